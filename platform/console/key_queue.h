@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <initializer_list>
+
+namespace platform {
+
+// Key codes waiting to be read, oldest first. A key without a character is two codes, 0 and
+// then its scan code, pushed together.
+class KeyQueue {
+ public:
+  void push(std::uint8_t code) { codes_.push_back(code); }
+  void push(std::initializer_list<std::uint8_t> codes) {
+    codes_.insert(codes_.end(), codes.begin(), codes.end());
+  }
+  bool empty() const { return codes_.empty(); }
+  std::size_t size() const { return codes_.size(); }
+  // Precondition: !empty().
+  std::uint8_t pop() {
+    const std::uint8_t code = codes_.front();
+    codes_.pop_front();
+    return code;
+  }
+
+ private:
+  std::deque<std::uint8_t> codes_;
+};
+
+}  // namespace platform

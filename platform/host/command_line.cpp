@@ -1,0 +1,134 @@
+#include "platform/host/command_line.h"
+
+#include <charconv>
+
+namespace platform {
+namespace {
+
+std::optional<std::uint64_t> parse_ms(std::string_view text) {
+  std::uint64_t value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+class Reader {
+ public:
+  explicit Reader(const std::vector<std::string_view>& arguments) : arguments_(arguments) {}
+
+  std::variant<CommandLine, CommandLineError> read() {
+    while (next_ < arguments_.size() && !error_) option(arguments_[next_++]);
+    if (!error_) check_combination();
+    if (error_) return CommandLineError{*error_};
+    return result_;
+  }
+
+ private:
+  void fail(std::string message) { error_ = std::move(message); }
+
+  std::optional<std::string_view> value_of(std::string_view option) {
+    if (next_ == arguments_.size()) {
+      fail(std::string(option) + " needs a value");
+      return std::nullopt;
+    }
+    return arguments_[next_++];
+  }
+
+  void option(std::string_view name) {
+    if (name == "--help" || name == "-h") {
+      result_.action = CommandLine::Action::kHelp;
+    } else if (name == "--version") {
+      result_.action = CommandLine::Action::kVersion;
+    } else if (name == "--headless") {
+      result_.headless = true;
+    } else if (name == "--keys") {
+      if (auto value = value_of(name)) keys(*value);
+    } else if (name == "--until") {
+      if (auto value = value_of(name)) until(*value);
+    } else if (name == "--snapshot") {
+      if (auto value = value_of(name)) snapshot(*value);
+    } else if (name == "--scale") {
+      if (auto value = value_of(name)) scale(*value);
+    } else {
+      fail("unknown option " + std::string(name));
+    }
+  }
+
+  void keys(std::string_view script) {
+    auto parsed = parse_key_script(script);
+    if (auto* error = std::get_if<KeyScriptError>(&parsed)) {
+      return fail("--keys: at character " + std::to_string(error->position + 1) + ": " +
+                  error->message);
+    }
+    result_.keys = std::get<std::vector<ScriptedKeys>>(std::move(parsed));
+  }
+
+  void until(std::string_view text) {
+    result_.until_ms = parse_ms(text);
+    if (!result_.until_ms) fail("--until needs a whole number of milliseconds");
+  }
+
+  void snapshot(std::string_view text) {
+    const std::size_t colon = text.find(':');
+    if (colon == std::string_view::npos || colon + 1 == text.size()) {
+      return fail("--snapshot needs MS:FILE.png or end:FILE.png");
+    }
+    SnapshotRequest request{std::nullopt, std::string(text.substr(colon + 1))};
+    const std::string_view when = text.substr(0, colon);
+    if (when != "end") {
+      request.at_ms = parse_ms(when);
+      if (!request.at_ms) return fail("--snapshot: bad time '" + std::string(when) + "'");
+    }
+    result_.snapshots.push_back(std::move(request));
+  }
+
+  void scale(std::string_view text) {
+    const auto value = parse_ms(text);
+    if (!value || *value < 1 || *value > 16) return fail("--scale needs a whole number 1 to 16");
+    result_.scale = static_cast<int>(*value);
+  }
+
+  void check_combination() {
+    const bool scripted = !result_.keys.empty() || result_.until_ms || !result_.snapshots.empty();
+    if (scripted && !result_.headless) fail("--keys, --until and --snapshot need --headless");
+  }
+
+  const std::vector<std::string_view>& arguments_;
+  std::size_t next_ = 0;
+  CommandLine result_;
+  std::optional<std::string> error_;
+};
+
+}  // namespace
+
+std::variant<CommandLine, CommandLineError> parse_command_line(
+    const std::vector<std::string_view>& arguments) {
+  return Reader(arguments).read();
+}
+
+std::string usage_text() {
+  return R"(usage:
+  canal [--scale N]             the demonstration in a window, in real time
+  canal --headless --keys SCRIPT [--until MS] [--snapshot MS:FILE.png ...]
+  canal --help | --version
+
+Keys in the program: any key leaves the title screen; in the menu Enter starts a
+demonstration and Esc leaves; type Q and Enter; any key ends the demonstration after
+the running pass. Alt+Enter toggles full screen.
+
+  --scale N             window scale, 1 to 16 (default: the largest that fits)
+  --headless            no window; program time is virtual and runs at once
+  --keys SCRIPT         keys to press: characters, \r \n (Enter) \e (Esc) \b \t \\ \{
+                        \xHH, {F1}..{F12} {Up} {Down} {Left} {Right} {Home} {End}
+                        {PgUp} {PgDn} {Ins} {Del}; {wait MS} and {at MS} time the
+                        keys after them
+  --until MS            stop when program time passes MS (status 3)
+  --snapshot MS:FILE    write the screen as it stands at program time MS as PNG;
+                        end:FILE writes the last screen; repeatable
+
+Exit status: 0 after Esc or a closed window, 1 when graphics cannot start,
+2 for a bad command line, 3 for a headless run stopped by its script or --until.
+)";
+}
+
+}  // namespace platform

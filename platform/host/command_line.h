@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "platform/host/key_script.h"
+
+namespace platform {
+
+// A picture to write during a headless run: at the first move of program time past `at_ms`,
+// or of the last screen when `at_ms` is empty.
+struct SnapshotRequest {
+  std::optional<std::uint64_t> at_ms;
+  std::string path;
+};
+
+struct CommandLine {
+  enum class Action { kRun, kHelp, kVersion };
+  Action action = Action::kRun;
+  bool headless = false;
+  std::vector<ScriptedKeys> keys;
+  std::optional<std::uint64_t> until_ms;
+  std::vector<SnapshotRequest> snapshots;
+  int scale = 0;  // 0: the largest whole factor that fits the desktop
+};
+
+struct CommandLineError {
+  std::string message;
+};
+
+// Reads the arguments after the program name.
+std::variant<CommandLine, CommandLineError> parse_command_line(
+    const std::vector<std::string_view>& arguments);
+
+std::string usage_text();
+
+}  // namespace platform

@@ -1,0 +1,64 @@
+#include "platform/host/headless_host.h"
+
+namespace platform {
+namespace {
+
+constexpr std::uint64_t kRunAfterLastKeyMs = 60 * 60 * 1000;
+
+std::uint64_t default_limit(const std::vector<ScriptedKeys>& script) {
+  return (script.empty() ? 0 : script.back().time_ms) + kRunAfterLastKeyMs;
+}
+
+}  // namespace
+
+HeadlessHost::HeadlessHost(std::vector<ScriptedKeys> script, std::optional<std::uint64_t> until_ms)
+    : script_(std::move(script)), limit_ms_(until_ms.value_or(default_limit(script_))) {}
+
+bool HeadlessHost::open_display() {
+  ++display_calls_;
+  return fail_display_from_call_ == 0 || display_calls_ < fail_display_from_call_;
+}
+
+void HeadlessHost::wait(const Framebuffer& screen, KeyQueue& keys,
+                        std::optional<std::uint64_t> deadline_ms) {
+  deliver_due_keys(keys);
+  if (deadline_ms) {
+    advance_to(*deadline_ms, screen);
+    deliver_due_keys(keys);
+    return;
+  }
+  if (!keys.empty()) return;
+  if (next_key_ == script_.size()) stop("no key left in the script");
+  advance_to(script_[next_key_].time_ms, screen);
+  deliver_due_keys(keys);
+}
+
+void HeadlessHost::poll(const Framebuffer& /*screen*/, KeyQueue& keys) { deliver_due_keys(keys); }
+
+void HeadlessHost::finish(const Framebuffer& screen) {
+  for (ScreenObserver* observer : observers_) observer->on_end(now_ms_, screen);
+}
+
+void HeadlessHost::advance_to(std::uint64_t time_ms, const Framebuffer& screen) {
+  if (time_ms <= now_ms_) return;
+  const bool past_limit = time_ms > limit_ms_;
+  const std::uint64_t target = past_limit ? limit_ms_ : time_ms;
+  if (target > now_ms_) {
+    for (ScreenObserver* observer : observers_) observer->on_advance(now_ms_, target, screen);
+    now_ms_ = target;
+  }
+  if (past_limit) stop("time limit reached");
+}
+
+void HeadlessHost::deliver_due_keys(KeyQueue& keys) {
+  for (; next_key_ < script_.size() && script_[next_key_].time_ms <= now_ms_; ++next_key_) {
+    for (const std::uint8_t code : script_[next_key_].codes) keys.push(code);
+  }
+}
+
+void HeadlessHost::stop(std::string reason) {
+  stop_reason_ = std::move(reason);
+  throw ProgramExit{3};
+}
+
+}  // namespace platform

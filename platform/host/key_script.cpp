@@ -1,0 +1,143 @@
+#include "platform/host/key_script.h"
+
+#include <array>
+#include <charconv>
+#include <optional>
+
+#include "platform/console/cp866.h"
+
+namespace platform {
+namespace {
+
+struct NamedKey {
+  std::string_view name;
+  std::uint8_t scan_code;
+};
+
+constexpr std::array<NamedKey, 22> kNamedKeys = {{
+    {"F1", 0x3B},  {"F2", 0x3C},   {"F3", 0x3D},   {"F4", 0x3E},   {"F5", 0x3F},
+    {"F6", 0x40},  {"F7", 0x41},   {"F8", 0x42},   {"F9", 0x43},   {"F10", 0x44},
+    {"F11", 0x85}, {"F12", 0x86},  {"Up", 0x48},   {"Down", 0x50}, {"Left", 0x4B},
+    {"Right", 0x4D}, {"Home", 0x47}, {"End", 0x4F}, {"PgUp", 0x49}, {"PgDn", 0x51},
+    {"Ins", 0x52}, {"Del", 0x53},
+}};
+
+class Parser {
+ public:
+  explicit Parser(std::string_view script) : script_(script) {}
+
+  std::variant<std::vector<ScriptedKeys>, KeyScriptError> parse() {
+    while (pos_ < script_.size() && !error_) {
+      const char c = script_[pos_];
+      if (c == '\\') {
+        escape();
+      } else if (c == '{') {
+        brace();
+      } else {
+        character();
+      }
+    }
+    if (error_) return *error_;
+    return std::move(groups_);
+  }
+
+ private:
+  void press(std::initializer_list<std::uint8_t> codes) {
+    if (groups_.empty() || groups_.back().time_ms != time_ms_) groups_.push_back({time_ms_, {}});
+    groups_.back().codes.insert(groups_.back().codes.end(), codes);
+  }
+
+  void fail(std::size_t at, std::string message) { error_ = KeyScriptError{at, std::move(message)}; }
+
+  void escape() {
+    const std::size_t at = pos_;
+    if (pos_ + 1 >= script_.size()) return fail(at, "unfinished escape at the end of the script");
+    const char kind = script_[pos_ + 1];
+    pos_ += 2;
+    switch (kind) {
+      case 'r':
+      case 'n':
+        return press({13});
+      case 'e':
+        return press({27});
+      case 'b':
+        return press({8});
+      case 't':
+        return press({9});
+      case '\\':
+        return press({'\\'});
+      case '{':
+        return press({'{'});
+      case 'x':
+        return hex_code(at);
+      default:
+        return fail(at, std::string("unknown escape \\") + kind);
+    }
+  }
+
+  void hex_code(std::size_t at) {
+    unsigned value = 0;
+    const char* first = script_.data() + pos_;
+    const char* last = script_.data() + std::min(script_.size(), pos_ + 2);
+    const auto [end, ec] = std::from_chars(first, last, value, 16);
+    if (ec != std::errc() || end != last || last - first != 2) {
+      return fail(at, "\\x needs two hexadecimal digits");
+    }
+    pos_ += 2;
+    press({static_cast<std::uint8_t>(value)});
+  }
+
+  void brace() {
+    const std::size_t at = pos_;
+    const std::size_t close = script_.find('}', pos_);
+    if (close == std::string_view::npos) return fail(at, "unclosed {");
+    const std::string_view inside = script_.substr(pos_ + 1, close - pos_ - 1);
+    pos_ = close + 1;
+    if (inside.starts_with("wait ") || inside.starts_with("at ")) return timing(at, inside);
+    for (const NamedKey& key : kNamedKeys) {
+      if (key.name == inside) return press({0, key.scan_code});
+    }
+    fail(at, "unknown key {" + std::string(inside) + "}");
+  }
+
+  void timing(std::size_t at, std::string_view inside) {
+    const bool relative = inside.starts_with("wait ");
+    const std::string_view number = inside.substr(relative ? 5 : 3);
+    std::uint64_t ms = 0;
+    const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), ms);
+    if (number.empty() || ec != std::errc() || end != number.data() + number.size()) {
+      return fail(at, "bad number of milliseconds in {" + std::string(inside) + "}");
+    }
+    if (relative) {
+      time_ms_ += ms;
+    } else if (ms < time_ms_) {
+      return fail(at, "{at " + std::string(number) + "} lies before the keys ahead of it");
+    } else {
+      time_ms_ = ms;
+    }
+  }
+
+  void character() {
+    const std::size_t at = pos_;
+    const std::u8string_view text(reinterpret_cast<const char8_t*>(script_.data()), script_.size());
+    const auto c = cp866::decode_utf8(text, pos_);
+    if (!c) return fail(at, "malformed UTF-8");
+    const auto byte = cp866::from_unicode(*c);
+    if (!byte) return fail(at, "character outside code page 866");
+    press({*byte});
+  }
+
+  std::string_view script_;
+  std::size_t pos_ = 0;
+  std::uint64_t time_ms_ = 0;
+  std::vector<ScriptedKeys> groups_;
+  std::optional<KeyScriptError> error_;
+};
+
+}  // namespace
+
+std::variant<std::vector<ScriptedKeys>, KeyScriptError> parse_key_script(std::string_view script) {
+  return Parser(script).parse();
+}
+
+}  // namespace platform

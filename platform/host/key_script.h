@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace platform {
+
+// Key codes pressed together at one program time.
+struct ScriptedKeys {
+  std::uint64_t time_ms;
+  std::vector<std::uint8_t> codes;
+};
+
+struct KeyScriptError {
+  std::size_t position;  // byte offset into the script where the fault is
+  std::string message;
+};
+
+// Parses a key script: plain characters (UTF-8 letters become code page 866 codes), the escapes
+// \r \n (Enter) \e \b \t \\ \{ \xHH, named keys such as {F1} {Up} {Del} (0 and a scan code),
+// and {wait MS} / {at MS}, which set the time of the keys after them. Keys before any of these
+// are pressed at time 0. Keys of one time come out as one entry, in script order.
+std::variant<std::vector<ScriptedKeys>, KeyScriptError> parse_key_script(std::string_view script);
+
+}  // namespace platform

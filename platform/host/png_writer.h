@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+#include "platform/graphics/framebuffer.h"
+
+namespace platform {
+
+// Writes the screen as a 4-bit indexed PNG with the standard palette. On failure returns false
+// and sets `error` to what went wrong.
+bool write_png(const std::string& path, const Framebuffer& screen, std::string& error);
+
+}  // namespace platform

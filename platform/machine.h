@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+#include "platform/console/key_queue.h"
+#include "platform/graphics/framebuffer.h"
+#include "platform/host/host.h"
+
+namespace platform {
+
+// The drawing settings that stay in force until changed; every graphics start-up and every
+// mode change puts back these defaults.
+struct DrawState {
+  std::uint8_t colour = 15;
+  std::uint8_t background = 0;
+  int line_style = 0;
+  std::uint16_t line_pattern = 0xFFFF;
+  int line_thickness = 1;
+  int fill_style = 1;
+  std::uint8_t fill_colour = 15;
+  int font = 0;
+  int text_direction = 0;
+  int char_size = 1;
+};
+
+// The text console drawn on the graphics screen: 80 x 30 cells of 8 x 16 pixels.
+struct ConsoleState {
+  int column = 0;
+  int row = 0;
+  std::string line_buffer;  // what line input read and the program has not consumed yet
+  std::size_t line_read = 0;
+};
+
+// One machine the program runs on: its screen, settings, keyboard, clock and random state.
+// The free functions of the platform act on the current machine; a test installs its own
+// with MachineScope.
+class Machine {
+ public:
+  // `terminal_out` and `terminal_in` serve as the console while there is no graphics screen.
+  Machine(Host& host, std::ostream& terminal_out, std::istream& terminal_in)
+      : host(host), terminal_out(terminal_out), terminal_in(terminal_in) {}
+
+  Host& host;
+  std::ostream& terminal_out;
+  std::istream& terminal_in;
+
+  Framebuffer screen;
+  DrawState draw;
+  ConsoleState console;
+  KeyQueue keys;
+  std::uint32_t rand_state = 1;
+  int graph_result = 0;
+  bool graphics_active = false;
+  int graph_mode = 2;
+};
+
+// The current machine. Precondition: a MachineScope is alive.
+Machine& machine();
+
+// Makes `m` the current machine for the scope's lifetime, restoring the previous one after.
+class MachineScope {
+ public:
+  explicit MachineScope(Machine& m);
+  ~MachineScope();
+  MachineScope(const MachineScope&) = delete;
+  MachineScope& operator=(const MachineScope&) = delete;
+
+ private:
+  Machine* previous_;
+};
+
+}  // namespace platform

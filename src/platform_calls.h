@@ -1,0 +1,50 @@
+#pragma once
+
+// The platform operations the program calls, under their classic names, brought into the
+// program's namespace so that they never meet the C library's functions of the same names.
+#include "platform/console/console.h"
+#include "platform/console/cp866.h"
+#include "platform/graphics/graphics.h"
+
+namespace canal {
+
+using platform::circle;
+using platform::clearviewport;
+using platform::clrscr;
+using platform::delay;
+using platform::exit;
+using platform::floodfill;
+using platform::getch;
+using platform::getchar;
+using platform::getcolor;
+using platform::getgraphmode;
+using platform::getmaxcolor;
+using platform::getmaxx;
+using platform::getmaxy;
+using platform::getpixel;
+using platform::grapherrormsg;
+using platform::graphresult;
+using platform::initgraph;
+using platform::kbhit;
+using platform::line;
+using platform::outtextxy;
+using platform::printf;
+using platform::putpixel;
+using platform::rand;
+using platform::random;
+using platform::rectangle;
+using platform::scanf;
+using platform::setbkcolor;
+using platform::setcolor;
+using platform::setfillstyle;
+using platform::setgraphmode;
+using platform::setlinestyle;
+using platform::settextstyle;
+using platform::srand;
+
+using platform::cp866::encode;
+
+// The program's integers are those of a 16-bit machine.
+using int16 = std::int16_t;
+
+}  // namespace canal

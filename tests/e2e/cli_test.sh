@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# End-to-end runs of the built program: command line, exit statuses, stop line, pictures.
+set -u
+canal=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+check() {  # check NAME EXPECTED_STATUS STDERR_PATTERN -- ARGS...
+  local name=$1 expected=$2 pattern=$3
+  shift 4
+  "$canal" "$@" >"$work/out" 2>"$work/err" </dev/null
+  local status=$?
+  if [[ $status -ne $expected ]] || ! grep -qE -- "$pattern" "$work/err" "$work/out"; then
+    echo "FAIL $name: status $status (want $expected), output:"; cat "$work/out" "$work/err"
+    failures=$((failures + 1))
+  else
+    echo "ok   $name"
+  fi
+}
+
+check help 0 'usage:' -- --help
+check version 0 '^canal [0-9]' -- --version
+check unknown-option 2 'unknown option --bogus' -- --bogus
+check bad-key-escape 2 'at character 3: unknown escape' -- --headless --keys 'ab\q'
+check unknown-key-name 2 'unknown key \{F13\}' -- --headless --keys '{F13}'
+check bad-until 2 '--until needs' -- --headless --until soon
+check keys-need-headless 2 'need --headless' -- --keys x
+check menu-stops-at-0 3 '^stopped at 0 ms: no key left in the script$' \
+  -- --headless --keys 'x' --snapshot "end:$work/menu.png"
+check esc-in-menu 0 '' -- --headless --keys '\e'
+check title-until 3 '^stopped at 2500 ms: time limit reached$' -- --headless --until 2500
+check unwritable-snapshot 2 'cannot write' -- --headless --keys x --snapshot "end:$work/no/such/dir/a.png"
+
+# The PNG header: width 640, height 480, bit depth 4, colour type 3 (indexed).
+header=$(od -An -tx1 -j16 -N10 "$work/menu.png" 2>/dev/null | tr -d ' \n')
+if [[ $header == 00000280000001e00403 ]]; then
+  echo "ok   menu-picture"
+else
+  echo "FAIL menu-picture: header '$header'"; failures=$((failures + 1))
+fi
+
+echo "$((11 + 1 - failures)) passed, $failures failed"
+[[ $failures -eq 0 ]]

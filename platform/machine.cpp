@@ -12,8 +12,12 @@ Machine& machine() {
   return *current_machine;
 }
 
-MachineScope::MachineScope(Machine& m) : previous_(current_machine) { current_machine = &m; }
+MachineScope::MachineScope(Machine& m) : previous_(current_machine) {
+  current_machine = &m;
+}
 
-MachineScope::~MachineScope() { current_machine = previous_; }
+MachineScope::~MachineScope() {
+  current_machine = previous_;
+}
 
 }  // namespace platform

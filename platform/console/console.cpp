@@ -26,7 +26,8 @@ std::uint8_t read_key() {
     const int byte = m.terminal_in.get();
     return byte == std::char_traits<char>::eof() ? 0 : static_cast<std::uint8_t>(byte);
   }
-  while (m.keys.empty()) m.host.wait(m.screen, m.keys, std::nullopt);
+  while (m.keys.empty())
+    m.host.wait(m.screen, m.keys, std::nullopt);
   return m.keys.pop();
 }
 
@@ -45,7 +46,8 @@ std::string edit_line() {
         console_erase_last();
       }
     } else if (code == kEscape) {
-      for (; !line.empty(); line.pop_back()) console_erase_last();
+      for (; !line.empty(); line.pop_back())
+        console_erase_last();
     } else if (code >= 0x20 && line.size() < kLineCapacity - 1) {
       line += static_cast<char>(code);
       console_write(std::string_view(&line.back(), 1));
@@ -72,7 +74,9 @@ bool fill_line_buffer() {
   return !c.line_buffer.empty();
 }
 
-bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool is_blank(char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 }  // namespace
 
@@ -122,7 +126,9 @@ int kbhit() {
   return m.keys.empty() ? 0 : 1;
 }
 
-int getch() { return read_key(); }
+int getch() {
+  return read_key();
+}
 
 void delay(std::uint16_t milliseconds) {
   Machine& m = machine();
@@ -136,7 +142,9 @@ void clrscr() {
   if (m.graphics_active) m.screen.clear(0);
 }
 
-void srand(std::uint16_t seed) { machine().rand_state = seed; }
+void srand(std::uint16_t seed) {
+  machine().rand_state = seed;
+}
 
 int rand() {
   std::uint32_t& state = machine().rand_state;

@@ -64,9 +64,11 @@ constexpr std::optional<std::uint8_t> from_unicode(char32_t c) {
 // Decodes one UTF-8 sequence at `text[pos]`, advancing `pos`; nothing for a malformed one.
 constexpr std::optional<char32_t> decode_utf8(std::u8string_view text, std::size_t& pos) {
   const auto lead = static_cast<std::uint8_t>(text[pos]);
-  const int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
-                                   : (lead >> 3) == 0x1E  ? 4
-                                                          : 0;
+  const int length = lead < 0x80           ? 1
+                     : (lead >> 5) == 0x6  ? 2
+                     : (lead >> 4) == 0xE  ? 3
+                     : (lead >> 3) == 0x1E ? 4
+                                           : 0;
   if (length == 0 || pos + static_cast<std::size_t>(length) > text.size()) return std::nullopt;
   char32_t c = length == 1 ? lead : lead & (0x7F >> length);
   for (int k = 1; k < length; ++k) {

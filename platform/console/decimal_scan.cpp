@@ -6,10 +6,13 @@
 namespace platform {
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 std::size_t skip_digits(std::string_view text, std::size_t pos) {
-  while (pos < text.size() && is_digit(text[pos])) ++pos;
+  while (pos < text.size() && is_digit(text[pos]))
+    ++pos;
   return pos;
 }
 

@@ -32,8 +32,8 @@ class RegionFinder {
 
   std::vector<Span> find(int x, int y) {
     if (!open(x, y)) return {};
-    seeds_.push_back({static_cast<std::int16_t>(y), static_cast<std::int16_t>(x),
-                      static_cast<std::int16_t>(x)});
+    seeds_.push_back(
+        {static_cast<std::int16_t>(y), static_cast<std::int16_t>(x), static_cast<std::int16_t>(x)});
     while (!seeds_.empty()) {
       const Span seed = seeds_.back();
       seeds_.pop_back();
@@ -53,9 +53,12 @@ class RegionFinder {
   void grow_span(int x, int y) {
     int first = x;
     int last = x;
-    while (open(first - 1, y)) --first;
-    while (open(last + 1, y)) ++last;
-    for (int i = first; i <= last; ++i) visited_[index(i, y)] = true;
+    while (open(first - 1, y))
+      --first;
+    while (open(last + 1, y))
+      ++last;
+    for (int i = first; i <= last; ++i)
+      visited_[index(i, y)] = true;
     region_.push_back({static_cast<std::int16_t>(y), static_cast<std::int16_t>(first),
                        static_cast<std::int16_t>(last)});
     queue_seeds(first, last, y - 1);

@@ -9,7 +9,9 @@
 namespace platform {
 namespace {
 
-DrawState& state() { return machine().draw; }
+DrawState& state() {
+  return machine().draw;
+}
 
 // Puts back every default setting and an empty screen, as a mode set does.
 void reset_screen_and_settings() {
@@ -20,7 +22,9 @@ void reset_screen_and_settings() {
   m.console.row = 0;
 }
 
-std::uint8_t colour_index(int colour) { return static_cast<std::uint8_t>(colour & 0x0F); }
+std::uint8_t colour_index(int colour) {
+  return static_cast<std::uint8_t>(colour & 0x0F);
+}
 
 std::uint16_t pattern_of_style(int style, unsigned user_pattern) {
   switch (style) {
@@ -102,22 +106,38 @@ const char* grapherrormsg(int errorcode) {
   }
 }
 
-int getgraphmode() { return machine().graph_mode; }
+int getgraphmode() {
+  return machine().graph_mode;
+}
 
 void setgraphmode(int mode) {
   machine().graph_mode = mode;
   reset_screen_and_settings();
 }
 
-void clearviewport() { machine().screen.clear(0); }
+void clearviewport() {
+  machine().screen.clear(0);
+}
 
-int getmaxx() { return kScreenWidth - 1; }
-int getmaxy() { return kScreenHeight - 1; }
-int getmaxcolor() { return kColourCount - 1; }
+int getmaxx() {
+  return kScreenWidth - 1;
+}
+int getmaxy() {
+  return kScreenHeight - 1;
+}
+int getmaxcolor() {
+  return kColourCount - 1;
+}
 
-void setbkcolor(int colour) { state().background = colour_index(colour); }
-void setcolor(int colour) { state().colour = colour_index(colour); }
-int getcolor() { return state().colour; }
+void setbkcolor(int colour) {
+  state().background = colour_index(colour);
+}
+void setcolor(int colour) {
+  state().colour = colour_index(colour);
+}
+int getcolor() {
+  return state().colour;
+}
 
 void setlinestyle(int style, unsigned pattern, int thickness) {
   DrawState& s = state();
@@ -132,7 +152,9 @@ void setfillstyle(int pattern, int colour) {
   s.fill_colour = colour_index(colour);
 }
 
-void putpixel(int x, int y, int colour) { machine().screen.set(x, y, colour_index(colour)); }
+void putpixel(int x, int y, int colour) {
+  machine().screen.set(x, y, colour_index(colour));
+}
 
 unsigned getpixel(int x, int y) {
   return Framebuffer::contains(x, y) ? machine().screen.at(x, y) : 0u;

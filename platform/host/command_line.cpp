@@ -17,7 +17,8 @@ class Reader {
   explicit Reader(const std::vector<std::string_view>& arguments) : arguments_(arguments) {}
 
   std::variant<CommandLine, CommandLineError> read() {
-    while (next_ < arguments_.size() && !error_) option(arguments_[next_++]);
+    while (next_ < arguments_.size() && !error_)
+      option(arguments_[next_++]);
     if (!error_) check_combination();
     if (error_) return CommandLineError{*error_};
     return result_;

@@ -33,10 +33,13 @@ void HeadlessHost::wait(const Framebuffer& screen, KeyQueue& keys,
   deliver_due_keys(keys);
 }
 
-void HeadlessHost::poll(const Framebuffer& /*screen*/, KeyQueue& keys) { deliver_due_keys(keys); }
+void HeadlessHost::poll(const Framebuffer& /*screen*/, KeyQueue& keys) {
+  deliver_due_keys(keys);
+}
 
 void HeadlessHost::finish(const Framebuffer& screen) {
-  for (ScreenObserver* observer : observers_) observer->on_end(now_ms_, screen);
+  for (ScreenObserver* observer : observers_)
+    observer->on_end(now_ms_, screen);
 }
 
 void HeadlessHost::advance_to(std::uint64_t time_ms, const Framebuffer& screen) {
@@ -44,7 +47,8 @@ void HeadlessHost::advance_to(std::uint64_t time_ms, const Framebuffer& screen) 
   const bool past_limit = time_ms > limit_ms_;
   const std::uint64_t target = past_limit ? limit_ms_ : time_ms;
   if (target > now_ms_) {
-    for (ScreenObserver* observer : observers_) observer->on_advance(now_ms_, target, screen);
+    for (ScreenObserver* observer : observers_)
+      observer->on_advance(now_ms_, target, screen);
     now_ms_ = target;
   }
   if (past_limit) stop("time limit reached");
@@ -52,7 +56,8 @@ void HeadlessHost::advance_to(std::uint64_t time_ms, const Framebuffer& screen) 
 
 void HeadlessHost::deliver_due_keys(KeyQueue& keys) {
   for (; next_key_ < script_.size() && script_[next_key_].time_ms <= now_ms_; ++next_key_) {
-    for (const std::uint8_t code : script_[next_key_].codes) keys.push(code);
+    for (const std::uint8_t code : script_[next_key_].codes)
+      keys.push(code);
   }
 }
 

@@ -16,7 +16,8 @@ namespace platform {
 class ScreenObserver {
  public:
   virtual ~ScreenObserver() = default;
-  virtual void on_advance(std::uint64_t from_ms, std::uint64_t to_ms, const Framebuffer& screen) = 0;
+  virtual void on_advance(std::uint64_t from_ms, std::uint64_t to_ms,
+                          const Framebuffer& screen) = 0;
   virtual void on_end(std::uint64_t end_ms, const Framebuffer& screen) = 0;
 };
 

@@ -15,11 +15,10 @@ struct NamedKey {
 };
 
 constexpr std::array<NamedKey, 22> kNamedKeys = {{
-    {"F1", 0x3B},  {"F2", 0x3C},   {"F3", 0x3D},   {"F4", 0x3E},   {"F5", 0x3F},
-    {"F6", 0x40},  {"F7", 0x41},   {"F8", 0x42},   {"F9", 0x43},   {"F10", 0x44},
-    {"F11", 0x85}, {"F12", 0x86},  {"Up", 0x48},   {"Down", 0x50}, {"Left", 0x4B},
-    {"Right", 0x4D}, {"Home", 0x47}, {"End", 0x4F}, {"PgUp", 0x49}, {"PgDn", 0x51},
-    {"Ins", 0x52}, {"Del", 0x53},
+    {"F1", 0x3B},   {"F2", 0x3C},   {"F3", 0x3D},   {"F4", 0x3E},    {"F5", 0x3F},   {"F6", 0x40},
+    {"F7", 0x41},   {"F8", 0x42},   {"F9", 0x43},   {"F10", 0x44},   {"F11", 0x85},  {"F12", 0x86},
+    {"Up", 0x48},   {"Down", 0x50}, {"Left", 0x4B}, {"Right", 0x4D}, {"Home", 0x47}, {"End", 0x4F},
+    {"PgUp", 0x49}, {"PgDn", 0x51}, {"Ins", 0x52},  {"Del", 0x53},
 }};
 
 class Parser {
@@ -47,7 +46,9 @@ class Parser {
     groups_.back().codes.insert(groups_.back().codes.end(), codes);
   }
 
-  void fail(std::size_t at, std::string message) { error_ = KeyScriptError{at, std::move(message)}; }
+  void fail(std::size_t at, std::string message) {
+    error_ = KeyScriptError{at, std::move(message)};
+  }
 
   void escape() {
     const std::size_t at = pos_;

@@ -33,7 +33,8 @@ class SnapshotWriter : public ScreenObserver {
 
   // Writes "end" pictures, and those whose time the run never reached, with the last screen.
   void on_end(std::uint64_t /*end_ms*/, const Framebuffer& screen) override {
-    for (const SnapshotRequest& request : pending_) write(request, screen);
+    for (const SnapshotRequest& request : pending_)
+      write(request, screen);
     pending_.clear();
   }
 
@@ -99,8 +100,8 @@ int run_on(Host& host, void (*program)(), std::ostream& out, std::istream& in) {
 
 #endif
 
-int run_window(const CommandLine& command, void (*program)(), std::ostream& out,
-               std::ostream& err, std::istream& in) {
+int run_window(const CommandLine& command, void (*program)(), std::ostream& out, std::ostream& err,
+               std::istream& in) {
 #ifdef CANAL_HAVE_WINDOW
   (void)err;
   WindowHost host(WindowOptions{command.scale, false});

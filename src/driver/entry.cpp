@@ -7,7 +7,9 @@
 #include "src/driver/driver.h"
 
 namespace {
-void run_canal() { canal::main(); }
+void run_canal() {
+  canal::main();
+}
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -11,7 +11,8 @@ check() {  # check NAME EXPECTED_STATUS STDERR_PATTERN -- ARGS...
   shift 4
   "$canal" "$@" >"$work/out" 2>"$work/err" </dev/null
   local status=$?
-  if [[ $status -ne $expected ]] || ! grep -qE -- "$pattern" "$work/err" "$work/out"; then
+  if [[ $status -ne $expected ]] ||
+    { [[ -n $pattern ]] && ! grep -qE -- "$pattern" "$work/err" "$work/out"; }; then
     echo "FAIL $name: status $status (want $expected), output:"; cat "$work/out" "$work/err"
     failures=$((failures + 1))
   else

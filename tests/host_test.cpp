@@ -1,0 +1,174 @@
+// The key script, the headless host's clock and stops, and the command line.
+#include <gtest/gtest.h>
+
+#include "platform/host/command_line.h"
+#include "platform/host/headless_host.h"
+#include "platform/host/key_script.h"
+
+namespace {
+
+using namespace platform;
+
+std::vector<ScriptedKeys> parsed(std::string_view script) {
+  auto result = parse_key_script(script);
+  EXPECT_TRUE(std::holds_alternative<std::vector<ScriptedKeys>>(result)) << script;
+  return std::get<std::vector<ScriptedKeys>>(result);
+}
+
+TEST(KeyScript, CharactersEscapesAndNamedKeys) {
+  const auto keys = parsed("a\\r\\n\\e\\b\\t\\\\\\{\\x7F{F1}{F12}{Up}{Del}Ж");
+  ASSERT_EQ(keys.size(), 1u);
+  EXPECT_EQ(keys[0].time_ms, 0u);
+  const std::vector<std::uint8_t> expected = {'a', 13,   13, 27,   8, 9,    '\\', '{',  0x7F,
+                                              0,   0x3B, 0,  0x86, 0, 0x48, 0,    0x53, 0x86};
+  EXPECT_EQ(keys[0].codes, expected);
+}
+
+TEST(KeyScript, WaitIsRelativeAndAtIsAbsolute) {
+  const auto keys = parsed("a{wait 100}b{wait 50}c{at 1000}d");
+  ASSERT_EQ(keys.size(), 4u);
+  EXPECT_EQ(keys[1].time_ms, 100u);
+  EXPECT_EQ(keys[2].time_ms, 150u);
+  EXPECT_EQ(keys[3].time_ms, 1000u);
+  EXPECT_EQ(keys[3].codes, std::vector<std::uint8_t>{'d'});
+}
+
+struct BadScript {
+  const char* script;
+  std::size_t position;
+  const char* message_part;
+};
+
+class KeyScriptErrors : public ::testing::TestWithParam<BadScript> {};
+
+TEST_P(KeyScriptErrors, NameThePositionOfTheFault) {
+  auto result = parse_key_script(GetParam().script);
+  ASSERT_TRUE(std::holds_alternative<KeyScriptError>(result));
+  const auto& error = std::get<KeyScriptError>(result);
+  EXPECT_EQ(error.position, GetParam().position);
+  EXPECT_NE(error.message.find(GetParam().message_part), std::string::npos) << error.message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, KeyScriptErrors,
+    ::testing::Values(BadScript{"ab\\q", 2, "unknown escape"}, BadScript{"x\\", 1, "unfinished"},
+                      BadScript{"\\x4", 0, "two hexadecimal"},
+                      BadScript{"\\xZZ", 0, "two hexadecimal"},
+                      BadScript{"a{F13}", 1, "unknown key"}, BadScript{"{wait}", 0, "unknown key"},
+                      BadScript{"{wait 1x}", 0, "bad number"},
+                      BadScript{"{wait -5}", 0, "bad number"},
+                      BadScript{"{at 5}a{at 4}", 7, "before"}, BadScript{"{Up", 0, "unclosed"},
+                      BadScript{"\xFF", 0, "malformed"}, BadScript{"\xE4\xB8\xAD", 0, "outside"}));
+
+TEST(HeadlessHost, DelayAdvancesTheClockAndDeliversDueKeys) {
+  HeadlessHost host(parsed("{at 300}k"));
+  Framebuffer screen;
+  KeyQueue keys;
+  host.wait(screen, keys, 200);
+  EXPECT_EQ(host.now_ms(), 200u);
+  EXPECT_TRUE(keys.empty());
+  host.wait(screen, keys, 400);
+  ASSERT_FALSE(keys.empty());
+  EXPECT_EQ(keys.pop(), 'k');
+}
+
+TEST(HeadlessHost, WaitingForAKeyJumpsToItOrStopsWhenNoneIsLeft) {
+  HeadlessHost host(parsed("{at 5000}k"));
+  Framebuffer screen;
+  KeyQueue keys;
+  host.wait(screen, keys, std::nullopt);
+  EXPECT_EQ(host.now_ms(), 5000u);
+  EXPECT_EQ(keys.pop(), 'k');
+  try {
+    host.wait(screen, keys, std::nullopt);
+    FAIL() << "the wait should have stopped the run";
+  } catch (const ProgramExit& exit) {
+    EXPECT_EQ(exit.status, 3);
+  }
+  EXPECT_EQ(host.stop_reason(), "no key left in the script");
+}
+
+TEST(HeadlessHost, TimePastTheLimitStopsTheRunAtTheLimit) {
+  HeadlessHost host({}, 1000);
+  Framebuffer screen;
+  KeyQueue keys;
+  host.wait(screen, keys, 1000);  // reaching the limit is not passing it
+  EXPECT_THROW(host.wait(screen, keys, 1001), ProgramExit);
+  EXPECT_EQ(host.now_ms(), 1000u);
+  EXPECT_EQ(host.stop_reason(), "time limit reached");
+  HeadlessHost unlimited(parsed("{at 10}a"));
+  EXPECT_EQ(unlimited.limit_ms(), 10u + 3600000u) << "one hour after the last key";
+}
+
+class RecordingObserver : public ScreenObserver {
+ public:
+  void on_advance(std::uint64_t from, std::uint64_t to, const Framebuffer& screen) override {
+    advances.push_back({from, to, screen.at(0, 0)});
+  }
+  void on_end(std::uint64_t end_ms, const Framebuffer&) override { ended_at = end_ms; }
+  struct Advance {
+    std::uint64_t from, to;
+    std::uint8_t pixel;
+  };
+  std::vector<Advance> advances;
+  std::uint64_t ended_at = 0;
+};
+
+TEST(HeadlessHost, ObserversSeeTheScreenBeforeTimeMoves) {
+  HeadlessHost host({});
+  RecordingObserver observer;
+  host.add_observer(observer);
+  Framebuffer screen;
+  KeyQueue keys;
+  screen.set(0, 0, 4);
+  host.wait(screen, keys, 100);
+  host.wait(screen, keys, 100);  // no move, no report
+  screen.set(0, 0, 5);
+  host.wait(screen, keys, 250);
+  host.finish(screen);
+  ASSERT_EQ(observer.advances.size(), 2u);
+  EXPECT_EQ(observer.advances[0].pixel, 4);
+  EXPECT_EQ(observer.advances[1].from, 100u);
+  EXPECT_EQ(observer.advances[1].to, 250u);
+  EXPECT_EQ(observer.advances[1].pixel, 5);
+  EXPECT_EQ(observer.ended_at, 250u);
+}
+
+std::variant<CommandLine, CommandLineError> command(std::vector<std::string_view> arguments) {
+  return parse_command_line(arguments);
+}
+
+TEST(CommandLine, ReadsAHeadlessRun) {
+  auto result = command({"--headless", "--keys", "x{wait 5}y", "--until", "30000", "--snapshot",
+                         "100:a.png", "--snapshot", "end:b.png"});
+  ASSERT_TRUE(std::holds_alternative<CommandLine>(result));
+  const auto& line = std::get<CommandLine>(result);
+  EXPECT_TRUE(line.headless);
+  EXPECT_EQ(line.keys.size(), 2u);
+  EXPECT_EQ(line.until_ms, 30000u);
+  ASSERT_EQ(line.snapshots.size(), 2u);
+  EXPECT_EQ(line.snapshots[0].at_ms, 100u);
+  EXPECT_EQ(line.snapshots[0].path, "a.png");
+  EXPECT_FALSE(line.snapshots[1].at_ms.has_value());
+  EXPECT_EQ(std::get<CommandLine>(command({"--scale", "3"})).scale, 3);
+  EXPECT_EQ(std::get<CommandLine>(command({"--help"})).action, CommandLine::Action::kHelp);
+}
+
+class CommandLineErrors : public ::testing::TestWithParam<std::vector<std::string_view>> {};
+
+TEST_P(CommandLineErrors, AreRefused) {
+  EXPECT_TRUE(std::holds_alternative<CommandLineError>(command(GetParam())));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, CommandLineErrors,
+    ::testing::Values(std::vector<std::string_view>{"--frobnicate"},
+                      std::vector<std::string_view>{"--headless", "--keys"},
+                      std::vector<std::string_view>{"--headless", "--until", "-1"},
+                      std::vector<std::string_view>{"--headless", "--snapshot", "a.png"},
+                      std::vector<std::string_view>{"--headless", "--snapshot", "soon:a.png"},
+                      std::vector<std::string_view>{"--scale", "0"},
+                      std::vector<std::string_view>{"--keys", "x"},
+                      std::vector<std::string_view>{"--headless", "--keys", "{nope}"}));
+
+}  // namespace

@@ -168,7 +168,9 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string_view>{"--headless", "--snapshot", "a.png"},
                       std::vector<std::string_view>{"--headless", "--snapshot", "soon:a.png"},
                       std::vector<std::string_view>{"--scale", "0"},
-                      std::vector<std::string_view>{"--keys", "x"},
+                      std::vector<std::string_view>{"--until", "5"},
+                      std::vector<std::string_view>{"--speed", "0.1"},
+                      std::vector<std::string_view>{"--speed", "fast"},
                       std::vector<std::string_view>{"--headless", "--keys", "{nope}"}));
 
 }  // namespace

@@ -48,8 +48,14 @@ class Reader {
       if (auto value = value_of(name)) until(*value);
     } else if (name == "--snapshot") {
       if (auto value = value_of(name)) snapshot(*value);
+    } else if (name == "--record") {
+      if (auto value = value_of(name)) result_.record_path = std::string(*value);
+    } else if (name == "--speed") {
+      if (auto value = value_of(name)) speed(*value);
     } else if (name == "--scale") {
       if (auto value = value_of(name)) scale(*value);
+    } else if (name == "--fullscreen") {
+      result_.fullscreen = true;
     } else {
       fail("unknown option " + std::string(name));
     }
@@ -89,9 +95,19 @@ class Reader {
     result_.scale = static_cast<int>(*value);
   }
 
+  void speed(std::string_view text) {
+    double value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !(value >= 0.25) ||
+        !(value <= 16)) {
+      return fail("--speed needs a number from 0.25 to 16");
+    }
+    result_.speed = value;
+  }
+
   void check_combination() {
-    const bool scripted = !result_.keys.empty() || result_.until_ms || !result_.snapshots.empty();
-    if (scripted && !result_.headless) fail("--keys, --until and --snapshot need --headless");
+    const bool headless_only = result_.until_ms || !result_.snapshots.empty();
+    if (headless_only && !result_.headless) fail("--until and --snapshot need --headless");
   }
 
   const std::vector<std::string_view>& arguments_;
@@ -109,8 +125,10 @@ std::variant<CommandLine, CommandLineError> parse_command_line(
 
 std::string usage_text() {
   return R"(usage:
-  canal [--scale N]             the demonstration in a window, in real time
+  canal [--scale N] [--fullscreen] [--speed F] [--keys SCRIPT] [--record FILE.gif]
+                                the demonstration in a window, in real time
   canal --headless --keys SCRIPT [--until MS] [--snapshot MS:FILE.png ...]
+                                [--record FILE.gif] [--speed F]
   canal --help | --version
 
 Keys in the program: any key leaves the title screen; in the menu Enter starts a
@@ -118,14 +136,18 @@ demonstration and Esc leaves; type Q and Enter; any key ends the demonstration a
 the running pass. Alt+Enter toggles full screen.
 
   --scale N             window scale, 1 to 16 (default: the largest that fits)
+  --fullscreen          start full screen
+  --speed F             every pause runs F times faster, 0.25 to 16
   --headless            no window; program time is virtual and runs at once
   --keys SCRIPT         keys to press: characters, \r \n (Enter) \e (Esc) \b \t \\ \{
                         \xHH, {F1}..{F12} {Up} {Down} {Left} {Right} {Home} {End}
                         {PgUp} {PgDn} {Ins} {Del}; {wait MS} and {at MS} time the
-                        keys after them
+                        keys after them; in the window they are pressed at their
+                        times while the keyboard still works
   --until MS            stop when program time passes MS (status 3)
   --snapshot MS:FILE    write the screen as it stands at program time MS as PNG;
                         end:FILE writes the last screen; repeatable
+  --record FILE.gif     write the whole run as an animated GIF
 
 Exit status: 0 after Esc or a closed window, 1 when graphics cannot start,
 2 for a bad command line, 3 for a headless run stopped by its script or --until.

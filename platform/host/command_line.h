@@ -25,7 +25,10 @@ struct CommandLine {
   std::vector<ScriptedKeys> keys;
   std::optional<std::uint64_t> until_ms;
   std::vector<SnapshotRequest> snapshots;
-  int scale = 0;  // 0: the largest whole factor that fits the desktop
+  std::optional<std::string> record_path;
+  double speed = 1.0;  // pauses run this many times faster (0.25 to 16)
+  int scale = 0;       // 0: the largest whole factor that fits the desktop
+  bool fullscreen = false;
 };
 
 struct CommandLineError {

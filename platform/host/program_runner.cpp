@@ -1,10 +1,12 @@
 #include "platform/host/program_runner.h"
 
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <ostream>
 
 #include "platform/host/command_line.h"
+#include "platform/host/gif_recorder.h"
 #include "platform/host/headless_host.h"
 #include "platform/host/png_writer.h"
 #include "platform/machine.h"
@@ -16,6 +18,7 @@ namespace platform {
 namespace {
 
 constexpr int kBadCommandLine = 2;
+constexpr int kWriteFailed = 1;
 
 // Writes the requested pictures of a headless run as program time passes them.
 class SnapshotWriter : public ScreenObserver {
@@ -49,6 +52,25 @@ class SnapshotWriter : public ScreenObserver {
   std::ostream& err_;
 };
 
+// Shows how far program time has come towards the limit, on one terminal line.
+class ProgressLine : public ScreenObserver {
+ public:
+  ProgressLine(std::uint64_t limit_ms, std::ostream& err) : limit_ms_(limit_ms), err_(err) {}
+
+  void on_advance(std::uint64_t /*from_ms*/, std::uint64_t to_ms, const Framebuffer&) override {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_shown_ < std::chrono::milliseconds(100)) return;
+    last_shown_ = now;
+    err_ << "\rprogram time " << to_ms << " of " << limit_ms_ << " ms" << std::flush;
+  }
+  void on_end(std::uint64_t, const Framebuffer&) override { err_ << "\r\x1b[K" << std::flush; }
+
+ private:
+  std::uint64_t limit_ms_;
+  std::ostream& err_;
+  std::chrono::steady_clock::time_point last_shown_{};
+};
+
 // Fails early, before the run, when a picture could not be written later.
 bool check_writable(const std::vector<SnapshotRequest>& requests, std::ostream& err) {
   for (const SnapshotRequest& request : requests) {
@@ -61,12 +83,33 @@ bool check_writable(const std::vector<SnapshotRequest>& requests, std::ostream& 
   return true;
 }
 
+std::unique_ptr<GifRecorder> open_recording(const CommandLine& command, std::ostream& err) {
+  if (!command.record_path) return nullptr;
+  std::string error;
+  auto recorder = GifRecorder::create(*command.record_path, command.speed, error);
+  if (!recorder) err << "canal: cannot write " << *command.record_path << ": " << error << '\n';
+  return recorder;
+}
+
+// Tells whether the recording, if any, was written whole.
+bool recording_complete(const CommandLine& command, const GifRecorder* recorder,
+                        std::ostream& err) {
+  if (recorder == nullptr || recorder->ok()) return true;
+  err << "canal: writing " << *command.record_path << " failed\n";
+  return false;
+}
+
 int run_headless(const CommandLine& command, void (*program)(), std::ostream& out,
-                 std::ostream& err, std::istream& in) {
+                 std::ostream& err, std::istream& in, bool show_progress) {
   if (!check_writable(command.snapshots, err)) return kBadCommandLine;
+  const auto recorder = open_recording(command, err);
+  if (command.record_path && !recorder) return kBadCommandLine;
   HeadlessHost host(command.keys, command.until_ms);
   SnapshotWriter snapshots(command.snapshots, err);
   host.add_observer(snapshots);
+  if (recorder) host.add_observer(*recorder);
+  ProgressLine progress(host.limit_ms(), err);
+  if (show_progress && command.until_ms) host.add_observer(progress);
   Machine machine(host, out, in);
   int status = 0;
   {
@@ -82,6 +125,7 @@ int run_headless(const CommandLine& command, void (*program)(), std::ostream& ou
   if (!host.stop_reason().empty()) {
     err << "stopped at " << host.now_ms() << " ms: " << host.stop_reason() << '\n';
   }
+  if (!recording_complete(command, recorder.get(), err)) return kWriteFailed;
   return status;
 }
 
@@ -119,7 +163,7 @@ int run_window(const CommandLine& command, void (*program)(), std::ostream& out,
 }  // namespace
 
 int run_program(const std::vector<std::string_view>& arguments, void (*program)(),
-                std::ostream& out, std::ostream& err, std::istream& in) {
+                std::ostream& out, std::ostream& err, std::istream& in, bool err_is_terminal) {
   auto parsed = parse_command_line(arguments);
   if (auto* error = std::get_if<CommandLineError>(&parsed)) {
     err << "canal: " << error->message << "\n\n" << usage_text();
@@ -136,7 +180,7 @@ int run_program(const std::vector<std::string_view>& arguments, void (*program)(
     case CommandLine::Action::kRun:
       break;
   }
-  return command.headless ? run_headless(command, program, out, err, in)
+  return command.headless ? run_headless(command, program, out, err, in, err_is_terminal)
                           : run_window(command, program, out, err, in);
 }
 

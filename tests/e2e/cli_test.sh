@@ -26,11 +26,15 @@ check unknown-option 2 'unknown option --bogus' -- --bogus
 check bad-key-escape 2 'at character 3: unknown escape' -- --headless --keys 'ab\q'
 check unknown-key-name 2 'unknown key \{F13\}' -- --headless --keys '{F13}'
 check bad-until 2 '--until needs' -- --headless --until soon
-check keys-need-headless 2 'need --headless' -- --keys x
+check until-needs-headless 2 'need --headless' -- --until 5
 check menu-stops-at-0 3 '^stopped at 0 ms: no key left in the script$' \
   -- --headless --keys 'x' --snapshot "end:$work/menu.png"
 check esc-in-menu 0 '' -- --headless --keys '\e'
 check title-until 3 '^stopped at 2500 ms: time limit reached$' -- --headless --until 2500
+check unwritable-recording 2 'cannot write .*no/such/dir/a.gif' \
+  -- --headless --keys x --record "$work/no/such/dir/a.gif"
+check recording-of-a-pass 3 '^stopped at 20800 ms' \
+  -- --headless --keys '\r20\r{wait 100}x' --record "$work/low.gif"
 check unwritable-snapshot 2 'cannot write' -- --headless --keys x --snapshot "end:$work/no/such/dir/a.png"
 
 # The PNG header: width 640, height 480, bit depth 4, colour type 3 (indexed).
@@ -41,5 +45,5 @@ else
   echo "FAIL menu-picture: header '$header'"; failures=$((failures + 1))
 fi
 
-echo "$((11 + 1 - failures)) passed, $failures failed"
+echo "$((13 + 1 - failures)) passed, $failures failed"
 [[ $failures -eq 0 ]]

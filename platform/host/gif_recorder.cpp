@@ -1,0 +1,173 @@
+#include "platform/host/gif_recorder.h"
+
+#include <fcntl.h>
+#include <gif_lib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace platform {
+namespace {
+
+constexpr std::uint32_t kLastFrameCs = 100;
+constexpr std::uint32_t kLongestDelayCs = 0xFFFF;
+
+bool same_picture(const Framebuffer& a, const Framebuffer& b) {
+  return std::memcmp(a.data(), b.data(), kScreenWidth * kScreenHeight) == 0;
+}
+
+ColorMapObject* make_palette() {
+  ColorMapObject* map = GifMakeMapObject(kColourCount, nullptr);
+  if (map == nullptr) return nullptr;
+  for (int i = 0; i < kColourCount; ++i) {
+    const std::uint32_t rgb = kPaletteRgb[static_cast<std::size_t>(i)];
+    map->Colors[i] = {static_cast<GifByteType>(rgb >> 16), static_cast<GifByteType>(rgb >> 8),
+                      static_cast<GifByteType>(rgb)};
+  }
+  return map;
+}
+
+// The screen header, the palette and the extension that makes viewers loop forever.
+bool write_header(GifFileType* gif) {
+  EGifSetGifVersion(gif, true);
+  ColorMapObject* palette = make_palette();
+  const bool ok = palette != nullptr &&
+                  EGifPutScreenDesc(gif, kScreenWidth, kScreenHeight, 4, 0, palette) == GIF_OK;
+  GifFreeMapObject(palette);
+  if (!ok) return false;
+  static const GifByteType kLoopForever[] = {1, 0, 0};
+  return EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
+         EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0") == GIF_OK &&
+         EGifPutExtensionBlock(gif, 3, kLoopForever) == GIF_OK &&
+         EGifPutExtensionTrailer(gif) == GIF_OK;
+}
+
+}  // namespace
+
+std::unique_ptr<GifRecorder> GifRecorder::create(const std::string& path, double speed,
+                                                 std::string& error) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return nullptr;
+  }
+  int gif_error = 0;
+  GifFileType* gif = EGifOpenFileHandle(fd, &gif_error);
+  if (gif == nullptr) {
+    ::close(fd);
+    error = GifErrorString(gif_error);
+    return nullptr;
+  }
+  if (!write_header(gif)) {
+    error = GifErrorString(gif->Error);
+    EGifCloseFile(gif, &gif_error);
+    return nullptr;
+  }
+  return std::unique_ptr<GifRecorder>(new GifRecorder(gif, speed));
+}
+
+GifRecorder::GifRecorder(GifFileType* gif, double speed)
+    : gif_(gif),
+      speed_(speed),
+      shown_(std::make_unique<Framebuffer>()),
+      pending_(std::make_unique<Framebuffer>()) {}
+
+GifRecorder::~GifRecorder() {
+  close();
+}
+
+void GifRecorder::on_advance(std::uint64_t from_ms, std::uint64_t /*to_ms*/,
+                             const Framebuffer& screen) {
+  if (!started_) {
+    started_ = true;
+    origin_ms_ = from_ms;
+    begin_frame(from_ms, screen);
+    return;
+  }
+  if (screen.revision() == seen_revision_) return;
+  seen_revision_ = screen.revision();
+  if (same_picture(screen, *pending_)) return;
+  end_pending_frame(from_ms);
+  begin_frame(from_ms, screen);
+}
+
+void GifRecorder::on_end(std::uint64_t end_ms, const Framebuffer& screen) {
+  if (gif_ == nullptr) return;
+  if (!started_) origin_ms_ = end_ms;
+  if (has_pending_) end_pending_frame(end_ms);
+  write_frame(screen, kLastFrameCs);
+  close();
+}
+
+void GifRecorder::begin_frame(std::uint64_t at_ms, const Framebuffer& screen) {
+  *pending_ = screen;
+  pending_start_ms_ = at_ms;
+  seen_revision_ = screen.revision();
+  has_pending_ = true;
+}
+
+void GifRecorder::end_pending_frame(std::uint64_t end_ms) {
+  // Delays are rounded on the running total, so that they add up to the time that passed.
+  const double elapsed_cs = static_cast<double>(end_ms - origin_ms_) / speed_ / 10.0;
+  const auto end_cs = static_cast<std::int64_t>(std::llround(elapsed_cs));
+  const std::int64_t delay_cs = end_cs - written_cs_;
+  has_pending_ = false;
+  if (delay_cs <= 0) return;  // stood for no time: the next frame carries its change
+  written_cs_ = end_cs;
+  write_frame(*pending_, static_cast<std::uint32_t>(delay_cs));
+}
+
+void GifRecorder::write_frame(const Framebuffer& picture, std::uint32_t delay_cs) {
+  if (gif_ == nullptr || failed_) return;
+  int left = kScreenWidth, top = kScreenHeight, right = -1, bottom = -1;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    const std::uint8_t* now = picture.row(y);
+    const std::uint8_t* before = shown_->row(y);
+    if (std::memcmp(now, before, kScreenWidth) == 0) continue;
+    top = std::min(top, y);
+    bottom = y;
+    for (int x = 0; x < kScreenWidth; ++x) {
+      if (now[x] == before[x]) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+    }
+  }
+  if (right < 0) left = top = right = bottom = 0;  // unchanged: one pixel carries the delay
+  // A delay longer than a GIF holds continues in unchanged one-pixel frames.
+  write_delay(static_cast<std::uint16_t>(std::min(delay_cs, kLongestDelayCs)));
+  write_rectangle(picture, left, top, right, bottom);
+  *shown_ = picture;
+  for (delay_cs -= std::min(delay_cs, kLongestDelayCs); delay_cs > 0;
+       delay_cs -= std::min(delay_cs, kLongestDelayCs)) {
+    write_delay(static_cast<std::uint16_t>(std::min(delay_cs, kLongestDelayCs)));
+    write_rectangle(picture, 0, 0, 0, 0);
+  }
+}
+
+void GifRecorder::write_delay(std::uint16_t delay_cs) {
+  // Graphics control: leave the frame in place, then the delay, no transparency.
+  const GifByteType control[4] = {0x04, static_cast<GifByteType>(delay_cs & 0xFF),
+                                  static_cast<GifByteType>(delay_cs >> 8), 0};
+  failed_ |= EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, 4, control) != GIF_OK;
+}
+
+void GifRecorder::write_rectangle(const Framebuffer& picture, int left, int top, int right,
+                                  int bottom) {
+  const int width = right - left + 1;
+  failed_ |= EGifPutImageDesc(gif_, left, top, width, bottom - top + 1, false, nullptr) != GIF_OK;
+  for (int y = top; y <= bottom && !failed_; ++y) {
+    // giflib takes the row as non-const but only reads it.
+    failed_ |= EGifPutLine(gif_, const_cast<GifPixelType*>(picture.row(y) + left), width) != GIF_OK;
+  }
+}
+
+void GifRecorder::close() {
+  if (gif_ == nullptr) return;
+  int error = 0;
+  failed_ |= EGifCloseFile(gif_, &error) != GIF_OK;
+  gif_ = nullptr;
+}
+
+}  // namespace platform

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/host/headless_host.h"
+
+struct GifFileType;
+
+namespace platform {
+
+// Records a run as a looping GIF89a: every change of the screen a frame, shown for as long as
+// it stood in program time (divided by `speed`), only the changed rectangle stored. Changes
+// that stand for less than a hundredth of a second merge into the frame after them, so no
+// frame has a zero delay; the last screen stands for one second.
+class GifRecorder : public ScreenObserver {
+ public:
+  // Creates the file (mode 0666 less the umask). Returns nothing and sets `error` on failure.
+  static std::unique_ptr<GifRecorder> create(const std::string& path, double speed,
+                                             std::string& error);
+  ~GifRecorder() override;
+
+  void on_advance(std::uint64_t from_ms, std::uint64_t to_ms, const Framebuffer& screen) override;
+  // Writes the last frames and closes the file.
+  void on_end(std::uint64_t end_ms, const Framebuffer& screen) override;
+
+  // False once a write to the file has failed.
+  bool ok() const { return !failed_; }
+
+ private:
+  GifRecorder(GifFileType* gif, double speed);
+  void begin_frame(std::uint64_t at_ms, const Framebuffer& screen);
+  // Ends the pending frame at `end_ms`, writing it unless it would stand for no time.
+  void end_pending_frame(std::uint64_t end_ms);
+  void write_frame(const Framebuffer& picture, std::uint32_t delay_cs);
+  void write_delay(std::uint16_t delay_cs);
+  void write_rectangle(const Framebuffer& picture, int left, int top, int right, int bottom);
+  void close();
+
+  GifFileType* gif_;
+  double speed_;
+  std::unique_ptr<Framebuffer> shown_;    // what a viewer sees after the frames written so far
+  std::unique_ptr<Framebuffer> pending_;  // the frame whose duration is still running
+  bool has_pending_ = false;
+  bool started_ = false;
+  std::uint64_t origin_ms_ = 0;
+  std::uint64_t pending_start_ms_ = 0;
+  std::uint64_t seen_revision_ = 0;
+  std::int64_t written_cs_ = 0;
+  bool failed_ = false;
+};
+
+}  // namespace platform

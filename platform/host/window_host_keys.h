@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+// How the window host turns the desktop's keyboard into the program's key codes. Plain values
+// in and out, so that the mapping can be tested without a display.
+namespace platform {
+
+// The modifier keys held with a pressed key.
+struct KeyModifiers {
+  bool ctrl = false;
+  bool alt = false;
+  bool num_lock = false;
+};
+
+// What one key press means to the program.
+struct KeyPress {
+  // The codes it delivers, together: one code, or 0 and a PC scan code. Empty when the key has
+  // no code of its own; its character, if any, then arrives as typed text.
+  std::vector<std::uint8_t> codes;
+  // The typed text that the same press may produce is not a key of its own and is dropped.
+  bool swallows_text = false;
+  // Alt+Enter: the window switches between full screen and a window; nothing is delivered.
+  bool toggles_fullscreen = false;
+};
+
+// Maps a key press given by its SDL key code and scan code values. Ctrl+letter gives 1..26 and
+// Alt+letter 0 and the letter key's PC scan code; the letter is the one the layout puts on the
+// key, or, on a non-Latin layout, the one at the key's place on a US keyboard.
+KeyPress map_key_press(int sdl_keycode, int sdl_scancode, KeyModifiers modifiers);
+
+// The code page 866 codes of typed UTF-8 text; characters the code page lacks are dropped.
+std::vector<std::uint8_t> map_typed_text(std::string_view utf8);
+
+}  // namespace platform

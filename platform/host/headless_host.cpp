@@ -2,17 +2,12 @@
 
 namespace platform {
 namespace {
-
 constexpr std::uint64_t kRunAfterLastKeyMs = 60 * 60 * 1000;
-
-std::uint64_t default_limit(const std::vector<ScriptedKeys>& script) {
-  return (script.empty() ? 0 : script.back().time_ms) + kRunAfterLastKeyMs;
-}
-
 }  // namespace
 
 HeadlessHost::HeadlessHost(std::vector<ScriptedKeys> script, std::optional<std::uint64_t> until_ms)
-    : script_(std::move(script)), limit_ms_(until_ms.value_or(default_limit(script_))) {}
+    : script_(std::move(script)),
+      limit_ms_(until_ms.value_or(script_.last_time() + kRunAfterLastKeyMs)) {}
 
 bool HeadlessHost::open_display() {
   ++display_calls_;
@@ -21,20 +16,21 @@ bool HeadlessHost::open_display() {
 
 void HeadlessHost::wait(const Framebuffer& screen, KeyQueue& keys,
                         std::optional<std::uint64_t> deadline_ms) {
-  deliver_due_keys(keys);
+  script_.press_due(now_ms_, keys);
   if (deadline_ms) {
     advance_to(*deadline_ms, screen);
-    deliver_due_keys(keys);
+    script_.press_due(now_ms_, keys);
     return;
   }
   if (!keys.empty()) return;
-  if (next_key_ == script_.size()) stop("no key left in the script");
-  advance_to(script_[next_key_].time_ms, screen);
-  deliver_due_keys(keys);
+  const auto next_key_ms = script_.next_time();
+  if (!next_key_ms) stop("no key left in the script");
+  advance_to(*next_key_ms, screen);
+  script_.press_due(now_ms_, keys);
 }
 
 void HeadlessHost::poll(const Framebuffer& /*screen*/, KeyQueue& keys) {
-  deliver_due_keys(keys);
+  script_.press_due(now_ms_, keys);
 }
 
 void HeadlessHost::finish(const Framebuffer& screen) {
@@ -52,13 +48,6 @@ void HeadlessHost::advance_to(std::uint64_t time_ms, const Framebuffer& screen) 
     now_ms_ = target;
   }
   if (past_limit) stop("time limit reached");
-}
-
-void HeadlessHost::deliver_due_keys(KeyQueue& keys) {
-  for (; next_key_ < script_.size() && script_[next_key_].time_ms <= now_ms_; ++next_key_) {
-    for (const std::uint8_t code : script_[next_key_].codes)
-      keys.push(code);
-  }
 }
 
 void HeadlessHost::stop(std::string reason) {

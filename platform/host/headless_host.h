@@ -8,18 +8,10 @@
 
 #include "platform/host/host.h"
 #include "platform/host/key_script.h"
+#include "platform/host/screen_observer.h"
+#include "platform/host/scripted_key_player.h"
 
 namespace platform {
-
-// Watches the screen of a headless run: told before program time moves from `from_ms` to
-// `to_ms`, with the screen as it stands, and once more when the run ends.
-class ScreenObserver {
- public:
-  virtual ~ScreenObserver() = default;
-  virtual void on_advance(std::uint64_t from_ms, std::uint64_t to_ms,
-                          const Framebuffer& screen) = 0;
-  virtual void on_end(std::uint64_t end_ms, const Framebuffer& screen) = 0;
-};
 
 // A host without a window, on a virtual clock: delay advances program time without sleeping,
 // and a wait for a key jumps to the next scripted key. The run stops with status 3 when the
@@ -50,11 +42,9 @@ class HeadlessHost : public Host {
 
  private:
   void advance_to(std::uint64_t time_ms, const Framebuffer& screen);
-  void deliver_due_keys(KeyQueue& keys);
   [[noreturn]] void stop(std::string reason);
 
-  std::vector<ScriptedKeys> script_;
-  std::size_t next_key_ = 0;
+  ScriptedKeyPlayer script_;
   std::uint64_t now_ms_ = 0;
   std::uint64_t limit_ms_;
   std::vector<ScreenObserver*> observers_;

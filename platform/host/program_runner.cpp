@@ -129,27 +129,27 @@ int run_headless(const CommandLine& command, void (*program)(), std::ostream& ou
   return status;
 }
 
-#ifdef CANAL_HAVE_WINDOW
-int run_on(Host& host, void (*program)(), std::ostream& out, std::istream& in) {
-  Machine machine(host, out, in);
-  MachineScope scope(machine);
-  try {
-    program();
-  } catch (const ProgramExit& exit) {
-    out.flush();
-    return exit.status;
-  }
-  return 0;
-}
-
-#endif
-
 int run_window(const CommandLine& command, void (*program)(), std::ostream& out, std::ostream& err,
                std::istream& in) {
 #ifdef CANAL_HAVE_WINDOW
-  (void)err;
-  WindowHost host(WindowOptions{command.scale, false});
-  return run_on(host, program, out, in);
+  const auto recorder = open_recording(command, err);
+  if (command.record_path && !recorder) return kBadCommandLine;
+  WindowHost host(WindowOptions{command.scale, command.fullscreen, command.speed, command.keys});
+  if (recorder) host.add_observer(*recorder);
+  Machine machine(host, out, in);
+  int status = 0;
+  {
+    MachineScope scope(machine);
+    try {
+      program();
+    } catch (const ProgramExit& exit) {
+      status = exit.status;
+    }
+  }
+  out.flush();
+  host.finish(machine.screen);
+  if (!recording_complete(command, recorder.get(), err)) return kWriteFailed;
+  return status;
 #else
   (void)command;
   (void)program;

@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <memory>
@@ -18,6 +19,7 @@ namespace {
 // The longest a wait sleeps before it looks at the signal flag again.
 constexpr std::uint64_t kWakeIntervalMs = 50;
 constexpr std::uint32_t kOpaque = 0xFF000000;
+constexpr const char* kTitle = "canal — Канал: регулювання рівня води за нижнім б'єфом";
 
 volatile std::sig_atomic_t g_end_requested = 0;
 
@@ -135,7 +137,7 @@ class WindowHost::Window {
     const std::uint32_t flags =
         SDL_WINDOW_RESIZABLE |
         (options.fullscreen ? std::uint32_t{SDL_WINDOW_FULLSCREEN_DESKTOP} : 0u);
-    window_ = SDL_CreateWindow("canal", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                kScreenWidth * scale, kScreenHeight * scale, flags);
     if (window_ == nullptr) return false;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest: pixels stay sharp
@@ -213,7 +215,9 @@ class WindowHost::Window {
 };
 
 WindowHost::WindowHost(WindowOptions options)
-    : options_(options), start_(std::chrono::steady_clock::now()) {}
+    : options_(std::move(options)),
+      script_(std::move(options_.keys)),
+      start_(std::chrono::steady_clock::now()) {}
 
 WindowHost::~WindowHost() = default;
 
@@ -226,26 +230,54 @@ bool WindowHost::open_display() {
 }
 
 std::uint64_t WindowHost::now_ms() {
-  const auto elapsed = std::chrono::steady_clock::now() - start_;
+  const std::chrono::duration<double, std::milli> elapsed =
+      std::chrono::steady_clock::now() - start_;
+  return static_cast<std::uint64_t>(elapsed.count() * options_.speed);
+}
+
+std::uint64_t WindowHost::real_ms_until(std::uint64_t program_ms) {
+  const std::uint64_t now = now_ms();
+  if (program_ms <= now) return 0;
   return static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+      std::ceil(static_cast<double>(program_ms - now) / options_.speed));
 }
 
 void WindowHost::wait(const Framebuffer& screen, KeyQueue& keys,
                       std::optional<std::uint64_t> deadline_ms) {
   show_if_changed(screen);
+  tell_observers(screen, deadline_ms);
   take_pending_events(keys);
   while (true) {
     const std::uint64_t now = now_ms();
     if (deadline_ms ? now >= *deadline_ms : !keys.empty()) return;
-    const std::uint64_t left = deadline_ms ? *deadline_ms - now : kWakeIntervalMs;
-    wait_for_events(std::min(left, kWakeIntervalMs), keys);
+    // Wake for the deadline or for the next scripted key, whichever comes first.
+    std::uint64_t sleep_ms = kWakeIntervalMs;
+    if (deadline_ms) sleep_ms = std::min(sleep_ms, real_ms_until(*deadline_ms));
+    if (const auto key_ms = script_.next_time())
+      sleep_ms = std::min(sleep_ms, real_ms_until(*key_ms));
+    wait_for_events(sleep_ms, keys);
   }
 }
 
 void WindowHost::poll(const Framebuffer& screen, KeyQueue& keys) {
   show_if_changed(screen);
+  tell_observers(screen, std::nullopt);
   take_pending_events(keys);
+}
+
+void WindowHost::finish(const Framebuffer& screen) {
+  const std::uint64_t now = now_ms();
+  for (ScreenObserver* observer : observers_)
+    observer->on_end(now, screen);
+}
+
+void WindowHost::tell_observers(const Framebuffer& screen,
+                                std::optional<std::uint64_t> deadline_ms) {
+  if (observers_.empty()) return;
+  const std::uint64_t now = now_ms();
+  for (ScreenObserver* observer : observers_) {
+    observer->on_advance(now, deadline_ms.value_or(now), screen);
+  }
 }
 
 void WindowHost::show_if_changed(const Framebuffer& screen) {
@@ -258,6 +290,7 @@ void WindowHost::take_pending_events(KeyQueue& keys) {
   SDL_Event event;
   while (window_ && SDL_PollEvent(&event) != 0)
     window_->handle(event, keys);
+  script_.press_due(now_ms(), keys);
   end_if_asked();
 }
 

@@ -1,12 +1,73 @@
 #include "src/demonstration/demonstration.h"
 
 #include "src/platform_calls.h"
+#include "src/scenarios/scenarios.h"
+#include "src/scheme/scheme.h"
 
 namespace canal {
+namespace {
 
-// Placeholder until the demonstration is built: clears the screen and waits for one key.
+[[noreturn]] void report_graphics_failure(int errorcode) {
+  printf("Graphics error: %s\n", grapherrormsg(errorcode));
+  printf("Press any key to halt:");
+  getch();
+  exit(1);
+}
+
+void print_flow_prompt() {
+  static constexpr auto kAskQ = encode(u8"Введiть Q в межах вiд 0 до 30");
+  static constexpr auto kLow = encode(u8"\n Вiд 0 до 25 -min");
+  static constexpr auto kNormal = encode(u8"\n Вiд 25 до 27 -нормальне");
+  static constexpr auto kHigh = encode(u8"\n Вiд 27 до 30 -max");
+  printf(kAskQ.c_str());
+  printf(kLow.c_str());
+  printf(kNormal.c_str());
+  printf(kHigh.c_str());
+  printf("\n Q=");
+}
+
+// Throws away what is left of the typed line, its line end included.
+void discard_line() {
+  int c = getchar();
+  while (c != '\n' && c != -1)
+    c = getchar();
+}
+
+// Reads Q. A line that does not start with a number is thrown away and Q asked for again, so
+// that Q is always a number the user typed.
+void read_flow(float& k) {
+  while (scanf("%f", &k) != 1) {
+    discard_line();
+    printf("\n Q=");
+  }
+}
+
+void play_pass(float k, PassState& s) {
+  draw_scheme(s.x1, s.y1, s.y2, s.y12);
+  if (is_low_flow(k)) low_flow(k, s);
+  if (is_normal_flow(k)) normal_flow(k, s);
+  if (is_high_flow(k)) high_flow(k, s);
+}
+
+}  // namespace
+
 int main1() {
+  clrscr();
+  int16 gdriver = 0;
+  int16 gmode = 0;
+  initgraph(&gdriver, &gmode, "c:\\graph\\drivers");
+  const int errorcode = graphresult();
+  if (errorcode != 0) report_graphics_failure(errorcode);
   clearviewport();
+  print_flow_prompt();
+  float k;
+  read_flow(k);
+  setgraphmode(getgraphmode());
+  // Both gates at their start: x1 y1 y2 of gate 2, x12 y12 y23 of gate 1; then the counters.
+  PassState s{450, 235, 360, 150, 195, 320, 0, 0, 0, 0};
+  while (!kbhit()) {
+    play_pass(k, s);
+  }
   getch();
   return 0;
 }

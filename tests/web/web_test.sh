@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# The web build in headless Chromium: builds build-web/, installs the test's npm packages and
+# runs the key mapping tests and the browser test. Installs Chromium with apt-get if missing
+# (as root or through sudo). Prints PASS or FAIL; exits non-zero on failure.
+set -uo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+
+fail() {
+  echo "FAIL: web test: $*"
+  exit 1
+}
+
+if ! command -v chromium >/dev/null && ! command -v chromium-browser >/dev/null; then
+  echo "Installing: chromium"
+  as_root=()
+  [[ $(id -u) -eq 0 ]] || as_root=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${as_root[@]}" apt-get update -q && "${as_root[@]}" apt-get install -y -q chromium ||
+    fail "cannot install chromium"
+fi
+
+"$root/scripts/build-web" || fail "the web build failed"
+(cd "$here" && npm ci --no-audit --no-fund --loglevel=error) || fail "npm ci failed"
+(cd "$here" && node --test keys_test.mjs browser_test.mjs) || fail "see above"
+echo "PASS: web test"

@@ -57,7 +57,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BadScript{"a{F13}", 1, "unknown key"}, BadScript{"{wait}", 0, "unknown key"},
                       BadScript{"{wait 1x}", 0, "bad number"},
                       BadScript{"{wait -5}", 0, "bad number"},
-                      BadScript{"{at 5}a{at 4}", 7, "before"}, BadScript{"{Up", 0, "unclosed"},
+                      BadScript{"{at 5}a{at 4}", 7, "before"},
+                      BadScript{"a{wait 18446744073709551615}b", 1, "latest time"},
+                      BadScript{"{wait 4503599627370496}a{wait 1}b", 24, "latest time"},
+                      BadScript{"{at 4503599627370497}", 0, "latest time"}, BadScript{"{Up", 0, "unclosed"},
                       BadScript{"\xFF", 0, "malformed"}, BadScript{"\xE4\xB8\xAD", 0, "outside"}));
 
 TEST(HeadlessHost, DelayAdvancesTheClockAndDeliversDueKeys) {

@@ -1,6 +1,7 @@
 #include "platform/graphics/flood_fill.h"
 
 #include <array>
+#include <cstring>
 
 #include "platform/graphics/graphics.h"
 #include "platform/machine.h"
@@ -23,65 +24,73 @@ constexpr std::array<std::array<std::uint8_t, 8>, 12> kFillPatterns = {{
     {0x88, 0x00, 0x22, 0x00, 0x88, 0x00, 0x22, 0x00},  // 11 close dots
 }};
 
-// Visits the region span by span: a span is grown left and right from a seed, and the rows
-// above and below it are searched for further seeds. An explicit stack keeps it non-recursive.
+// Visits the region run by run. A run is a maximal stretch of one row without the border
+// colour, so it is known by its row and first pixel; the runs of the rows above and below that
+// touch it are queued on an explicit stack, which keeps the search non-recursive. The rows are
+// searched for the border byte with memchr and memrchr rather than pixel by pixel.
 class RegionFinder {
  public:
-  RegionFinder(const Framebuffer& screen, std::uint8_t border)
-      : screen_(screen), border_(border), visited_(kScreenWidth * kScreenHeight, false) {}
+  RegionFinder(const Framebuffer& screen, std::uint8_t border) : screen_(screen), border_(border) {}
 
   std::vector<Span> find(int x, int y) {
-    if (!open(x, y)) return {};
-    seeds_.push_back(
-        {static_cast<std::int16_t>(y), static_cast<std::int16_t>(x), static_cast<std::int16_t>(x)});
-    while (!seeds_.empty()) {
-      const Span seed = seeds_.back();
-      seeds_.pop_back();
-      if (open(seed.x_first, seed.y)) grow_span(seed.x_first, seed.y);
+    if (!Framebuffer::contains(x, y) || screen_.at(x, y) == border_) return {};
+    push_run_at(x, y);
+    while (!pending_.empty()) {
+      const Span run = pending_.back();
+      pending_.pop_back();
+      region_.push_back(run);
+      if (run.y > 0) queue_runs(run.x_first, run.x_last, run.y - 1);
+      if (run.y + 1 < kScreenHeight) queue_runs(run.x_first, run.x_last, run.y + 1);
     }
     return std::move(region_);
   }
 
  private:
-  bool open(int x, int y) const {
-    return Framebuffer::contains(x, y) && !visited_[index(x, y)] && screen_.at(x, y) != border_;
+  // First and last pixel of the run of row y that holds x. Precondition: (x, y) is open.
+  int run_first(int x, int y) const {
+    const auto* row = screen_.row(y);
+    const void* border = memrchr(row, border_, static_cast<std::size_t>(x));
+    return border == nullptr ? 0
+                             : static_cast<int>(static_cast<const std::uint8_t*>(border) - row) + 1;
   }
-  static std::size_t index(int x, int y) {
-    return static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x);
-  }
-
-  void grow_span(int x, int y) {
-    int first = x;
-    int last = x;
-    while (open(first - 1, y))
-      --first;
-    while (open(last + 1, y))
-      ++last;
-    for (int i = first; i <= last; ++i)
-      visited_[index(i, y)] = true;
-    region_.push_back({static_cast<std::int16_t>(y), static_cast<std::int16_t>(first),
-                       static_cast<std::int16_t>(last)});
-    queue_seeds(first, last, y - 1);
-    queue_seeds(first, last, y + 1);
+  int run_last(int x, int y) const {
+    const auto* row = screen_.row(y);
+    const void* border = std::memchr(row + x, border_, static_cast<std::size_t>(kScreenWidth - x));
+    return border == nullptr ? kScreenWidth - 1
+                             : static_cast<int>(static_cast<const std::uint8_t*>(border) - row) - 1;
   }
 
-  // Queues one seed for every run of open pixels of row y between x_first and x_last.
-  void queue_seeds(int x_first, int x_last, int y) {
-    bool in_run = false;
+  // Queues the run holding the open pixel (x, y) unless it was queued before; returns its end.
+  int push_run_at(int x, int y) {
+    const int first = run_first(x, y);
+    const int last = run_last(x, y);
+    const std::size_t key = key_of(first, y);
+    if (!visited_[key]) {
+      visited_[key] = true;
+      pending_.push_back({static_cast<std::int16_t>(y), static_cast<std::int16_t>(first),
+                          static_cast<std::int16_t>(last)});
+    }
+    return last;
+  }
+
+  // Queues every run of row y that touches the columns x_first..x_last.
+  void queue_runs(int x_first, int x_last, int y) {
+    const auto* row = screen_.row(y);
     for (int x = x_first; x <= x_last; ++x) {
-      const bool is_open = open(x, y);
-      if (is_open && !in_run) {
-        seeds_.push_back({static_cast<std::int16_t>(y), static_cast<std::int16_t>(x),
-                          static_cast<std::int16_t>(x)});
-      }
-      in_run = is_open;
+      if (row[x] == border_) continue;
+      x = push_run_at(x, y);
     }
   }
 
   const Framebuffer& screen_;
   std::uint8_t border_;
-  std::vector<bool> visited_;
-  std::vector<Span> seeds_;
+  static std::size_t key_of(int x, int y) {
+    return static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x);
+  }
+
+  // One bit a pixel, set at the first pixel of each run queued.
+  std::vector<bool> visited_ = std::vector<bool>(kScreenWidth * kScreenHeight, false);
+  std::vector<Span> pending_;
   std::vector<Span> region_;
 };
 

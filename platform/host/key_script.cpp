@@ -9,6 +9,9 @@
 namespace platform {
 namespace {
 
+// Program times stay far below the limits of the clock, so that adding to them cannot wrap.
+constexpr std::uint64_t kLatestMs = std::uint64_t{1} << 52;
+
 struct NamedKey {
   std::string_view name;
   std::uint8_t scan_code;
@@ -109,8 +112,13 @@ class Parser {
     if (number.empty() || ec != std::errc() || end != number.data() + number.size()) {
       return fail(at, "bad number of milliseconds in {" + std::string(inside) + "}");
     }
+    if (relative && ms > kLatestMs - time_ms_) {
+      return fail(at, "{wait " + std::string(number) + "} goes past the latest time a script holds");
+    }
     if (relative) {
       time_ms_ += ms;
+    } else if (ms > kLatestMs) {
+      return fail(at, "{at " + std::string(number) + "} goes past the latest time a script holds");
     } else if (ms < time_ms_) {
       return fail(at, "{at " + std::string(number) + "} lies before the keys ahead of it");
     } else {

@@ -99,17 +99,10 @@ bool recording_complete(const CommandLine& command, const GifRecorder* recorder,
   return false;
 }
 
-int run_headless(const CommandLine& command, void (*program)(), std::ostream& out,
-                 std::ostream& err, std::istream& in, bool show_progress) {
-  if (!check_writable(command.snapshots, err)) return kBadCommandLine;
-  const auto recorder = open_recording(command, err);
-  if (command.record_path && !recorder) return kBadCommandLine;
-  HeadlessHost host(command.keys, command.until_ms);
-  SnapshotWriter snapshots(command.snapshots, err);
-  host.add_observer(snapshots);
-  if (recorder) host.add_observer(*recorder);
-  ProgressLine progress(host.limit_ms(), err);
-  if (show_progress && command.until_ms) host.add_observer(progress);
+// Runs `program` on a fresh machine of `host` and tells the host's observers of the last
+// screen. Returns the program's exit status.
+template <class RecordingHost>
+int run_to_end(RecordingHost& host, void (*program)(), std::ostream& out, std::istream& in) {
   Machine machine(host, out, in);
   int status = 0;
   {
@@ -122,6 +115,21 @@ int run_headless(const CommandLine& command, void (*program)(), std::ostream& ou
   }
   out.flush();
   host.finish(machine.screen);
+  return status;
+}
+
+int run_headless(const CommandLine& command, void (*program)(), std::ostream& out,
+                 std::ostream& err, std::istream& in, bool show_progress) {
+  if (!check_writable(command.snapshots, err)) return kBadCommandLine;
+  const auto recorder = open_recording(command, err);
+  if (command.record_path && !recorder) return kBadCommandLine;
+  HeadlessHost host(command.keys, command.until_ms);
+  SnapshotWriter snapshots(command.snapshots, err);
+  host.add_observer(snapshots);
+  if (recorder) host.add_observer(*recorder);
+  ProgressLine progress(host.limit_ms(), err);
+  if (show_progress && command.until_ms) host.add_observer(progress);
+  const int status = run_to_end(host, program, out, in);
   if (!host.stop_reason().empty()) {
     err << "stopped at " << host.now_ms() << " ms: " << host.stop_reason() << '\n';
   }
@@ -136,18 +144,7 @@ int run_window(const CommandLine& command, void (*program)(), std::ostream& out,
   if (command.record_path && !recorder) return kBadCommandLine;
   WindowHost host(WindowOptions{command.scale, command.fullscreen, command.speed, command.keys});
   if (recorder) host.add_observer(*recorder);
-  Machine machine(host, out, in);
-  int status = 0;
-  {
-    MachineScope scope(machine);
-    try {
-      program();
-    } catch (const ProgramExit& exit) {
-      status = exit.status;
-    }
-  }
-  out.flush();
-  host.finish(machine.screen);
+  const int status = run_to_end(host, program, out, in);
   if (!recording_complete(command, recorder.get(), err)) return kWriteFailed;
   return status;
 #else

@@ -12,13 +12,17 @@ fail() {
   exit 1
 }
 
-if ! command -v chromium >/dev/null && ! command -v chromium-browser >/dev/null; then
-  echo "Installing: chromium"
+missing=()
+command -v chromium >/dev/null || command -v chromium-browser >/dev/null || missing+=(chromium)
+command -v node >/dev/null || missing+=(nodejs)
+command -v npm >/dev/null || missing+=(npm)
+if [[ ${#missing[@]} -gt 0 ]]; then
+  echo "Installing: ${missing[*]}"
   as_root=()
   [[ $(id -u) -eq 0 ]] || as_root=(sudo)
   export DEBIAN_FRONTEND=noninteractive
-  "${as_root[@]}" apt-get update -q && "${as_root[@]}" apt-get install -y -q chromium ||
-    fail "cannot install chromium"
+  "${as_root[@]}" apt-get update -q && "${as_root[@]}" apt-get install -y -q "${missing[@]}" ||
+    fail "cannot install ${missing[*]}"
 fi
 
 "$root/scripts/build-web" || fail "the web build failed"

@@ -70,7 +70,7 @@ start_canal() {
   # behind SDL (D-Bus, the GL driver) keep memory until the process ends.
   ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" env -u SDL_VIDEODRIVER "$canal" --scale 1 >"$work/canal.out" 2>"$work/canal.err" &
   canal_pid=$!
-  window=$(timeout 20 xdotool search --sync --name '^canal$' 2>/dev/null | head -n 1)
+  window=$(timeout 20 xdotool search --sync --name '^canal ' 2>/dev/null | head -n 1)
   [[ -n $window ]] || abort "no window named canal appeared"
   pass "window opened ($window)"
 }

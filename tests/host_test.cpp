@@ -1,9 +1,13 @@
 // The key script, the headless host's clock and stops, and the command line.
 #include <gtest/gtest.h>
 
+#include "platform/console/console.h"
 #include "platform/host/command_line.h"
 #include "platform/host/headless_host.h"
 #include "platform/host/key_script.h"
+#include "platform/host/program_runner.h"
+
+#include <sstream>
 
 namespace {
 
@@ -51,17 +55,16 @@ TEST_P(KeyScriptErrors, NameThePositionOfTheFault) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, KeyScriptErrors,
-    ::testing::Values(BadScript{"ab\\q", 2, "unknown escape"}, BadScript{"x\\", 1, "unfinished"},
-                      BadScript{"\\x4", 0, "two hexadecimal"},
-                      BadScript{"\\xZZ", 0, "two hexadecimal"},
-                      BadScript{"a{F13}", 1, "unknown key"}, BadScript{"{wait}", 0, "unknown key"},
-                      BadScript{"{wait 1x}", 0, "bad number"},
-                      BadScript{"{wait -5}", 0, "bad number"},
-                      BadScript{"{at 5}a{at 4}", 7, "before"},
-                      BadScript{"a{wait 18446744073709551615}b", 1, "latest time"},
-                      BadScript{"{wait 4503599627370496}a{wait 1}b", 24, "latest time"},
-                      BadScript{"{at 4503599627370497}", 0, "latest time"}, BadScript{"{Up", 0, "unclosed"},
-                      BadScript{"\xFF", 0, "malformed"}, BadScript{"\xE4\xB8\xAD", 0, "outside"}));
+    ::testing::Values(
+        BadScript{"ab\\q", 2, "unknown escape"}, BadScript{"x\\", 1, "unfinished"},
+        BadScript{"\\x4", 0, "two hexadecimal"}, BadScript{"\\xZZ", 0, "two hexadecimal"},
+        BadScript{"a{F13}", 1, "unknown key"}, BadScript{"{wait}", 0, "unknown key"},
+        BadScript{"{wait 1x}", 0, "bad number"}, BadScript{"{wait -5}", 0, "bad number"},
+        BadScript{"{at 5}a{at 4}", 7, "before"},
+        BadScript{"a{wait 18446744073709551615}b", 1, "latest time"},
+        BadScript{"{wait 4503599627370496}a{wait 1}b", 24, "latest time"},
+        BadScript{"{at 4503599627370497}", 0, "latest time"}, BadScript{"{Up", 0, "unclosed"},
+        BadScript{"\xFF", 0, "malformed"}, BadScript{"\xE4\xB8\xAD", 0, "outside"}));
 
 TEST(HeadlessHost, DelayAdvancesTheClockAndDeliversDueKeys) {
   HeadlessHost host(parsed("{at 300}k"));
@@ -175,5 +178,46 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string_view>{"--speed", "0.1"},
                       std::vector<std::string_view>{"--speed", "fast"},
                       std::vector<std::string_view>{"--headless", "--keys", "{nope}"}));
+
+}  // namespace
+
+namespace {
+
+void pause_forever() {
+  while (true)
+    platform::delay(100);
+}
+
+struct RunOutput {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+RunOutput run(std::vector<std::string_view> arguments, bool err_is_terminal) {
+  std::ostringstream out;
+  std::ostringstream err;
+  std::istringstream in;
+  const int status = platform::run_program(arguments, pause_forever, out, err, in, err_is_terminal);
+  return {status, out.str(), err.str()};
+}
+
+TEST(ProgramRunner, ShowsProgressOnlyOnATerminalAndNamesTheStop) {
+  const RunOutput terminal = run({"--headless", "--until", "2000"}, true);
+  EXPECT_EQ(terminal.status, 3);
+  EXPECT_NE(terminal.err.find("\rprogram time "), std::string::npos) << terminal.err;
+  EXPECT_NE(terminal.err.find(" of 2000 ms"), std::string::npos);
+  EXPECT_NE(terminal.err.find("\r\x1b[Kstopped at 2000 ms: time limit reached\n"),
+            std::string::npos)
+      << "the progress line is cleared before the stop line";
+  const RunOutput piped = run({"--headless", "--until", "2000"}, false);
+  EXPECT_EQ(piped.err, "stopped at 2000 ms: time limit reached\n");
+}
+
+TEST(ProgramRunner, BadCommandLineShowsTheFaultAndTheUsage) {
+  const RunOutput bad = run({"--until"}, false);
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.err.rfind("canal: --until needs a value\n\nusage:", 0), 0u) << bad.err;
+}
 
 }  // namespace

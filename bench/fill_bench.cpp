@@ -22,13 +22,19 @@ constexpr int kAbsentBorder = 15;  // a colour a cleared screen does not have
 constexpr std::string_view kLowFlowStart = "\\r20\\r";
 constexpr std::uint64_t kSchemeOnScreenMs = 20000;
 
-std::size_t region_bytes(const platform::Framebuffer& screen, int x, int y, int border) {
+struct Region {
   std::size_t bytes = 0;
+  std::size_t runs = 0;
+};
+
+Region region_of(const platform::Framebuffer& screen, int x, int y, int border) {
+  Region region;
   for (const platform::Span& span :
        platform::find_fill_region(screen, x, y, static_cast<std::uint8_t>(border))) {
-    bytes += static_cast<std::size_t>(span.x_last - span.x_first + 1);
+    region.bytes += static_cast<std::size_t>(span.x_last - span.x_first + 1);
+    ++region.runs;
   }
-  return bytes;
+  return region;
 }
 
 void draw_scheme(BenchMachine& bench) {
@@ -46,7 +52,7 @@ std::size_t water_body_bytes() {
   static const std::size_t bytes = [] {
     BenchMachine bench(kLowFlowStart, kSchemeOnScreenMs);
     draw_scheme(bench);
-    return region_bytes(bench.machine.screen, kWaterX, kWaterY, kWaterBorder);
+    return region_of(bench.machine.screen, kWaterX, kWaterY, kWaterBorder).bytes;
   }();
   return bytes;
 }
@@ -57,8 +63,8 @@ std::size_t whole_screen_bytes() {
 
 // Fills the same region again and again: the border alone decides the region, so every
 // iteration paints the same bytes.
-void run_fill(benchmark::State& state, int x, int y, int border, std::size_t bytes) {
-  if (bytes == 0) {
+void run_fill(benchmark::State& state, int x, int y, int border, Region region) {
+  if (region.bytes == 0) {
     state.SkipWithError("the seed is not inside a region");
     return;
   }
@@ -67,8 +73,9 @@ void run_fill(benchmark::State& state, int x, int y, int border, std::size_t byt
     platform::floodfill(x, y, border);
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
-  state.counters["bytes"] = static_cast<double>(bytes);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * region.bytes));
+  state.counters["bytes"] = static_cast<double>(region.bytes);
+  state.counters["runs"] = static_cast<double>(region.runs);
 }
 
 void run_memset(benchmark::State& state, std::size_t bytes) {
@@ -85,12 +92,12 @@ void run_memset(benchmark::State& state, std::size_t bytes) {
 void BM_FloodFillWaterBody(benchmark::State& state) {
   BenchMachine bench(kLowFlowStart, kSchemeOnScreenMs);
   draw_scheme(bench);
-  const std::size_t bytes = region_bytes(bench.machine.screen, kWaterX, kWaterY, kWaterBorder);
-  if (bytes == whole_screen_bytes()) {
+  const Region region = region_of(bench.machine.screen, kWaterX, kWaterY, kWaterBorder);
+  if (region.bytes == whole_screen_bytes()) {
     state.SkipWithError("the scheme is not on the screen");
     return;
   }
-  run_fill(state, kWaterX, kWaterY, kWaterBorder, bytes);
+  run_fill(state, kWaterX, kWaterY, kWaterBorder, region);
 }
 BENCHMARK(BM_FloodFillWaterBody);
 
@@ -102,7 +109,7 @@ BENCHMARK(BM_MemsetWaterBodyBytes);
 void BM_FloodFillWholeScreen(benchmark::State& state) {
   BenchMachine bench("");
   start_cleared_screen();
-  run_fill(state, 0, 0, kAbsentBorder, region_bytes(bench.machine.screen, 0, 0, kAbsentBorder));
+  run_fill(state, 0, 0, kAbsentBorder, region_of(bench.machine.screen, 0, 0, kAbsentBorder));
 }
 BENCHMARK(BM_FloodFillWholeScreen);
 

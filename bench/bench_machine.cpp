@@ -25,11 +25,7 @@ BenchMachine::BenchMachine(std::string_view key_script, std::optional<std::uint6
       scope_(machine) {}
 
 int BenchMachine::run_program() {
-  try {
-    canal::main();
-  } catch (const platform::ProgramExit& exit) {
-    return exit.status;
-  }
+  return platform::exit_status_of(canal::main).value_or(0);
 }
 
 int BenchMachine::run_program_and_finish() {

@@ -72,10 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::int16_t mode = 0;
   platform::initgraph(&driver, &mode, "");
   FUZZ_CHECK(platform::graphresult() == platform::grOk);
-  try {
-    read_forever(data[0]);
-  } catch (const platform::ProgramExit& exit) {
-    FUZZ_CHECK(exit.status == kStopped);
-  }
+  const auto status = platform::exit_status_of([&] { read_forever(data[0]); });
+  FUZZ_CHECK(status == kStopped);
   return 0;
 }

@@ -39,12 +39,7 @@ class TestMachine {
   // Runs `body` on this machine. Returns the exit status when it ended the program
   // (platform::exit or a stop of the headless run), nothing when it returned.
   std::optional<int> run(const std::function<void()>& body) {
-    try {
-      body();
-    } catch (const platform::ProgramExit& exit) {
-      return exit.status;
-    }
-    return std::nullopt;
+    return platform::exit_status_of(body);
   }
 
   // Starts graphics as the program does, for tests of single operations.

@@ -23,11 +23,7 @@ void run_canal() {
   int status = 0;
   {
     platform::MachineScope scope(*machine);
-    try {
-      canal::main();
-    } catch (const platform::ProgramExit& exit) {
-      status = exit.status;
-    }
+    status = platform::exit_status_of(canal::main).value_or(0);
   }
   std::cout.flush();
   host.show_if_changed(machine->screen);  // the program leaves its last picture on the screen

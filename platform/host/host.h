@@ -36,4 +36,15 @@ struct ProgramExit {
   int status;
 };
 
+// Runs `program` to its end: the status it ended the program with, or nothing when it returned.
+template <class Program>
+std::optional<int> exit_status_of(Program&& program) {
+  try {
+    program();
+  } catch (const ProgramExit& exit) {
+    return exit.status;
+  }
+  return std::nullopt;
+}
+
 }  // namespace platform

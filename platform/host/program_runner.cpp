@@ -107,11 +107,7 @@ int run_to_end(RecordingHost& host, void (*program)(), std::ostream& out, std::i
   int status = 0;
   {
     MachineScope scope(machine);
-    try {
-      program();
-    } catch (const ProgramExit& exit) {
-      status = exit.status;
-    }
+    status = exit_status_of(program).value_or(0);
   }
   out.flush();
   host.finish(machine.screen);

@@ -20,18 +20,12 @@ std::vector<platform::ScriptedKeys> keys_from(std::string_view script) {
 }  // namespace
 
 BenchMachine::BenchMachine(std::string_view key_script, std::optional<std::uint64_t> until_ms)
-    : host(keys_from(key_script), until_ms),
-      machine(host, terminal_out, terminal_in),
+    : session(host, {keys_from(key_script), until_ms}, terminal_out, terminal_in),
+      machine(session.machine()),
       scope_(machine) {}
 
 int BenchMachine::run_program() {
-  return platform::exit_status_of(canal::main).value_or(0);
-}
-
-int BenchMachine::run_program_and_finish() {
-  const int status = run_program();
-  host.finish(machine.screen);
-  return status;
+  return session.run(canal::main);
 }
 
 }  // namespace canal_bench

@@ -6,28 +6,28 @@
 #include <string_view>
 
 #include "platform/host/headless_host.h"
-#include "platform/machine.h"
+#include "platform/run/session.h"
 
 namespace canal_bench {
 
 // One low-flow pass: Enter at the title, flow 20, then a key after the pass.
 inline constexpr std::string_view kLowFlowPass = "\\r20\\r{wait 100}x";
 
-// A headless machine on a virtual clock, installed as the current machine while it lives.
+// A headless session on a virtual clock, its machine installed as the current one while it
+// lives.
 class BenchMachine {
  public:
   explicit BenchMachine(std::string_view key_script,
                         std::optional<std::uint64_t> until_ms = std::nullopt);
 
-  // Runs the program until it ends and returns its exit status.
+  // Runs the program to its end, observers finished, and returns its exit status.
   int run_program();
-  // Runs the program as run_program() does, then tells the host's observers the run ended.
-  int run_program_and_finish();
 
   platform::HeadlessHost host;
   std::ostringstream terminal_out;
   std::istringstream terminal_in;
-  platform::Machine machine;
+  platform::Session session;
+  platform::Machine& machine;
 
  private:
   platform::MachineScope scope_;

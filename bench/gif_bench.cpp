@@ -6,7 +6,7 @@
 #include <string>
 
 #include "bench/bench_machine.h"
-#include "platform/host/gif_recorder.h"
+#include "platform/app/gif_recorder.h"
 
 namespace canal_bench {
 namespace {
@@ -27,8 +27,8 @@ void BM_LowFlowPassGif(benchmark::State& state) {
       return;
     }
     BenchMachine bench(kLowFlowPass);
-    bench.host.add_observer(*recorder);
-    bench.run_program_and_finish();
+    bench.session.add_observer(*recorder);
+    bench.run_program();
     if (!recorder->ok()) {
       state.SkipWithError("writing the GIF failed");
       return;

@@ -16,7 +16,7 @@ void BM_LowFlowPass(benchmark::State& state) {
       state.SkipWithError("the pass did not run to the end of its key script");
       return;
     }
-    program_ms = bench.host.now_ms();
+    program_ms = bench.session.timeline().now_ms();
   }
   state.counters["program_ms"] = static_cast<double>(program_ms);
   state.counters["passes_per_s"] =

@@ -7,7 +7,7 @@
 #include <variant>
 
 #include "fuzz/fuzz_check.h"
-#include "platform/host/key_script.h"
+#include "platform/run/key_script.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "platform/console/console.h"
 #include "platform/graphics/graphics.h"
 #include "platform/host/headless_host.h"
-#include "platform/machine.h"
+#include "platform/run/session.h"
 
 namespace {
 
@@ -63,16 +63,17 @@ void read_once(bool as_number, LineChecker& checker) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  platform::HeadlessHost host(typed_keys(data + 1, size - 1));
+  platform::HeadlessHost host;
   std::ostringstream terminal_out;
   std::istringstream terminal_in;
-  platform::Machine machine(host, terminal_out, terminal_in);
-  platform::MachineScope scope(machine);
-  std::int16_t driver = platform::kDetect;
-  std::int16_t mode = 0;
-  platform::initgraph(&driver, &mode, "");
-  FUZZ_CHECK(platform::graphresult() == platform::grOk);
-  const auto status = platform::exit_status_of([&] { read_forever(data[0]); });
+  platform::Session session(host, {typed_keys(data + 1, size - 1)}, terminal_out, terminal_in);
+  const int status = session.run([&] {
+    std::int16_t driver = platform::kDetect;
+    std::int16_t mode = 0;
+    platform::initgraph(&driver, &mode, "");
+    FUZZ_CHECK(platform::graphresult() == platform::grOk);
+    read_forever(data[0]);
+  });
   FUZZ_CHECK(status == kStopped);
   return 0;
 }

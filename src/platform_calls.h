@@ -3,7 +3,7 @@
 // The platform operations the program calls, under their classic names, brought into the
 // program's namespace so that they never meet the C library's functions of the same names.
 #include "platform/console/console.h"
-#include "platform/console/cp866.h"
+#include "platform/core/cp866.h"
 #include "platform/graphics/graphics.h"
 
 namespace canal {

@@ -133,7 +133,7 @@ TEST(DemonstrationTest, OnlyTheFirstCodeOfATwoCodeKeyIsConsumed) {
 TEST(DemonstrationTest, ANonNumberLineAsksAgain) {
   canal_test::TestMachine m(R"(abc\r{at 1000}20\r{wait 100}x)");
   CursorRecorder cursor(m.machine);
-  m.host.add_observer(cursor);
+  m.timeline().add_observer(cursor);
   EXPECT_EQ(run_main1(m), std::nullopt);
   EXPECT_EQ(m.now_ms(), 1000u + 20800u);
   ASSERT_FALSE(cursor.waits.empty());
@@ -183,7 +183,7 @@ TEST(DemonstrationTest, FromTheMenuThroughOnePassBackToTheMenu) {
   canal_test::TestMachine m(R"(\r20\r{wait 100}x)", 30000);
   EXPECT_EQ(m.run([] { canal::main(); }), kKeyScriptRanOut);
   EXPECT_EQ(m.now_ms(), 20800u);
-  EXPECT_EQ(m.host.stop_reason(), "no key left in the script");
+  EXPECT_EQ(m.stop_reason(), "no key left in the script");
 }
 
 }  // namespace

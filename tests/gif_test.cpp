@@ -8,7 +8,7 @@
 
 #include "platform/console/console.h"
 #include "platform/graphics/graphics.h"
-#include "platform/host/gif_recorder.h"
+#include "platform/app/gif_recorder.h"
 #include "tests/harness.h"
 
 namespace {
@@ -69,10 +69,10 @@ class GifTest : public ::testing::Test {
     std::string error;
     auto recorder = GifRecorder::create(path, speed, error);
     EXPECT_TRUE(recorder) << error;
-    m.host.add_observer(*recorder);
+    m.timeline().add_observer(*recorder);
     m.start_graphics();
     m.run(program);
-    m.host.finish(m.machine.screen);
+    m.finish();
     EXPECT_TRUE(recorder->ok());
     return read_gif(path);
   }

@@ -11,7 +11,8 @@
 #include <variant>
 
 #include "platform/host/headless_host.h"
-#include "platform/machine.h"
+#include "platform/run/key_script.h"
+#include "platform/run/session.h"
 
 namespace canal_test {
 
@@ -24,16 +25,16 @@ inline std::vector<platform::ScriptedKeys> keys_from(std::string_view script) {
   return std::get<std::vector<platform::ScriptedKeys>>(parsed);
 }
 
-// A headless machine installed for the lifetime of one test: scripted keys, a virtual clock,
+// A headless session installed for the lifetime of one test: scripted keys, a virtual clock,
 // and the terminal captured in strings.
 class TestMachine {
  public:
   explicit TestMachine(std::string_view key_script = "",
                        std::optional<std::uint64_t> until_ms = std::nullopt,
                        std::string terminal_input = "")
-      : host(keys_from(key_script), until_ms),
-        terminal_in(std::move(terminal_input)),
-        machine(host, terminal_out, terminal_in),
+      : terminal_in(std::move(terminal_input)),
+        session_(host, {keys_from(key_script), until_ms}, terminal_out, terminal_in),
+        machine(session_.machine()),
         scope_(machine) {}
 
   // Runs `body` on this machine. Returns the exit status when it ended the program
@@ -45,14 +46,35 @@ class TestMachine {
   // Starts graphics as the program does, for tests of single operations.
   void start_graphics();
 
+  platform::Timeline& timeline() { return session_.timeline(); }
+  // Tells the observers that the run has ended.
+  void finish() { timeline().finish(machine.screen); }
+  // Why the timeline stopped the run, e.g. "no key left in the script"; empty otherwise.
+  std::string stop_reason() const { return session_.timeline().stop().text(); }
+
   std::uint8_t pixel(int x, int y) const { return machine.screen.at(x, y); }
-  std::uint64_t now_ms() { return host.now_ms(); }
+  std::uint64_t now_ms() { return timeline().now_ms(); }
   std::string terminal() const { return terminal_out.str(); }
+
+  // Counts the pixels of `colour` in the rectangle [x0, x1] x [y0, y1].
+  int count(int x0, int y0, int x1, int y1, int colour) const {
+    int n = 0;
+    for (int y = y0; y <= y1; ++y) {
+      for (int x = x0; x <= x1; ++x)
+        n += machine.screen.at(x, y) == colour ? 1 : 0;
+    }
+    return n;
+  }
 
   platform::HeadlessHost host;
   std::ostringstream terminal_out;
   std::istringstream terminal_in;
-  platform::Machine machine;
+
+ private:
+  platform::Session session_;
+
+ public:
+  platform::Machine& machine;
 
  private:
   platform::MachineScope scope_;

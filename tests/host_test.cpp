@@ -1,11 +1,10 @@
-// The key script, the headless host's clock and stops, and the command line.
+// The key script, the command line and the runner.
 #include <gtest/gtest.h>
 
 #include "platform/console/console.h"
-#include "platform/host/command_line.h"
-#include "platform/host/headless_host.h"
-#include "platform/host/key_script.h"
-#include "platform/host/program_runner.h"
+#include "platform/app/command_line.h"
+#include "platform/run/key_script.h"
+#include "platform/app/program_runner.h"
 
 #include <sstream>
 
@@ -65,80 +64,6 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"{wait 4503599627370496}a{wait 1}b", 24, "latest time"},
         BadScript{"{at 4503599627370497}", 0, "latest time"}, BadScript{"{Up", 0, "unclosed"},
         BadScript{"\xFF", 0, "malformed"}, BadScript{"\xE4\xB8\xAD", 0, "outside"}));
-
-TEST(HeadlessHost, DelayAdvancesTheClockAndDeliversDueKeys) {
-  HeadlessHost host(parsed("{at 300}k"));
-  Framebuffer screen;
-  KeyQueue keys;
-  host.wait(screen, keys, 200);
-  EXPECT_EQ(host.now_ms(), 200u);
-  EXPECT_TRUE(keys.empty());
-  host.wait(screen, keys, 400);
-  ASSERT_FALSE(keys.empty());
-  EXPECT_EQ(keys.pop(), 'k');
-}
-
-TEST(HeadlessHost, WaitingForAKeyJumpsToItOrStopsWhenNoneIsLeft) {
-  HeadlessHost host(parsed("{at 5000}k"));
-  Framebuffer screen;
-  KeyQueue keys;
-  host.wait(screen, keys, std::nullopt);
-  EXPECT_EQ(host.now_ms(), 5000u);
-  EXPECT_EQ(keys.pop(), 'k');
-  try {
-    host.wait(screen, keys, std::nullopt);
-    FAIL() << "the wait should have stopped the run";
-  } catch (const ProgramExit& exit) {
-    EXPECT_EQ(exit.status, 3);
-  }
-  EXPECT_EQ(host.stop_reason(), "no key left in the script");
-}
-
-TEST(HeadlessHost, TimePastTheLimitStopsTheRunAtTheLimit) {
-  HeadlessHost host({}, 1000);
-  Framebuffer screen;
-  KeyQueue keys;
-  host.wait(screen, keys, 1000);  // reaching the limit is not passing it
-  EXPECT_THROW(host.wait(screen, keys, 1001), ProgramExit);
-  EXPECT_EQ(host.now_ms(), 1000u);
-  EXPECT_EQ(host.stop_reason(), "time limit reached");
-  HeadlessHost unlimited(parsed("{at 10}a"));
-  EXPECT_EQ(unlimited.limit_ms(), 10u + 3600000u) << "one hour after the last key";
-}
-
-class RecordingObserver : public ScreenObserver {
- public:
-  void on_advance(std::uint64_t from, std::uint64_t to, const Framebuffer& screen) override {
-    advances.push_back({from, to, screen.at(0, 0)});
-  }
-  void on_end(std::uint64_t end_ms, const Framebuffer&) override { ended_at = end_ms; }
-  struct Advance {
-    std::uint64_t from, to;
-    std::uint8_t pixel;
-  };
-  std::vector<Advance> advances;
-  std::uint64_t ended_at = 0;
-};
-
-TEST(HeadlessHost, ObserversSeeTheScreenBeforeTimeMoves) {
-  HeadlessHost host({});
-  RecordingObserver observer;
-  host.add_observer(observer);
-  Framebuffer screen;
-  KeyQueue keys;
-  screen.set(0, 0, 4);
-  host.wait(screen, keys, 100);
-  host.wait(screen, keys, 100);  // no move, no report
-  screen.set(0, 0, 5);
-  host.wait(screen, keys, 250);
-  host.finish(screen);
-  ASSERT_EQ(observer.advances.size(), 2u);
-  EXPECT_EQ(observer.advances[0].pixel, 4);
-  EXPECT_EQ(observer.advances[1].from, 100u);
-  EXPECT_EQ(observer.advances[1].to, 250u);
-  EXPECT_EQ(observer.advances[1].pixel, 5);
-  EXPECT_EQ(observer.ended_at, 250u);
-}
 
 std::variant<CommandLine, CommandLineError> command(std::vector<std::string_view> arguments) {
   return parse_command_line(arguments);

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphics/framebuffer.h"
-#include "platform/host/png_writer.h"
+#include "platform/core/palette.h"
+#include "platform/app/png_writer.h"
 
 namespace canal_test {
 

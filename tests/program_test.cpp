@@ -42,7 +42,7 @@ TEST(Menu, AKeyTypedAheadEndsTheTitleAtOnceAndIsTheMenusFirstKey) {
   TestMachine m("x");
   EXPECT_EQ(run_canal(m), 3);
   EXPECT_EQ(m.now_ms(), 0u);
-  EXPECT_EQ(m.host.stop_reason(), "no key left in the script");
+  EXPECT_EQ(m.stop_reason(), "no key left in the script");
   EXPECT_FALSE(prompt_shown(m)) << "no blink cycle ran";
   expect_menu(m);
   EXPECT_FALSE(has_colour(m, 50, 30, 600, 100, 15)) << "the menu's start-up cleared the title";

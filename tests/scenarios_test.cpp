@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The thickness value each step is drawn with follows from where the scenario sets it.
 TEST_F(ScenarioTest, LowPassDrawsLevelRunsAndGate1RaiseWithThicknessZero) {
   ThicknessRecorder recorder(m.machine);
-  m.host.add_observer(recorder);
+  m.timeline().add_observer(recorder);
   pass(canal::low_flow, 10.0f);
   ASSERT_FALSE(recorder.pauses.empty());
   for (const auto& pause : recorder.pauses) {
@@ -175,7 +175,7 @@ TEST_F(ScenarioTest, LowPassDrawsLevelRunsAndGate1RaiseWithThicknessZero) {
 
 TEST_F(ScenarioTest, HighPassDrawsUntilTheUpperWedgeFillWithThicknessZero) {
   ThicknessRecorder recorder(m.machine);
-  m.host.add_observer(recorder);
+  m.timeline().add_observer(recorder);
   pass(canal::high_flow, 28.0f);
   ASSERT_FALSE(recorder.pauses.empty());
   for (const auto& pause : recorder.pauses) {

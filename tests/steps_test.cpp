@@ -89,7 +89,7 @@ class StepsTest : public ::testing::Test {
   StepsTest() { m.start_graphics(); }
 
   // Keeps a copy of the screen for every pause from now on.
-  void record_pauses() { m.host.add_observer(recorder); }
+  void record_pauses() { m.timeline().add_observer(recorder); }
 
   const platform::Framebuffer& screen() const { return m.machine.screen; }
 

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console/cp866.h"
+#include "platform/core/cp866.h"
 
 namespace {
 

@@ -2,11 +2,10 @@
 #include <emscripten.h>
 
 #include <iostream>
-#include <memory>
 #include <sstream>
 
 #include "platform/host/web_host.h"
-#include "platform/machine.h"
+#include "platform/run/session.h"
 #include "src/driver/driver.h"
 
 // Tells the page that the program has ended with `status`.
@@ -19,14 +18,8 @@ namespace {
 void run_canal() {
   platform::WebHost host;
   std::istringstream no_input;
-  const auto machine = std::make_unique<platform::Machine>(host, std::cout, no_input);
-  int status = 0;
-  {
-    platform::MachineScope scope(*machine);
-    status = platform::exit_status_of(canal::main).value_or(0);
-  }
-  std::cout.flush();
-  host.show_if_changed(machine->screen);  // the program leaves its last picture on the screen
+  platform::Session session(host, {}, std::cout, no_input);
+  const int status = session.run(canal::main);
   canal_web_ended(status);
 }
 

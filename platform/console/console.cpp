@@ -7,16 +7,17 @@
 #include <string>
 
 #include "platform/console/console_screen.h"
+#include "platform/core/pc_keys.h"
 #include "platform/console/decimal_scan.h"
-#include "platform/machine.h"
+#include "platform/run/machine.h"
 
 namespace platform {
 namespace {
 
 constexpr std::size_t kLineCapacity = 512;  // bytes of one input line, its line end included
-constexpr std::uint8_t kEnter = 13;
-constexpr std::uint8_t kEscape = 27;
-constexpr std::uint8_t kBackspace = 8;
+using pc_keys::kBackspace;
+using pc_keys::kEnter;
+using pc_keys::kEscape;
 
 // The next key code from the keyboard, waiting for one; from the terminal without graphics,
 // where end of input counts as a key.
@@ -27,7 +28,7 @@ std::uint8_t read_key() {
     return byte == std::char_traits<char>::eof() ? 0 : static_cast<std::uint8_t>(byte);
   }
   while (m.keys.empty())
-    m.host.wait(m.screen, m.keys, std::nullopt);
+    m.timeline.wait(m.screen, m.keys, std::nullopt);
   return m.keys.pop();
 }
 
@@ -48,7 +49,7 @@ std::string edit_line() {
     } else if (code == kEscape) {
       for (; !line.empty(); line.pop_back())
         console_erase_last();
-    } else if (code >= 0x20 && line.size() < kLineCapacity - 1) {
+    } else if (pc_keys::is_typable(code) && line.size() < kLineCapacity - 1) {
       line += static_cast<char>(code);
       console_write(std::string_view(&line.back(), 1));
     }
@@ -122,7 +123,7 @@ int getchar() {
 int kbhit() {
   Machine& m = machine();
   if (!m.graphics_active) return 0;
-  m.host.poll(m.screen, m.keys);
+  m.timeline.poll(m.screen, m.keys);
   return m.keys.empty() ? 0 : 1;
 }
 
@@ -132,7 +133,7 @@ int getch() {
 
 void delay(std::uint16_t milliseconds) {
   Machine& m = machine();
-  m.host.wait(m.screen, m.keys, m.host.now_ms() + milliseconds);
+  m.timeline.wait(m.screen, m.keys, m.timeline.now_ms() + milliseconds);
 }
 
 void clrscr() {

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 // Console text, line input, keyboard, timing, random numbers and exit, under their classic
-// names. They act on the current machine (platform/machine.h).
+// names. They act on the current machine (platform/run/machine.h).
 namespace platform {
 
 // Writes `format` to the console; "%s" takes the string argument, "%%" is a percent sign.

@@ -2,9 +2,9 @@
 
 #include <ostream>
 
-#include "platform/console/cp866.h"
+#include "platform/core/cp866.h"
 #include "platform/graphics/console_glyph.h"
-#include "platform/machine.h"
+#include "platform/run/machine.h"
 
 namespace platform {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/graphics/framebuffer.h"
+#include "platform/core/framebuffer.h"
 
 namespace platform {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/graphics/graphics.h"
-#include "platform/machine.h"
+#include "platform/run/machine.h"
 
 namespace platform {
 namespace {
@@ -117,7 +117,7 @@ void paint_spans(Framebuffer& screen, const std::vector<Span>& spans, const std:
     for (int x = span.x_first; x <= span.x_last; ++x) {
       row[x] = (bits & (0x80 >> (x & 7))) != 0 ? colour : 0;
     }
-    screen.touch();
+    screen.touch({span.x_first, span.y, span.x_last, span.y});
   }
 }
 

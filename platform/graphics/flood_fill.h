@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/graphics/framebuffer.h"
+#include "platform/core/framebuffer.h"
 
 namespace platform {
 

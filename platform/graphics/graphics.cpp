@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/machine.h"
+#include "platform/run/machine.h"
 
 namespace platform {
 namespace {
@@ -62,7 +62,7 @@ void plot_line_pixel(int x, int y, int step, bool mostly_horizontal) {
 void initgraph(std::int16_t* graphdriver, std::int16_t* graphmode, const char* driver_directory) {
   (void)driver_directory;
   Machine& m = machine();
-  if (!m.host.open_display()) {
+  if (!m.timeline.open_display()) {
     m.graphics_active = false;
     m.graph_result = grNotDetected;
     if (graphdriver != nullptr) *graphdriver = grNotDetected;

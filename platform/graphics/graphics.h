@@ -3,7 +3,7 @@
 #include <cstdint>
 
 // The graphics operations the program draws with, under their classic names. They act on the
-// current machine (platform/machine.h).
+// current machine (platform/run/machine.h).
 namespace platform {
 
 inline constexpr int kDetect = 0;     // initgraph: detect the hardware

@@ -9,7 +9,7 @@
 #include "platform/graphics/graphics.h"
 #include "platform/graphics/stroke_text.h"
 #include "platform/graphics/text_placement.h"
-#include "platform/machine.h"
+#include "platform/run/machine.h"
 
 namespace platform {
 

@@ -3,53 +3,20 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
-#include <cmath>
-#include <csignal>
+#include <array>
+#include <clocale>
 #include <cstring>
 #include <memory>
-#include <optional>
-#include <thread>
+#include <string>
 #include <utility>
 
+#include "platform/core/palette.h"
 #include "platform/host/window_host_keys.h"
 
 namespace platform {
 namespace {
 
-// The longest a wait sleeps before it looks at the signal flag again.
-constexpr std::uint64_t kWakeIntervalMs = 50;
-constexpr std::uint32_t kOpaque = 0xFF000000;
 constexpr const char* kTitle = "canal — Канал: регулювання рівня води за нижнім б'єфом";
-
-volatile std::sig_atomic_t g_end_requested = 0;
-
-void request_end(int /*signal*/) {
-  g_end_requested = 1;
-}
-
-// SIGINT and SIGTERM only raise a flag while installed; waits and polls act on it, so that the
-// program ends through ProgramExit and the window is closed cleanly.
-class EndSignals {
- public:
-  EndSignals() {
-    g_end_requested = 0;
-    struct sigaction action {};
-    action.sa_handler = request_end;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, &previous_int_);
-    sigaction(SIGTERM, &action, &previous_term_);
-  }
-  ~EndSignals() {
-    sigaction(SIGINT, &previous_int_, nullptr);
-    sigaction(SIGTERM, &previous_term_, nullptr);
-  }
-  EndSignals(const EndSignals&) = delete;
-  EndSignals& operator=(const EndSignals&) = delete;
-
- private:
-  struct sigaction previous_int_ {};
-  struct sigaction previous_term_ {};
-};
 
 // SDL's stand-in drivers that draw nowhere a person can see.
 bool is_real_driver(const char* driver) {
@@ -63,18 +30,53 @@ KeyModifiers modifiers_of(std::uint16_t mod) {
           .num_lock = (mod & KMOD_NUM) != 0};
 }
 
+// Xlib sets the window's UTF-8 name (_NET_WM_NAME) only under a UTF-8 locale; a desktop started
+// with the C locale would show the title's bytes as Latin-1.
+void use_utf8_locale() {
+  const char* ctype = std::setlocale(LC_CTYPE, "");
+  const std::string name = ctype != nullptr ? ctype : "";
+  if (name.find("UTF-8") == std::string::npos && name.find("utf8") == std::string::npos) {
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+  }
+}
+
+// Where the 640 x 480 picture lies in a surface: a whole factor, centred, black around it.
+struct Placement {
+  int scale = 1;
+  int left = 0;
+  int top = 0;
+};
+
+Placement place_in(int width, int height) {
+  Placement p;
+  p.scale = fitting_scale(width, height);
+  p.left = std::max(0, (width - kScreenWidth * p.scale) / 2);
+  p.top = std::max(0, (height - kScreenHeight * p.scale) / 2);
+  return p;
+}
+
 }  // namespace
 
 int fitting_scale(int width, int height) {
   return std::max(1, std::min(width / kScreenWidth, height / kScreenHeight));
 }
 
-// The SDL side of the host: the window, its renderer and the texture the screen is copied to.
+std::string window_title(const Indication& indication) {
+  std::string title = kTitle;
+  if (indication.paused) title += " — пауза: Пробіл або → — крок, Pause — далі";
+  if (!indication.notice.empty()) title += " — збережено " + indication.notice;
+  if (!indication.caption.empty()) title += " — " + indication.caption;
+  return title;
+}
+
+// The SDL side of the host: the window, drawn through its surface. Only the part of the picture
+// that changed is scaled into the surface and pushed to the display.
 class WindowHost::Window {
  public:
   // Starts SDL video and opens the window; nothing when there is no real display.
   static std::unique_ptr<Window> open(const WindowOptions& options) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    use_utf8_locale();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return nullptr;
     std::unique_ptr<Window> window(new Window);  // from here on its destructor quits SDL
     if (!window->create(options)) return nullptr;
@@ -82,8 +84,6 @@ class WindowHost::Window {
   }
 
   ~Window() {
-    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     if (window_ != nullptr) {
       SDL_StopTextInput();
       SDL_DestroyWindow(window_);
@@ -93,40 +93,47 @@ class WindowHost::Window {
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
-  // Copies the screen into the texture through the palette and shows it.
-  void show(const Framebuffer& screen) {
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
-    for (int y = 0; y < kScreenHeight; ++y) {
-      auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) +
-                                                   static_cast<std::ptrdiff_t>(y) * pitch);
-      const std::uint8_t* in = screen.row(y);
-      for (int x = 0; x < kScreenWidth; ++x)
-        out[x] = kOpaque | kPaletteRgb[in[x] & 0x0F];
+  void present(const Framebuffer& screen, const Rect& changed) {
+    screen_ = &screen;
+    if (needs_full_redraw_) {
+      redraw_all();
+      return;
     }
-    SDL_UnlockTexture(texture_);
-    render();
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr) return;
+    const Placement p = place_in(surface->w, surface->h);
+    if (p.scale != placement_.scale || p.left != placement_.left || p.top != placement_.top) {
+      redraw_all();
+      return;
+    }
+    SDL_Rect area = draw(surface, changed);
+    SDL_UpdateWindowSurfaceRects(window_, &area, 1);
   }
 
-  // Handles one event, delivering its keys; throws ProgramExit when the window is closed.
-  void handle(const SDL_Event& event, KeyQueue& keys) {
+  // Handles one event; keys and requests go into `input`.
+  void handle(const SDL_Event& event, HostInput& input) {
     switch (event.type) {
       case SDL_QUIT:
-        throw ProgramExit{0};
+        input.control(HostControl::Kind::kEnd);
+        break;
       case SDL_WINDOWEVENT:
-        handle_window_event(event.window);
+        handle_window_event(event.window, input);
         break;
       case SDL_KEYDOWN:
-        handle_key_down(event.key, keys);
+        handle_key_down(event.key, input);
         break;
       case SDL_TEXTINPUT:
-        handle_text(event.text.text, keys);
+        handle_text(event.text.text, input);
         break;
       default:
         break;
     }
   }
+
+  void set_title(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
+
+  // The display's bytes pushed so far, for the benchmark of presenting.
+  std::uint64_t bytes_pushed() const { return bytes_pushed_; }
 
  private:
   Window() = default;
@@ -140,19 +147,9 @@ class WindowHost::Window {
     window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                kScreenWidth * scale, kScreenHeight * scale, flags);
     if (window_ == nullptr) return false;
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest: pixels stay sharp
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (renderer_ == nullptr) return false;
-    // Whole-factor scaling of the logical screen, letterboxed in whatever size the window has.
-    SDL_RenderSetLogicalSize(renderer_, kScreenWidth, kScreenHeight);
-    SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 kScreenWidth, kScreenHeight);
-    if (texture_ == nullptr) return false;
-    SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
-    show(*std::make_unique<Framebuffer>());  // black until the program first waits
+    if (SDL_GetWindowSurface(window_) == nullptr) return false;
+    redraw_all();  // black until the program first presents
     SDL_StartTextInput();
-    signals_.emplace();
     return true;
   }
 
@@ -162,27 +159,87 @@ class WindowHost::Window {
     return fitting_scale(usable.w, usable.h);
   }
 
-  void render() {
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_RenderPresent(renderer_);
+  // Scales `changed` of the picture into the surface; returns the surface's rectangle drawn.
+  SDL_Rect draw(SDL_Surface* surface, const Rect& changed) {
+    const Placement p = placement_;
+    const int s = p.scale;
+    SDL_Rect area{p.left + changed.left * s, p.top + changed.top * s, changed.width() * s,
+                  changed.height() * s};
+    area.w = std::min(area.w, surface->w - area.x);
+    area.h = std::min(area.h, surface->h - area.y);
+    if (area.w <= 0 || area.h <= 0 || screen_ == nullptr) return {0, 0, 0, 0};
+    std::array<std::uint32_t, kColourCount> colours{};
+    for (int i = 0; i < kColourCount; ++i) {
+      const Rgb c = rgb_of(static_cast<std::uint8_t>(i));
+      colours[static_cast<std::size_t>(i)] = SDL_MapRGB(surface->format, c.r, c.g, c.b);
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    for (int row = 0; row < area.h; ++row) {
+      const std::uint8_t* in = screen_->row((area.y - p.top + row) / s);
+      auto* out = static_cast<std::uint8_t*>(surface->pixels) +
+                  static_cast<std::ptrdiff_t>(area.y + row) * surface->pitch +
+                  static_cast<std::ptrdiff_t>(area.x) * surface->format->BytesPerPixel;
+      put_row(surface->format->BytesPerPixel, out, in, (area.x - p.left), area.w, s, colours);
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    bytes_pushed_ += static_cast<std::uint64_t>(area.w) * static_cast<std::uint64_t>(area.h) *
+                     static_cast<std::uint64_t>(surface->format->BytesPerPixel);
+    return area;
   }
 
-  void handle_window_event(const SDL_WindowEvent& event) {
+  // Writes `width` surface pixels from surface column `x0` (relative to the picture), each the
+  // colour of picture pixel x / scale, in the surface's pixel size.
+  static void put_row(int bytes_per_pixel, std::uint8_t* out, const std::uint8_t* in, int x0,
+                      int width, int scale,
+                      const std::array<std::uint32_t, kColourCount>& colours) {
+    for (int i = 0; i < width; ++i) {
+      const std::uint32_t pixel = colours[in[(x0 + i) / scale] & 0x0F];
+      switch (bytes_per_pixel) {
+        case 4:
+          std::memcpy(out + i * 4, &pixel, 4);
+          break;
+        case 2: {
+          const auto half = static_cast<std::uint16_t>(pixel);
+          std::memcpy(out + i * 2, &half, 2);
+          break;
+        }
+        default:
+          std::memcpy(out + i * bytes_per_pixel, &pixel,
+                      static_cast<std::size_t>(bytes_per_pixel));  // little-endian
+          break;
+      }
+    }
+  }
+
+  // Black all over, then the whole picture at the placement that fits the surface as it is.
+  void redraw_all() {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr) return;
+    needs_full_redraw_ = false;
+    placement_ = place_in(surface->w, surface->h);
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    if (screen_ != nullptr) draw(surface, Rect::whole_screen());
+    SDL_UpdateWindowSurface(window_);
+    bytes_pushed_ += static_cast<std::uint64_t>(surface->w) * static_cast<std::uint64_t>(surface->h) *
+                     static_cast<std::uint64_t>(surface->format->BytesPerPixel);
+  }
+
+  void handle_window_event(const SDL_WindowEvent& event, HostInput& input) {
     switch (event.event) {
       case SDL_WINDOWEVENT_CLOSE:
-        throw ProgramExit{0};
+        input.control(HostControl::Kind::kEnd);
+        break;
       case SDL_WINDOWEVENT_EXPOSED:
       case SDL_WINDOWEVENT_SIZE_CHANGED:
-        render();  // the texture still holds the last screen shown
+      case SDL_WINDOWEVENT_RESIZED:
+        redraw_all();  // the surface may be new; it is drawn again from the last picture
         break;
       default:
         break;
     }
   }
 
-  void handle_key_down(const SDL_KeyboardEvent& event, KeyQueue& keys) {
+  void handle_key_down(const SDL_KeyboardEvent& event, HostInput& input) {
     const KeyPress press =
         map_key_press(event.keysym.sym, event.keysym.scancode, modifiers_of(event.keysym.mod));
     // Typed text follows the key press that made it, so each press decides about the next text.
@@ -191,33 +248,37 @@ class WindowHost::Window {
       if (event.repeat == 0) toggle_fullscreen();
       return;
     }
+    if (press.control) {
+      if (event.repeat == 0) input.control(*press.control);
+      return;
+    }
     for (const std::uint8_t code : press.codes)
-      keys.push(code);
+      input.key(code);
   }
 
-  void handle_text(const char* text, KeyQueue& keys) {
+  void handle_text(const char* text, HostInput& input) {
     if (std::exchange(swallow_next_text_, false)) return;
     for (const std::uint8_t code : map_typed_text(text))
-      keys.push(code);
+      input.key(code);
   }
 
   void toggle_fullscreen() {
     const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    render();
+    needs_full_redraw_ = true;
+    redraw_all();
   }
 
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
+  const Framebuffer* screen_ = nullptr;  // the picture last presented
+  Placement placement_;
+  bool needs_full_redraw_ = true;
   bool swallow_next_text_ = false;
-  std::optional<EndSignals> signals_;  // restored after SDL has been shut down
+  std::uint64_t bytes_pushed_ = 0;
 };
 
 WindowHost::WindowHost(WindowOptions options)
-    : options_(std::move(options)),
-      script_(std::move(options_.keys)),
-      start_(std::chrono::steady_clock::now()) {}
+    : options_(options), start_(std::chrono::steady_clock::now()) {}
 
 WindowHost::~WindowHost() = default;
 
@@ -229,85 +290,35 @@ bool WindowHost::open_display() {
   return display_ == Display::kOpen;
 }
 
-std::uint64_t WindowHost::now_ms() {
-  const std::chrono::duration<double, std::milli> elapsed =
-      std::chrono::steady_clock::now() - start_;
-  return static_cast<std::uint64_t>(elapsed.count() * options_.speed);
+std::uint64_t WindowHost::clock_ms() {
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now() - start_)
+                                        .count());
 }
 
-std::uint64_t WindowHost::real_ms_until(std::uint64_t program_ms) {
-  const std::uint64_t now = now_ms();
-  if (program_ms <= now) return 0;
-  return static_cast<std::uint64_t>(
-      std::ceil(static_cast<double>(program_ms - now) / options_.speed));
+void WindowHost::present(const Framebuffer& screen, const Rect& changed) {
+  if (window_) window_->present(screen, changed);
 }
 
-void WindowHost::wait(const Framebuffer& screen, KeyQueue& keys,
-                      std::optional<std::uint64_t> deadline_ms) {
-  show_if_changed(screen);
-  tell_observers(screen, deadline_ms);
-  take_pending_events(keys);
-  while (true) {
-    const std::uint64_t now = now_ms();
-    if (deadline_ms ? now >= *deadline_ms : !keys.empty()) return;
-    // Wake for the deadline or for the next scripted key, whichever comes first.
-    std::uint64_t sleep_ms = kWakeIntervalMs;
-    if (deadline_ms) sleep_ms = std::min(sleep_ms, real_ms_until(*deadline_ms));
-    if (const auto key_ms = script_.next_time())
-      sleep_ms = std::min(sleep_ms, real_ms_until(*key_ms));
-    wait_for_events(sleep_ms, keys);
-  }
-}
-
-void WindowHost::poll(const Framebuffer& screen, KeyQueue& keys) {
-  show_if_changed(screen);
-  tell_observers(screen, std::nullopt);
-  take_pending_events(keys);
-}
-
-void WindowHost::finish(const Framebuffer& screen) {
-  const std::uint64_t now = now_ms();
-  for (ScreenObserver* observer : observers_)
-    observer->on_end(now, screen);
-}
-
-void WindowHost::tell_observers(const Framebuffer& screen,
-                                std::optional<std::uint64_t> deadline_ms) {
-  if (observers_.empty()) return;
-  const std::uint64_t now = now_ms();
-  for (ScreenObserver* observer : observers_) {
-    observer->on_advance(now, deadline_ms.value_or(now), screen);
-  }
-}
-
-void WindowHost::show_if_changed(const Framebuffer& screen) {
-  if (!window_ || shown_revision_ == screen.revision()) return;
-  window_->show(screen);
-  shown_revision_ = screen.revision();
-}
-
-void WindowHost::take_pending_events(KeyQueue& keys) {
+void WindowHost::collect(HostInput& input) {
   SDL_Event event;
   while (window_ && SDL_PollEvent(&event) != 0)
-    window_->handle(event, keys);
-  script_.press_due(now_ms(), keys);
-  end_if_asked();
+    window_->handle(event, input);
 }
 
-void WindowHost::wait_for_events(std::uint64_t timeout_ms, KeyQueue& keys) {
-  if (!window_) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(timeout_ms));
-    return;
+void WindowHost::sleep_until(std::uint64_t clock_ms) {
+  const std::uint64_t now = this->clock_ms();
+  if (clock_ms <= now) return;
+  const auto timeout = static_cast<int>(std::min<std::uint64_t>(clock_ms - now, 1000));
+  if (window_) {
+    SDL_WaitEventTimeout(nullptr, timeout);
+  } else {
+    SDL_Delay(static_cast<std::uint32_t>(timeout));
   }
-  SDL_Event event;
-  if (SDL_WaitEventTimeout(&event, static_cast<int>(timeout_ms)) != 0) {
-    window_->handle(event, keys);
-  }
-  take_pending_events(keys);
 }
 
-void WindowHost::end_if_asked() {
-  if (g_end_requested != 0) throw ProgramExit{0};
+void WindowHost::indicate(const Indication& indication) {
+  if (window_) window_->set_title(window_title(indication));
 }
 
 }  // namespace platform

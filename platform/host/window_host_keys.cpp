@@ -7,29 +7,20 @@
 #include <optional>
 #include <utility>
 
-#include "platform/console/cp866.h"
+#include "platform/core/cp866.h"
+#include "platform/core/pc_keys.h"
 
 namespace platform {
 namespace {
 
-constexpr std::uint8_t kEnter = 13;
-constexpr std::uint8_t kEscape = 27;
-constexpr std::uint8_t kBackspace = 8;
-constexpr std::uint8_t kTab = 9;
-
-// PC scan codes of the letter keys, 'a' to 'z'.
-constexpr std::array<std::uint8_t, 26> kLetterScanCodes = {
-    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
-    0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
-
-// Keys without a character and their PC scan codes.
-constexpr std::array<std::pair<SDL_Keycode, std::uint8_t>, 22> kExtendedKeys = {{
-    {SDLK_F1, 0x3B},     {SDLK_F2, 0x3C},     {SDLK_F3, 0x3D},     {SDLK_F4, 0x3E},
-    {SDLK_F5, 0x3F},     {SDLK_F6, 0x40},     {SDLK_F7, 0x41},     {SDLK_F8, 0x42},
-    {SDLK_F9, 0x43},     {SDLK_F10, 0x44},    {SDLK_F11, 0x85},    {SDLK_F12, 0x86},
-    {SDLK_UP, 0x48},     {SDLK_DOWN, 0x50},   {SDLK_LEFT, 0x4B},   {SDLK_RIGHT, 0x4D},
-    {SDLK_HOME, 0x47},   {SDLK_END, 0x4F},    {SDLK_PAGEUP, 0x49}, {SDLK_PAGEDOWN, 0x51},
-    {SDLK_INSERT, 0x52}, {SDLK_DELETE, 0x53},
+// Keys without a character, by their names in the PC key table.
+constexpr std::array<std::pair<SDL_Keycode, std::string_view>, 22> kExtendedKeys = {{
+    {SDLK_F1, "F1"},     {SDLK_F2, "F2"},     {SDLK_F3, "F3"},       {SDLK_F4, "F4"},
+    {SDLK_F5, "F5"},     {SDLK_F6, "F6"},     {SDLK_F7, "F7"},       {SDLK_F8, "F8"},
+    {SDLK_F9, "F9"},     {SDLK_F10, "F10"},   {SDLK_F11, "F11"},     {SDLK_F12, "F12"},
+    {SDLK_UP, "Up"},     {SDLK_DOWN, "Down"}, {SDLK_LEFT, "Left"},   {SDLK_RIGHT, "Right"},
+    {SDLK_HOME, "Home"}, {SDLK_END, "End"},   {SDLK_PAGEUP, "PgUp"}, {SDLK_PAGEDOWN, "PgDn"},
+    {SDLK_INSERT, "Ins"}, {SDLK_DELETE, "Del"},
 }};
 
 // The keypad's editing keys, as they act with Num Lock off.
@@ -65,13 +56,13 @@ std::optional<std::uint8_t> control_code(SDL_Keycode key) {
   switch (key) {
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
-      return kEnter;
+      return pc_keys::kEnter;
     case SDLK_ESCAPE:
-      return kEscape;
+      return pc_keys::kEscape;
     case SDLK_BACKSPACE:
-      return kBackspace;
+      return pc_keys::kBackspace;
     case SDLK_TAB:
-      return kTab;
+      return pc_keys::kTab;
     default:
       return std::nullopt;
   }
@@ -80,11 +71,13 @@ std::optional<std::uint8_t> control_code(SDL_Keycode key) {
 std::vector<std::uint8_t> codes_of(int keycode, int scancode, KeyModifiers modifiers) {
   SDL_Keycode key = keycode;
   if (!modifiers.num_lock) key = look_up(kKeypadEditingKeys, key).value_or(key);
-  if (const auto scan = look_up(kExtendedKeys, key)) return {0, *scan};
+  if (const auto name = look_up(kExtendedKeys, key)) {
+    return {pc_keys::kExtended, *pc_keys::scan_code_of(*name)};
+  }
   if (const auto code = control_code(key)) return {*code};
   const auto letter = letter_of(keycode, scancode);
   if (!letter) return {};
-  if (modifiers.alt) return {0, kLetterScanCodes[static_cast<std::size_t>(*letter)]};
+  if (modifiers.alt) return {pc_keys::kExtended, pc_keys::letter_scan_code(*letter)};
   if (modifiers.ctrl) return {static_cast<std::uint8_t>(*letter + 1)};
   return {};
 }
@@ -99,6 +92,12 @@ KeyPress map_key_press(int sdl_keycode, int sdl_scancode, KeyModifiers modifiers
   if (modifiers.alt && is_enter(sdl_keycode)) {
     return {.codes = {}, .swallows_text = true, .toggles_fullscreen = true};
   }
+  if (sdl_keycode == SDLK_PAUSE) {
+    return {.codes = {}, .swallows_text = true, .control = HostControl::Kind::kPause};
+  }
+  if (sdl_keycode == SDLK_PRINTSCREEN) {
+    return {.codes = {}, .swallows_text = true, .control = HostControl::Kind::kScreenshot};
+  }
   KeyPress press{.codes = codes_of(sdl_keycode, sdl_scancode, modifiers)};
   // With Ctrl or Alt held a key types nothing, as on the PC.
   press.swallows_text = !press.codes.empty() || modifiers.ctrl || modifiers.alt;
@@ -112,7 +111,7 @@ std::vector<std::uint8_t> map_typed_text(std::string_view utf8) {
   while (pos < text.size()) {
     const auto c = cp866::decode_utf8(text, pos);
     if (!c) break;  // the rest of a malformed text is unreadable
-    if (const auto byte = cp866::from_unicode(*c); byte && *byte >= 0x20 && *byte != 0x7F) {
+    if (const auto byte = cp866::from_unicode(*c); byte && pc_keys::is_typable(*byte)) {
       codes.push_back(*byte);
     }
   }

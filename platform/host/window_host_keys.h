@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
+
+#include "platform/run/host.h"
 
 // How the window host turns the desktop's keyboard into the program's key codes. Plain values
 // in and out, so that the mapping can be tested without a display.
@@ -24,9 +27,12 @@ struct KeyPress {
   bool swallows_text = false;
   // Alt+Enter: the window switches between full screen and a window; nothing is delivered.
   bool toggles_fullscreen = false;
+  // Pause and PrintScreen: a request of the person, not a key of the program.
+  std::optional<HostControl::Kind> control;
 };
 
-// Maps a key press given by its SDL key code and scan code values. Ctrl+letter gives 1..26 and
+// Maps a key press given by its SDL key code and scan code values. Pause asks to pause or
+// resume and PrintScreen to save the screen; neither reaches the program. Ctrl+letter gives 1..26 and
 // Alt+letter 0 and the letter key's PC scan code; the letter is the one the layout puts on the
 // key, or, on a non-Latin layout, the one at the key's place on a US keyboard.
 KeyPress map_key_press(int sdl_keycode, int sdl_scancode, KeyModifiers modifiers);

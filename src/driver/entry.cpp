@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host/program_runner.h"
+#include "platform/app/program_runner.h"
 #include "src/driver/driver.h"
 
 namespace {

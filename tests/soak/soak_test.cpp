@@ -76,10 +76,10 @@ TEST_P(Soak, ManyPassesKeepMemoryAndPictureSteady) {
   const std::uint64_t until = c.first_pass_ms + (kPasses - 1) * c.later_pass_ms;
   canal_test::TestMachine m(std::string("\\r") + c.q + "\\r", until);
   PassWatcher watcher(c.first_pass_ms, c.later_pass_ms);
-  m.host.add_observer(watcher);
+  m.timeline().add_observer(watcher);
   EXPECT_EQ(m.run([] { canal::main(); }), 3);
-  m.host.finish(m.machine.screen);
-  EXPECT_EQ(m.host.stop_reason(), "time limit reached");
+  m.finish();
+  EXPECT_EQ(m.stop_reason(), "time limit reached");
   EXPECT_EQ(watcher.passes_seen, kPasses);
   EXPECT_EQ(watcher.changed_after_settling, 0);
   EXPECT_LT(watcher.memory_at_end - watcher.memory_after_100, 512) << "KiB grown";

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <utility>
 
 namespace platform {
 
@@ -9,8 +11,34 @@ inline constexpr int kScreenWidth = 640;
 inline constexpr int kScreenHeight = 480;
 inline constexpr int kColourCount = 16;
 
+// A rectangle of screen pixels, both corners inside it; empty when right < left.
+struct Rect {
+  int left = 0;
+  int top = 0;
+  int right = -1;
+  int bottom = -1;
+
+  static constexpr Rect whole_screen() { return {0, 0, kScreenWidth - 1, kScreenHeight - 1}; }
+  bool empty() const { return right < left || bottom < top; }
+  int width() const { return empty() ? 0 : right - left + 1; }
+  int height() const { return empty() ? 0 : bottom - top + 1; }
+  // Grows the rectangle to cover the pixels [x_first, x_last] of row y.
+  void add(int y, int x_first, int x_last) {
+    if (empty()) {
+      *this = {x_first, y, x_last, y};
+      return;
+    }
+    left = std::min(left, x_first);
+    right = std::max(right, x_last);
+    top = std::min(top, y);
+    bottom = std::max(bottom, y);
+  }
+  bool operator==(const Rect&) const = default;
+};
+
 // The 16-colour picture: one palette index (0..15) a pixel, row after row.
-// `revision` grows with every change, so a host can tell whether there is anything new to show.
+// `revision` grows with every change, so a host can tell whether there is anything new to show,
+// and `changed` covers every pixel written since it was last taken.
 class Framebuffer {
  public:
   static bool contains(int x, int y) {
@@ -22,6 +50,7 @@ class Framebuffer {
   void set(int x, int y, std::uint8_t colour) {
     if (!contains(x, y)) return;
     pixels_[index(x, y)] = colour;
+    changed_.add(y, x, x);
     ++revision_;
   }
   // Sets pixels [x_first, x_last] of row y, clipped to the screen.
@@ -29,12 +58,17 @@ class Framebuffer {
   void clear(std::uint8_t colour = 0);
   // Moves every row up by `rows`, filling the freed rows at the bottom with `colour`.
   void scroll_up(int rows, std::uint8_t colour);
+  // Copies the pixels of `area` from `other`.
+  void copy_from(const Framebuffer& other, const Rect& area);
 
   const std::uint8_t* data() const { return pixels_.data(); }
   std::uint8_t* row(int y) { return pixels_.data() + index(0, y); }
   const std::uint8_t* row(int y) const { return pixels_.data() + index(0, y); }
-  void touch() { ++revision_; }
+  // Marks `area` as written, for code that writes through row().
+  void touch(const Rect& area = Rect::whole_screen());
   std::uint64_t revision() const { return revision_; }
+  // The pixels written since the last call, and forgets them.
+  Rect take_changed() { return std::exchange(changed_, Rect{}); }
 
  private:
   static std::size_t index(int x, int y) {
@@ -43,11 +77,7 @@ class Framebuffer {
 
   std::array<std::uint8_t, kScreenWidth * kScreenHeight> pixels_{};
   std::uint64_t revision_ = 0;
+  Rect changed_;
 };
-
-// The standard PC colours, as 0xRRGGBB, that every host, picture and recording shows.
-inline constexpr std::array<std::uint32_t, kColourCount> kPaletteRgb = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
 }  // namespace platform

@@ -4,8 +4,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/console/key_queue.h"
-#include "platform/host/key_script.h"
+#include "platform/core/key_queue.h"
+#include "platform/run/key_script.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/host/gif_recorder.h"
+#include "platform/app/gif_recorder.h"
 
 #include <fcntl.h>
 #include <gif_lib.h>
@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+
+#include "platform/core/palette.h"
 
 namespace platform {
 namespace {
@@ -21,10 +23,10 @@ bool same_picture(const Framebuffer& a, const Framebuffer& b) {
 ColorMapObject* make_palette() {
   ColorMapObject* map = GifMakeMapObject(kColourCount, nullptr);
   if (map == nullptr) return nullptr;
+  const auto colours = palette_colours();
   for (int i = 0; i < kColourCount; ++i) {
-    const std::uint32_t rgb = kPaletteRgb[static_cast<std::size_t>(i)];
-    map->Colors[i] = {static_cast<GifByteType>(rgb >> 16), static_cast<GifByteType>(rgb >> 8),
-                      static_cast<GifByteType>(rgb)};
+    const Rgb colour = colours[static_cast<std::size_t>(i)];
+    map->Colors[i] = {colour.r, colour.g, colour.b};
   }
   return map;
 }

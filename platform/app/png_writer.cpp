@@ -1,8 +1,10 @@
-#include "platform/host/png_writer.h"
+#include "platform/app/png_writer.h"
 
 #include <png.h>
 
 #include <cstring>
+
+#include "platform/core/palette.h"
 
 namespace platform {
 
@@ -15,13 +17,9 @@ bool write_png(const std::string& path, const Framebuffer& screen, std::string& 
   image.format = PNG_FORMAT_RGB_COLORMAP;
   image.colormap_entries = kColourCount;
 
-  png_byte colormap[kColourCount * 3];
-  for (int i = 0; i < kColourCount; ++i) {
-    const std::uint32_t rgb = kPaletteRgb[static_cast<std::size_t>(i)];
-    colormap[i * 3] = static_cast<png_byte>(rgb >> 16);
-    colormap[i * 3 + 1] = static_cast<png_byte>(rgb >> 8);
-    colormap[i * 3 + 2] = static_cast<png_byte>(rgb);
-  }
+  static constexpr auto kColourMap = palette_colours();
+  static_assert(sizeof kColourMap == kColourCount * 3, "the colour map is packed RGB triplets");
+  const png_byte* colormap = &kColourMap[0].r;
   // With 16 colormap entries libpng packs the indices into 4 bits.
   if (png_image_write_to_file(&image, path.c_str(), 0, screen.data(), kScreenWidth, colormap) ==
       0) {

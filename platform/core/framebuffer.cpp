@@ -1,4 +1,4 @@
-#include "platform/graphics/framebuffer.h"
+#include "platform/core/framebuffer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,12 +11,13 @@ void Framebuffer::fill_row(int y, int x_first, int x_last, std::uint8_t colour) 
   x_last = std::min(x_last, kScreenWidth - 1);
   if (x_first > x_last) return;
   std::memset(row(y) + x_first, colour, static_cast<std::size_t>(x_last - x_first + 1));
+  changed_.add(y, x_first, x_last);
   ++revision_;
 }
 
 void Framebuffer::clear(std::uint8_t colour) {
   pixels_.fill(colour);
-  ++revision_;
+  touch();
 }
 
 void Framebuffer::scroll_up(int rows, std::uint8_t colour) {
@@ -25,6 +26,20 @@ void Framebuffer::scroll_up(int rows, std::uint8_t colour) {
   std::memmove(pixels_.data(), pixels_.data() + static_cast<std::size_t>(rows) * kScreenWidth,
                kept);
   std::memset(pixels_.data() + kept, colour, pixels_.size() - kept);
+  touch();
+}
+
+void Framebuffer::copy_from(const Framebuffer& other, const Rect& area) {
+  for (int y = area.top; y <= area.bottom; ++y) {
+    std::memcpy(row(y) + area.left, other.row(y) + area.left,
+                static_cast<std::size_t>(area.width()));
+  }
+  if (!area.empty()) touch(area);
+}
+
+void Framebuffer::touch(const Rect& area) {
+  changed_.add(area.top, area.left, area.right);
+  changed_.add(area.bottom, area.left, area.right);
   ++revision_;
 }
 

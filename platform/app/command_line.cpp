@@ -1,4 +1,4 @@
-#include "platform/host/command_line.h"
+#include "platform/app/command_line.h"
 
 #include <charconv>
 
@@ -50,6 +50,10 @@ class Reader {
       if (auto value = value_of(name)) snapshot(*value);
     } else if (name == "--record") {
       if (auto value = value_of(name)) result_.record_path = std::string(*value);
+    } else if (name == "--trace") {
+      if (auto value = value_of(name)) result_.trace_path = std::string(*value);
+    } else if (name == "--capture-dir") {
+      if (auto value = value_of(name)) result_.capture_dir = std::string(*value);
     } else if (name == "--speed") {
       if (auto value = value_of(name)) speed(*value);
     } else if (name == "--scale") {
@@ -126,14 +130,18 @@ std::variant<CommandLine, CommandLineError> parse_command_line(
 std::string usage_text() {
   return R"(usage:
   canal [--scale N] [--fullscreen] [--speed F] [--keys SCRIPT] [--record FILE.gif]
+        [--trace FILE] [--capture-dir DIR]
                                 the demonstration in a window, in real time
   canal --headless --keys SCRIPT [--until MS] [--snapshot MS:FILE.png ...]
-                                [--record FILE.gif] [--speed F]
+                                [--record FILE.gif] [--trace FILE] [--speed F]
   canal --help | --version
 
 Keys in the program: any key leaves the title screen; in the menu Enter starts a
 demonstration and Esc leaves; type Q and Enter; any key ends the demonstration after
-the running pass. Alt+Enter toggles full screen.
+the running pass.
+Keys of the window: Pause pauses and resumes; while paused Space or Right steps to
+the next change of the picture; PrintScreen saves the screen as a PNG; Alt+Enter
+toggles full screen.
 
   --scale N             window scale, 1 to 16 (default: the largest that fits)
   --fullscreen          start full screen
@@ -148,6 +156,9 @@ the running pass. Alt+Enter toggles full screen.
   --snapshot MS:FILE    write the screen as it stands at program time MS as PNG;
                         end:FILE writes the last screen; repeatable
   --record FILE.gif     write the whole run as an animated GIF
+  --trace FILE          write what the program does, and when, as JSON Lines
+                        (one event a line; - is standard output)
+  --capture-dir DIR     where PrintScreen saves its pictures (default: here)
 
 Exit status: 0 after Esc or a closed window, 1 when graphics cannot start,
 2 for a bad command line, 3 for a headless run stopped by its script or --until.

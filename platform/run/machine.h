@@ -4,9 +4,9 @@
 #include <iosfwd>
 #include <string>
 
-#include "platform/console/key_queue.h"
-#include "platform/graphics/framebuffer.h"
-#include "platform/host/host.h"
+#include "platform/core/key_queue.h"
+#include "platform/core/framebuffer.h"
+#include "platform/run/timeline.h"
 
 namespace platform {
 
@@ -39,10 +39,10 @@ struct ConsoleState {
 class Machine {
  public:
   // `terminal_out` and `terminal_in` serve as the console while there is no graphics screen.
-  Machine(Host& host, std::ostream& terminal_out, std::istream& terminal_in)
-      : host(host), terminal_out(terminal_out), terminal_in(terminal_in) {}
+  Machine(Timeline& timeline, std::ostream& terminal_out, std::istream& terminal_in)
+      : timeline(timeline), terminal_out(terminal_out), terminal_in(terminal_in) {}
 
-  Host& host;
+  Timeline& timeline;
   std::ostream& terminal_out;
   std::istream& terminal_in;
 

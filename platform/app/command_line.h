@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/host/key_script.h"
+#include "platform/run/key_script.h"
 
 namespace platform {
 
@@ -26,6 +26,8 @@ struct CommandLine {
   std::optional<std::uint64_t> until_ms;
   std::vector<SnapshotRequest> snapshots;
   std::optional<std::string> record_path;
+  std::optional<std::string> trace_path;  // "-": standard output
+  std::string capture_dir;                // where PrintScreen saves; empty: the current one
   double speed = 1.0;  // pauses run this many times faster (0.25 to 16)
   int scale = 0;       // 0: the largest whole factor that fits the desktop
   bool fullscreen = false;

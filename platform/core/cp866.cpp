@@ -1,4 +1,4 @@
-#include "platform/console/cp866.h"
+#include "platform/core/cp866.h"
 
 namespace platform::cp866 {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/host/headless_host.h"
+#include "platform/run/screen_observer.h"
 
 struct GifFileType;
 

@@ -1,4 +1,4 @@
-#include "platform/machine.h"
+#include "platform/run/machine.h"
 
 #include <cassert>
 

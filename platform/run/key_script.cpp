@@ -1,28 +1,16 @@
-#include "platform/host/key_script.h"
+#include "platform/run/key_script.h"
 
-#include <array>
 #include <charconv>
 #include <optional>
 
-#include "platform/console/cp866.h"
+#include "platform/core/cp866.h"
+#include "platform/core/pc_keys.h"
 
 namespace platform {
 namespace {
 
 // Program times stay far below the limits of the clock, so that adding to them cannot wrap.
 constexpr std::uint64_t kLatestMs = std::uint64_t{1} << 52;
-
-struct NamedKey {
-  std::string_view name;
-  std::uint8_t scan_code;
-};
-
-constexpr std::array<NamedKey, 22> kNamedKeys = {{
-    {"F1", 0x3B},   {"F2", 0x3C},   {"F3", 0x3D},   {"F4", 0x3E},    {"F5", 0x3F},   {"F6", 0x40},
-    {"F7", 0x41},   {"F8", 0x42},   {"F9", 0x43},   {"F10", 0x44},   {"F11", 0x85},  {"F12", 0x86},
-    {"Up", 0x48},   {"Down", 0x50}, {"Left", 0x4B}, {"Right", 0x4D}, {"Home", 0x47}, {"End", 0x4F},
-    {"PgUp", 0x49}, {"PgDn", 0x51}, {"Ins", 0x52},  {"Del", 0x53},
-}};
 
 class Parser {
  public:
@@ -98,8 +86,8 @@ class Parser {
     const std::string_view inside = script_.substr(pos_ + 1, close - pos_ - 1);
     pos_ = close + 1;
     if (inside.starts_with("wait ") || inside.starts_with("at ")) return timing(at, inside);
-    for (const NamedKey& key : kNamedKeys) {
-      if (key.name == inside) return press({0, key.scan_code});
+    if (const auto scan_code = pc_keys::scan_code_of(inside)) {
+      return press({pc_keys::kExtended, *scan_code});
     }
     fail(at, "unknown key {" + std::string(inside) + "}");
   }

@@ -1,0 +1,66 @@
+#include "platform/app/trace_writer.h"
+
+#include <ostream>
+
+#include "platform/run/captions.h"
+
+namespace platform {
+namespace {
+
+std::string_view event_name(Narration::Kind kind) {
+  switch (kind) {
+    case Narration::Kind::kTitle:
+      return "title";
+    case Narration::Kind::kMenu:
+      return "menu";
+    case Narration::Kind::kPrompt:
+      return "prompt";
+    case Narration::Kind::kDemonstration:
+      return "demonstration";
+    case Narration::Kind::kPass:
+      return "pass";
+    case Narration::Kind::kStep:
+      break;
+  }
+  return "step";
+}
+
+}  // namespace
+
+void TraceWriter::on_advance(std::uint64_t, std::uint64_t, const Framebuffer&) {}
+
+void TraceWriter::on_narration(std::uint64_t at_ms, const Narration& n) {
+  out_ << "{\"ms\":" << at_ms << ",\"event\":\"" << event_name(n.kind) << '"';
+  switch (n.kind) {
+    case Narration::Kind::kDemonstration:
+      out_ << ",\"q\":" << q_text(n.q) << ",\"class\":\"" << name_of(n.flow) << '"';
+      break;
+    case Narration::Kind::kPass:
+      out_ << ",\"n\":" << n.pass;
+      break;
+    case Narration::Kind::kStep:
+      out_ << ",\"step\":\"" << name_of(n.step) << '"';
+      if (n.gate != 0) {
+        out_ << ",\"gate\":" << n.gate;
+      } else {
+        out_ << ",\"reach\":\"" << name_of(n.reach) << '"';
+      }
+      break;
+    default:
+      break;
+  }
+  out_ << "}\n";
+}
+
+void TraceWriter::on_end(std::uint64_t end_ms, const Framebuffer&) {
+  end_ms_ = end_ms;
+}
+
+void TraceWriter::write_end(int status) {
+  if (ended_) return;
+  ended_ = true;
+  out_ << "{\"ms\":" << end_ms_ << ",\"event\":\"end\",\"status\":" << status << "}\n";
+  out_.flush();
+}
+
+}  // namespace platform

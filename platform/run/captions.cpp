@@ -1,0 +1,168 @@
+#include "platform/run/captions.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace platform {
+namespace {
+
+struct Words {
+  const char* title;
+  const char* menu;
+  const char* prompt;
+  const char* flow[3];
+  const char* pass;
+  const char* ends_after_pass;
+  const char* reach_in[3];  // "in the upper reach"
+  const char* reach_of[3];  // "the upper reach" as the thing that fills
+  const char* wedge_fill;
+  const char* level_rise;
+  const char* level_drop;
+  const char* signal_blink;
+  const char* regulator;
+  const char* gate_raise;
+  const char* gate_lower;
+};
+
+constexpr Words kUkrainian = {
+    "Титульний екран: натисніть будь-яку клавішу",
+    "Меню: Enter — демонстрація, Esc — вихід",
+    "Введіть витрату Q (від 0 до 30) і натисніть Enter",
+    {"Мала витрата", "Нормальна витрата", "Велика витрата"},
+    "прохід",
+    "демонстрація закінчиться після цього проходу",
+    {"у верхньому б'єфі", "у середньому б'єфі", "у нижньому б'єфі"},
+    {"верхній б'єф", "середній б'єф", "нижній б'єф"},
+    "вода наповнює %R",
+    "рівень води %I піднімається",
+    "рівень води %I знижується",
+    "рівень біля датчика %G змінився: датчик подає сигнал регулятору %G",
+    "регулятор %G вмикається",
+    "регулятор %G піднімає затвор %G: витрата через нього зростає",
+    "регулятор %G опускає затвор %G: витрата через нього зменшується",
+};
+
+constexpr Words kEnglish = {
+    "Title screen: press any key",
+    "Menu: Enter for the demonstration, Esc to leave",
+    "Type the flow rate Q (0 to 30) and press Enter",
+    {"Low flow", "Normal flow", "High flow"},
+    "pass",
+    "the demonstration ends after this pass",
+    {"in the upper reach", "in the middle reach", "in the lower reach"},
+    {"the upper reach", "the middle reach", "the lower reach"},
+    "water fills %R",
+    "the water level %I rises",
+    "the water level %I drops",
+    "the level at sensor %G has changed: the sensor signals regulator %G",
+    "regulator %G engages",
+    "regulator %G raises gate %G: more water flows through it",
+    "regulator %G lowers gate %G: less water flows through it",
+};
+
+const Words& words(Language language) {
+  return language == Language::kEnglish ? kEnglish : kUkrainian;
+}
+
+const char* pattern_of(const Words& w, StepKind step) {
+  switch (step) {
+    case StepKind::kWedgeFill:
+      return w.wedge_fill;
+    case StepKind::kLevelRise:
+      return w.level_rise;
+    case StepKind::kLevelDrop:
+      return w.level_drop;
+    case StepKind::kSignalBlink:
+      return w.signal_blink;
+    case StepKind::kRegulatorEngagement:
+      return w.regulator;
+    case StepKind::kGateRaise:
+      return w.gate_raise;
+    case StepKind::kGateLower:
+      break;
+  }
+  return w.gate_lower;
+}
+
+// Fills in a pattern: %G the gate's number, %R the reach, %I "in the reach".
+std::string fill_in(const char* pattern, const Words& w, const Narration& step) {
+  const auto reach = static_cast<std::size_t>(step.reach);
+  std::string out;
+  for (const char* p = pattern; *p != '\0'; ++p) {
+    if (p[0] != '%' || p[1] == '\0') {
+      out += *p;
+      continue;
+    }
+    ++p;
+    if (*p == 'G') out += std::to_string(step.gate);
+    if (*p == 'R') out += w.reach_of[reach];
+    if (*p == 'I') out += w.reach_in[reach];
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string q_text(float q) {
+  if (std::isinf(q)) return q > 0 ? "1e999" : "-1e999";
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, q);
+  return std::string(buffer, result.ptr);
+}
+
+void Captions::take(const Narration& narration) {
+  switch (narration.kind) {
+    case Narration::Kind::kTitle:
+    case Narration::Kind::kMenu:
+    case Narration::Kind::kPrompt:
+      scene_ = narration.kind;
+      started_ = false;
+      has_step_ = false;
+      return;
+    case Narration::Kind::kDemonstration:
+      scene_ = narration.kind;
+      started_ = true;
+      q_ = narration.q;
+      flow_ = narration.flow;
+      pass_ = 0;
+      has_step_ = false;
+      return;
+    case Narration::Kind::kPass:
+      pass_ = narration.pass;
+      has_step_ = false;
+      return;
+    case Narration::Kind::kStep:
+      step_ = narration;
+      has_step_ = true;
+      return;
+  }
+}
+
+std::string Captions::step_text(Language language) const {
+  const Words& w = words(language);
+  return fill_in(pattern_of(w, step_.step), w, step_);
+}
+
+std::string Captions::text(Language language, bool key_waiting) const {
+  const Words& w = words(language);
+  std::string out;
+  switch (scene_) {
+    case Narration::Kind::kTitle:
+      return w.title;
+    case Narration::Kind::kMenu:
+      return w.menu;
+    case Narration::Kind::kPrompt:
+      return w.prompt;
+    default:
+      break;
+  }
+  if (!started_) return out;
+  out = w.flow[static_cast<std::size_t>(flow_)];
+  out += ", Q = " + q_text(q_);
+  if (pass_ > 0) out += std::string(" · ") + w.pass + " " + std::to_string(pass_);
+  if (has_step_) out += " · " + step_text(language);
+  if (key_waiting && pass_ > 0) out += std::string(" · ") + w.ends_after_pass;
+  return out;
+}
+
+}  // namespace platform

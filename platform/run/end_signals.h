@@ -1,0 +1,28 @@
+#pragma once
+
+#include <csignal>
+
+namespace platform {
+
+// While one lives, SIGINT and SIGTERM only note that the run has been asked to end; the timeline
+// ends it at its next turn, so that every output is finished first. Restores the previous
+// handlers when it goes.
+class EndSignals {
+ public:
+  EndSignals();
+  ~EndSignals();
+  EndSignals(const EndSignals&) = delete;
+  EndSignals& operator=(const EndSignals&) = delete;
+
+ private:
+  struct sigaction previous_int_ {};
+  struct sigaction previous_term_ {};
+};
+
+// The signal that asked the run to end, 0 while none has.
+int requested_end_signal();
+
+// For tests: as if `signal` had arrived (0 forgets it).
+void request_end(int signal);
+
+}  // namespace platform

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+// What the program says it is about to do, for the trace and the captions. A narration draws
+// nothing and takes no program time.
+namespace platform {
+
+enum class FlowClass { kLow, kNormal, kHigh };
+
+enum class StepKind {
+  kWedgeFill,
+  kLevelRise,
+  kLevelDrop,
+  kSignalBlink,
+  kRegulatorEngagement,
+  kGateRaise,
+  kGateLower,
+};
+
+enum class ReachName { kUpper, kMiddle, kLower };
+
+struct Narration {
+  enum class Kind { kTitle, kMenu, kPrompt, kDemonstration, kPass, kStep };
+  Kind kind;
+  float q = 0;                       // kDemonstration: Q as stored
+  FlowClass flow = FlowClass::kLow;  // kDemonstration
+  int pass = 0;                      // kPass: 1 for the first pass of a demonstration
+  StepKind step = StepKind::kWedgeFill;
+  int gate = 0;              // kStep: 1 or 2 for the steps of a gate, its regulator or signal line
+  ReachName reach = ReachName::kUpper;  // kStep with gate 0: the reach it works on
+};
+
+// Tells the current machine's timeline; draws nothing, takes no time.
+void narrate(const Narration& narration);
+
+void narrate_title();
+void narrate_menu();
+void narrate_prompt();
+void narrate_demonstration(float q, FlowClass flow);
+void narrate_pass(int pass);
+void narrate_gate_step(StepKind step, int gate);
+void narrate_reach_step(StepKind step, ReachName reach);
+
+// The names the trace uses: "low", "wedge fill", "upper", ...
+std::string_view name_of(FlowClass flow);
+std::string_view name_of(StepKind step);
+std::string_view name_of(ReachName reach);
+
+}  // namespace platform

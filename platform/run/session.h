@@ -1,0 +1,60 @@
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+
+#include "platform/run/host.h"
+#include "platform/run/machine.h"
+#include "platform/run/timeline.h"
+
+namespace platform {
+
+// One run of the program on a host: its timeline, a fresh machine and the terminal streams.
+// Everything that runs the program (the command line, the page, tests, benchmarks, fuzzers)
+// runs it through a Session.
+class Session {
+ public:
+  // `out` and `in` serve as the console while there is no graphics screen.
+  Session(Host& host, TimelineOptions options, std::ostream& out, std::istream& in);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  Timeline& timeline() { return timeline_; }
+  const Timeline& timeline() const { return timeline_; }
+  Machine& machine() { return *machine_; }
+  void add_observer(ScreenObserver& observer) { timeline_.add_observer(observer); }
+
+  // Runs `program` on the machine to its end and returns its exit status: the status it exited
+  // with, or 0 when it returned. The observers are finished on every way out, a throw included.
+  // SIGINT and SIGTERM end the run through the timeline while it runs.
+  template <class Program>
+  int run(Program&& program) {
+    Scope scope(*this);
+    const int status = exit_status_of(program).value_or(0);
+    scope.finish();
+    return status;
+  }
+
+ private:
+  // Installs the machine and the signal handlers; finishes the run when it goes.
+  class Scope {
+   public:
+    explicit Scope(Session& session);
+    ~Scope();
+    void finish();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    Session& session_;
+    std::unique_ptr<MachineScope> machine_scope_;
+    std::unique_ptr<class EndSignals> signals_;
+  };
+
+  Timeline timeline_;
+  std::ostream& out_;
+  std::unique_ptr<Machine> machine_;
+};
+
+}  // namespace platform

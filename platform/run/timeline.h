@@ -1,0 +1,122 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/framebuffer.h"
+#include "platform/core/key_queue.h"
+#include "platform/run/captions.h"
+#include "platform/run/host.h"
+#include "platform/run/key_script.h"
+#include "platform/run/narration.h"
+#include "platform/run/screen_observer.h"
+#include "platform/run/scripted_key_player.h"
+
+namespace platform {
+
+struct TimelineOptions {
+  std::vector<ScriptedKeys> script;  // pressed at their program times, beside the host's keys
+  // The run stops (status 3) when program time passes this. A host that is not live stops one
+  // hour of program time after the last scripted key without it.
+  std::optional<std::uint64_t> until_ms;
+  double speed = 1.0;  // program time per millisecond of a live host's clock
+};
+
+// Why the timeline ended a run that the program had not ended.
+struct RunStop {
+  enum class Reason { kNone, kScriptEnded, kTimeLimit, kSignal, kHostEnded };
+  Reason reason = Reason::kNone;
+  int signal = 0;          // kSignal
+  std::uint64_t at_ms = 0;  // program time of the stop
+  // "no key left in the script", "time limit reached", "interrupted", ...
+  std::string text() const;
+};
+
+// The one wait loop of a run, for every host. It alone keeps program time: it presents the
+// picture when it changed, presses scripted keys when their time comes, tells the observers,
+// applies the host's requests (pause, step, picture, speed, end) and the end signals, and sleeps
+// until the next thing due. While paused, program time stands still and the host's keys are
+// held back until the run resumes; Space or Right steps on to the next change of the picture.
+class Timeline {
+ public:
+  // Saves `screen` as a picture and returns the name it was saved under, or nothing when it
+  // could not (having said why).
+  using PictureSaver = std::function<std::optional<std::string>(const Framebuffer& screen)>;
+
+  Timeline(Host& host, TimelineOptions options);
+
+  void add_observer(ScreenObserver& observer) { observers_.push_back(&observer); }
+  void set_picture_saver(PictureSaver saver) { save_picture_ = std::move(saver); }
+
+  bool open_display() { return host_.open_display(); }
+  // Program time in milliseconds.
+  std::uint64_t now_ms();
+
+  // Returns when program time reaches the deadline, or, without one, when `keys` is not empty.
+  // May end the run by throwing ProgramExit (a stop, a signal, the host's end).
+  void wait(Framebuffer& screen, KeyQueue& keys, std::optional<std::uint64_t> deadline_ms);
+  // Delivers what has arrived without taking program time; blocks only while paused.
+  void poll(Framebuffer& screen, KeyQueue& keys);
+  // Tells the observers and the captions; takes no time.
+  void narrate(const Narration& narration);
+  // Presents the last screen and tells the observers that the run has ended. Once; later calls
+  // do nothing.
+  void finish(Framebuffer& screen);
+
+  const RunStop& stop() const { return stop_; }
+  bool paused() const { return paused_; }
+  std::uint64_t limit_ms() const { return limit_ms_; }
+
+ private:
+  // One look at everything: signals, the host's input, scripted keys, the picture, observers.
+  void turn(Framebuffer& screen, KeyQueue& keys);
+  void take_input(KeyQueue& keys);
+  void handle(const HostControl& control, KeyQueue& keys);
+  void take_key(const std::vector<HostInput::Event>& events, std::size_t& i, KeyQueue& keys);
+  void present_if_changed(Framebuffer& screen);
+  void tell_observers(const Framebuffer& screen);
+  void sleep(std::optional<std::uint64_t> deadline_ms);
+  void update_indication(bool keys_waiting);
+  void set_paused(bool paused, KeyQueue& keys);
+  // Makes program time `ms` now (a step or a jump of a host that is not live).
+  void move_to(std::uint64_t ms);
+  std::uint64_t clock_for(std::uint64_t ms);
+  [[noreturn]] void end(RunStop::Reason reason, int status, int signal = 0);
+
+  Host& host_;
+  ScriptedKeyPlayer script_;
+  std::vector<ScreenObserver*> observers_;
+  PictureSaver save_picture_;
+  const bool live_;
+  std::uint64_t limit_ms_;
+  double speed_;
+
+  // Program time is anchor_ms_ while paused, else anchor_ms_ plus the clock since anchor_clock_.
+  std::uint64_t anchor_ms_ = 0;
+  std::uint64_t anchor_clock_ = 0;
+  bool paused_ = false;
+  bool stepping_ = false;  // paused, but running on to the next change of the picture
+  std::deque<std::uint8_t> held_keys_;
+
+  std::unique_ptr<Framebuffer> presented_;
+  bool presented_once_ = false;
+  std::uint64_t presented_revision_ = 0;
+  std::uint64_t told_ms_ = 0;
+  bool finished_ = false;
+
+  HostInput input_;
+  Captions captions_;
+  std::string notice_;
+  std::uint64_t notice_until_clock_ = 0;
+  Indication indicated_;
+  bool indication_stale_ = true;
+  bool keys_waiting_ = false;
+  RunStop stop_;
+};
+
+}  // namespace platform

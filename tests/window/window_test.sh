@@ -70,8 +70,8 @@ start_canal() {
   # behind SDL (D-Bus, the GL driver) keep memory until the process ends.
   ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" env -u SDL_VIDEODRIVER "$canal" --scale 1 >"$work/canal.out" 2>"$work/canal.err" &
   canal_pid=$!
-  window=$(timeout 20 xdotool search --sync --name '^canal ' 2>/dev/null | head -n 1)
-  [[ -n $window ]] || abort "no window named canal appeared"
+  window=$(timeout 20 xdotool search --sync --class '^canal$' 2>/dev/null | head -n 1)
+  [[ -n $window ]] || abort "no window of class canal appeared"
   pass "window opened ($window)"
 }
 

@@ -5,6 +5,7 @@
 #include "platform/console/console.h"
 #include "platform/core/cp866.h"
 #include "platform/graphics/graphics.h"
+#include "platform/run/narration.h"
 
 namespace canal {
 
@@ -27,6 +28,13 @@ using platform::graphresult;
 using platform::initgraph;
 using platform::kbhit;
 using platform::line;
+using platform::narrate_demonstration;
+using platform::narrate_gate_step;
+using platform::narrate_menu;
+using platform::narrate_pass;
+using platform::narrate_prompt;
+using platform::narrate_reach_step;
+using platform::narrate_title;
 using platform::outtextxy;
 using platform::printf;
 using platform::putpixel;
@@ -43,6 +51,10 @@ using platform::settextstyle;
 using platform::srand;
 
 using platform::cp866::encode;
+
+// What the program tells the narration: the flow classes and the kinds of regulation step.
+using platform::FlowClass;
+using platform::StepKind;
 
 // The program's integers are those of a 16-bit machine.
 using int16 = std::int16_t;

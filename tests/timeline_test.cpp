@@ -2,7 +2,6 @@
 // speed and pictures, on the headless host's virtual clock and on a fake live clock.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,11 +9,13 @@
 #include "platform/host/headless_host.h"
 #include "platform/run/key_script.h"
 #include "platform/run/timeline.h"
+#include "tests/fake_live_host.h"
 #include "tests/harness.h"
 
 namespace {
 
 using namespace platform;
+using canal_test::FakeLiveHost;
 using canal_test::keys_from;
 
 // Tells what it saw: each advance with the pixel (0, 0) of the screen, and the end.
@@ -83,58 +84,6 @@ TEST(HeadlessTimeline, TimePastTheLimitStopsTheRunAtTheLimit) {
   EXPECT_EQ(unlimited.limit_ms(), 10u + 3600000u) << "one hour after the last key";
 }
 
-// A live host whose clock moves only when the timeline sleeps, with requests and keys that
-// arrive at chosen clock times. Remembers what was presented and indicated.
-class FakeLiveHost : public Host {
- public:
-  bool open_display() override { return true; }
-  std::uint64_t clock_ms() override { return clock_; }
-  bool is_live() const override { return true; }
-  void present(const Framebuffer& screen, const Rect& changed) override {
-    presents.push_back({clock_, changed, screen.at(changed.left, changed.top)});
-  }
-  void collect(HostInput& input) override {
-    for (auto it = arrivals_.begin(); it != arrivals_.end() && it->first <= clock_;) {
-      for (const auto& event : it->second) {
-        if (event.is_key) {
-          input.key(event.code);
-        } else {
-          input.control(event.control);
-        }
-      }
-      it = arrivals_.erase(it);
-    }
-  }
-  // Jumps to the requested time, or to the next arrival when that comes first.
-  void sleep_until(std::uint64_t clock) override {
-    std::uint64_t target = std::max(clock, clock_);
-    if (!arrivals_.empty() && arrivals_.begin()->first > clock_) {
-      target = std::min(target, arrivals_.begin()->first);
-    }
-    clock_ = target;
-  }
-  void indicate(const Indication& indication) override { indications.push_back(indication); }
-
-  void key_at(std::uint64_t clock, std::uint8_t code) {
-    arrivals_[clock].push_back({true, code, {HostControl::Kind::kPause}});
-  }
-  void control_at(std::uint64_t clock, HostControl control) {
-    arrivals_[clock].push_back({false, 0, control});
-  }
-
-  struct Present {
-    std::uint64_t clock;
-    Rect changed;
-    std::uint8_t first_pixel;
-  };
-  std::vector<Present> presents;
-  std::vector<Indication> indications;
-
- private:
-  std::uint64_t clock_ = 0;
-  std::map<std::uint64_t, std::vector<HostInput::Event>> arrivals_;
-};
-
 constexpr HostControl kPause{HostControl::Kind::kPause};
 constexpr HostControl kStep{HostControl::Kind::kStep};
 
@@ -171,8 +120,8 @@ TEST(LiveTimeline, KeysWhilePausedAreHeldBackAndThePauseNeverReachesTheProgram) 
 TEST(LiveTimeline, StepRunsOnToTheNextChangeOfThePictureAndStaysPaused) {
   FakeLiveHost host;
   host.control_at(50, kPause);
-  host.key_at(60, ' ');                   // Space steps
-  host.key_at(70, 0);                     // Right steps too: 0, then its scan code
+  host.key_at(60, ' ');  // Space steps
+  host.key_at(70, 0);    // Right steps too: 0, then its scan code
   host.key_at(70, 0x4D);
   Timeline timeline(host, {});
   Framebuffer screen;

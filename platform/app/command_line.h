@@ -28,8 +28,8 @@ struct CommandLine {
   std::optional<std::string> record_path;
   std::optional<std::string> trace_path;  // "-": standard output
   std::string capture_dir;                // where PrintScreen saves; empty: the current one
-  double speed = 1.0;  // pauses run this many times faster (0.25 to 16)
-  int scale = 0;       // 0: the largest whole factor that fits the desktop
+  double speed = 1.0;                     // pauses run this many times faster (0.25 to 16)
+  int scale = 0;                          // 0: the largest whole factor that fits the desktop
   bool fullscreen = false;
 };
 

@@ -44,8 +44,8 @@ std::optional<std::string> claim_name(const std::string& stem, std::string& erro
 
 std::optional<std::string> capture_picture(const Framebuffer& screen, const std::string& directory,
                                            std::time_t when, std::ostream& err) {
-  const std::string folder = directory.empty() || directory.back() == '/' ? directory
-                                                                          : directory + "/";
+  const std::string folder =
+      directory.empty() || directory.back() == '/' ? directory : directory + "/";
   std::string error;
   const auto path = claim_name(folder + base_name(when), error);
   if (!path) {

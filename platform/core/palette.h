@@ -40,7 +40,6 @@ constexpr std::array<Rgb, kColourCount> palette_colours() {
 }
 
 // Writes `area` of `screen` as RGBA bytes, row after row, `pitch` bytes apart, into `out`.
-void expand_rgba(const Framebuffer& screen, const Rect& area, std::uint8_t* out,
-                 std::size_t pitch);
+void expand_rgba(const Framebuffer& screen, const Rect& area, std::uint8_t* out, std::size_t pitch);
 
 }  // namespace platform

@@ -11,11 +11,9 @@
 
 // The page's side of the host (web/page.js).
 EM_JS(int, canal_web_has_screen, (), { return Module.canalPage.hasScreen() ? 1 : 0; });
-EM_JS(void, canal_web_show,
-      (const std::uint8_t* rgba, int left, int top, int width, int height), {
-        Module.canalPage.show(HEAPU8.subarray(rgba, rgba + width * height * 4), left, top, width,
-                              height);
-      });
+EM_JS(void, canal_web_show, (const std::uint8_t* rgba, int left, int top, int width, int height), {
+  Module.canalPage.show(HEAPU8.subarray(rgba, rgba + width * height * 4), left, top, width, height);
+});
 EM_JS(int, canal_web_take_key, (), { return Module.canalPage.takeKey(); });
 EM_JS(int, canal_web_take_control, (), { return Module.canalPage.takeControl(); });
 EM_JS(void, canal_web_indicate,
@@ -83,8 +81,7 @@ void WebHost::collect(HostInput& input) {
   if (emscripten_get_now() - last_yield_ms_ >= kYieldIntervalMs) sleep(0);
   for (int entry = canal_web_take_key(); entry >= 0; entry = canal_web_take_key())
     deliver(entry, input);
-  for (int request = canal_web_take_control(); request >= 0;
-       request = canal_web_take_control()) {
+  for (int request = canal_web_take_control(); request >= 0; request = canal_web_take_control()) {
     deliver_control(request, input);
   }
 }

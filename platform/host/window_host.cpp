@@ -220,7 +220,8 @@ class WindowHost::Window {
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     if (screen_ != nullptr) draw(surface, Rect::whole_screen());
     SDL_UpdateWindowSurface(window_);
-    bytes_pushed_ += static_cast<std::uint64_t>(surface->w) * static_cast<std::uint64_t>(surface->h) *
+    bytes_pushed_ += static_cast<std::uint64_t>(surface->w) *
+                     static_cast<std::uint64_t>(surface->h) *
                      static_cast<std::uint64_t>(surface->format->BytesPerPixel);
   }
 

@@ -28,8 +28,8 @@ class HostInput {
  public:
   struct Event {
     bool is_key;
-    std::uint8_t code;     // is_key
-    HostControl control;   // !is_key
+    std::uint8_t code;    // is_key
+    HostControl control;  // !is_key
   };
 
   void key(std::uint8_t code) { events_.push_back({true, code, {HostControl::Kind::kPause}}); }
@@ -46,7 +46,7 @@ class HostInput {
 // What the host shows around the picture (a window's title, the page): the state of the run.
 struct Indication {
   bool paused = false;
-  std::string notice;   // a short message, such as the name of a saved picture; may be empty
+  std::string notice;      // a short message, such as the name of a saved picture; may be empty
   std::string caption;     // what the picture is showing now, in Ukrainian; may be empty
   std::string caption_en;  // the same in English
   bool operator==(const Indication&) const = default;

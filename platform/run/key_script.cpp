@@ -101,7 +101,8 @@ class Parser {
       return fail(at, "bad number of milliseconds in {" + std::string(inside) + "}");
     }
     if (relative && ms > kLatestMs - time_ms_) {
-      return fail(at, "{wait " + std::string(number) + "} goes past the latest time a script holds");
+      return fail(at,
+                  "{wait " + std::string(number) + "} goes past the latest time a script holds");
     }
     if (relative) {
       time_ms_ += ms;

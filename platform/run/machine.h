@@ -4,8 +4,8 @@
 #include <iosfwd>
 #include <string>
 
-#include "platform/core/key_queue.h"
 #include "platform/core/framebuffer.h"
+#include "platform/core/key_queue.h"
 #include "platform/run/timeline.h"
 
 namespace platform {

@@ -28,7 +28,7 @@ struct Narration {
   FlowClass flow = FlowClass::kLow;  // kDemonstration
   int pass = 0;                      // kPass: 1 for the first pass of a demonstration
   StepKind step = StepKind::kWedgeFill;
-  int gate = 0;              // kStep: 1 or 2 for the steps of a gate, its regulator or signal line
+  int gate = 0;  // kStep: 1 or 2 for the steps of a gate, its regulator or signal line
   ReachName reach = ReachName::kUpper;  // kStep with gate 0: the reach it works on
 };
 

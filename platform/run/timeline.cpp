@@ -64,8 +64,8 @@ Timeline::Timeline(Host& host, TimelineOptions options)
     : host_(host),
       script_(std::move(options.script)),
       live_(host.is_live()),
-      limit_ms_(options.until_ms.value_or(live_ ? UINT64_MAX
-                                                : script_.last_time() + kRunAfterLastKeyMs)),
+      limit_ms_(
+          options.until_ms.value_or(live_ ? UINT64_MAX : script_.last_time() + kRunAfterLastKeyMs)),
       speed_(live_ ? options.speed : 1.0),
       anchor_clock_(host.clock_ms()),
       presented_(std::make_unique<Framebuffer>()) {}
@@ -91,8 +91,7 @@ void Timeline::move_to(std::uint64_t ms) {
   anchor_clock_ = host_.clock_ms();
 }
 
-void Timeline::wait(Framebuffer& screen, KeyQueue& keys,
-                    std::optional<std::uint64_t> deadline_ms) {
+void Timeline::wait(Framebuffer& screen, KeyQueue& keys, std::optional<std::uint64_t> deadline_ms) {
   while (true) {
     turn(screen, keys);
     if (!paused_ || stepping_) {
@@ -159,8 +158,8 @@ void Timeline::take_key(const std::vector<HostInput::Event>& events, std::size_t
     keys.push(code);
     return;
   }
-  const bool right = code == pc_keys::kExtended && i + 1 < events.size() &&
-                     events[i + 1].is_key && events[i + 1].code == pc_keys::kRightScanCode;
+  const bool right = code == pc_keys::kExtended && i + 1 < events.size() && events[i + 1].is_key &&
+                     events[i + 1].code == pc_keys::kRightScanCode;
   if (code == pc_keys::kSpace || right) {
     if (right) ++i;
     handle({HostControl::Kind::kStep}, keys);
@@ -211,8 +210,8 @@ void Timeline::present_if_changed(Framebuffer& screen) {
   if (screen.revision() == presented_revision_ && presented_once_) return;
   presented_revision_ = screen.revision();
   const Rect written = screen.take_changed();
-  const Rect changed = presented_once_ ? difference(screen, *presented_, written)
-                                       : Rect::whole_screen();
+  const Rect changed =
+      presented_once_ ? difference(screen, *presented_, written) : Rect::whole_screen();
   if (changed.empty()) return;
   presented_->copy_from(screen, changed);
   presented_once_ = true;

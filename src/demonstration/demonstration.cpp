@@ -42,6 +42,12 @@ void read_flow(float& k) {
   }
 }
 
+FlowClass flow_class_of(float k) {
+  if (is_low_flow(k)) return FlowClass::kLow;
+  if (is_normal_flow(k)) return FlowClass::kNormal;
+  return FlowClass::kHigh;
+}
+
 void play_pass(float k, PassState& s) {
   draw_scheme(s.x1, s.y1, s.y2, s.y12);
   if (is_low_flow(k)) low_flow(k, s);
@@ -60,12 +66,15 @@ int main1() {
   if (errorcode != 0) report_graphics_failure(errorcode);
   clearviewport();
   print_flow_prompt();
+  narrate_prompt();
   float k;
   read_flow(k);
   setgraphmode(getgraphmode());
   // Both gates at their start: x1 y1 y2 of gate 2, x12 y12 y23 of gate 1; then the counters.
   PassState s{450, 235, 360, 150, 195, 320, 0, 0, 0, 0};
-  while (!kbhit()) {
+  narrate_demonstration(k, flow_class_of(k));
+  for (int pass = 1; !kbhit(); ++pass) {
+    narrate_pass(pass);
     play_pass(k, s);
   }
   getch();

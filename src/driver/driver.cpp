@@ -48,6 +48,7 @@ int main() {
   while (true) {
     start_graphics(gdriver, gmode);
     draw_menu();
+    narrate_menu();
     while (true) {
       const int key = getch();
       if (key == kEnter) {

@@ -82,6 +82,23 @@ void draw_gate(Gate gate, const PassState& s) {
   }
 }
 
+// The narration's names of the program's reaches and gates.
+platform::ReachName narrated(Reach reach) {
+  switch (reach) {
+    case Reach::upper:
+      return platform::ReachName::kUpper;
+    case Reach::middle:
+      return platform::ReachName::kMiddle;
+    case Reach::lower:
+      break;
+  }
+  return platform::ReachName::kLower;
+}
+
+int narrated(Gate gate) {
+  return gate == Gate::two ? 2 : 1;
+}
+
 }  // namespace
 
 int16 trunc16(float q) {
@@ -105,6 +122,7 @@ int16 wedge_left(Reach reach, int16 i) {
 }
 
 int wedge_fill(Reach reach, int16 first, float bound, int pause_ms, int16& i) {
+  narrate_reach_step(StepKind::kWedgeFill, narrated(reach));
   setcolor(kBlue);
   setlinestyle(0, 0, 1);
   const ReachRows r = reach_rows(reach);
@@ -118,18 +136,21 @@ int wedge_fill(Reach reach, int16 first, float bound, int pause_ms, int16& i) {
 }
 
 int level_rise(Reach reach, int16 first, int16 last, int base, int pause_ms, int16& counter) {
+  narrate_reach_step(StepKind::kLevelRise, narrated(reach));
   setcolor(kBlue);
   level_run(reach, first, last, base, pause_ms, counter);
   return 0;
 }
 
 int level_drop(Reach reach, int16 first, int16 last, int base, int pause_ms, int16& counter) {
+  narrate_reach_step(StepKind::kLevelDrop, narrated(reach));
   setcolor(kBlack);
   level_run(reach, first, last, base, pause_ms, counter);
   return 0;
 }
 
 int middle_rise_by_q(float k, int16& e) {
+  narrate_reach_step(StepKind::kLevelRise, platform::ReachName::kMiddle);
   setcolor(kBlue);
   const float bound = k - 8.0f;
   for (e = 15; static_cast<float>(e) < bound; ++e) {
@@ -141,6 +162,7 @@ int middle_rise_by_q(float k, int16& e) {
 }
 
 int signal_blink(Gate gate, PassState& s) {
+  narrate_gate_step(StepKind::kSignalBlink, narrated(gate));
   int16& counter = gate == Gate::two ? s.iii : s.iiii;
   const auto draw_line = gate == Gate::two ? signal_line2 : signal_line1;
   counter = 0;
@@ -157,6 +179,7 @@ int signal_blink(Gate gate, PassState& s) {
 }
 
 int engage_regulator(Gate gate) {
+  narrate_gate_step(StepKind::kRegulatorEngagement, narrated(gate));
   const int x = gate == Gate::two ? 455 : 155;
   const int y = gate == Gate::two ? 196 : 155;
   setcolor(kGreen);
@@ -167,6 +190,7 @@ int engage_regulator(Gate gate) {
 }
 
 int gate_raise(Gate gate, PassState& s) {
+  narrate_gate_step(StepKind::kGateRaise, narrated(gate));
   GateRows g = gate_rows(gate, s);
   const int stop = gate == Gate::two ? 212 : 170;
   while (g.top > stop) {
@@ -186,6 +210,7 @@ int gate_raise(Gate gate, PassState& s) {
 // Gate 1's bottom erase row stops one pixel short of the body's right edge, which keeps a green
 // pixel there on every step.
 int gate_lower(Gate gate, PassState& s) {
+  narrate_gate_step(StepKind::kGateLower, narrated(gate));
   GateRows g = gate_rows(gate, s);
   const int stop = gate == Gate::two ? 230 : 194;
   const int bottom_right = gate == Gate::two ? 460 : 159;

@@ -38,6 +38,7 @@ void draw_titles() {
 }  // namespace
 
 int titulka() {
+  narrate_title();
   draw_titles();
   while (!kbhit()) {
     setcolor(0);

@@ -1,0 +1,194 @@
+// What the program narrates, and when: the trace of whole runs, and the captions made of it.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/app/trace_writer.h"
+#include "platform/host/headless_host.h"
+#include "platform/run/captions.h"
+#include "platform/run/session.h"
+#include "src/driver/driver.h"
+#include "tests/fake_live_host.h"
+#include "tests/harness.h"
+
+namespace {
+
+using namespace platform;
+
+// Runs the whole program on `host` with the script and limit, and returns its trace.
+std::string trace_on(Host& host, std::string_view keys, std::uint64_t until_ms) {
+  std::ostringstream trace;
+  std::ostringstream out;
+  std::istringstream in;
+  TraceWriter writer(trace);
+  Session session(host, {canal_test::keys_from(keys), until_ms}, out, in);
+  session.add_observer(writer);
+  writer.write_end(session.run(canal::main));
+  return trace.str();
+}
+
+// The lines of `trace` from the first pass's start up to and including the second pass's.
+std::vector<std::string> first_pass(const std::string& trace) {
+  std::vector<std::string> lines;
+  std::istringstream stream(trace);
+  bool in_pass = false;
+  for (std::string line; std::getline(stream, line);) {
+    if (line.find("\"event\":\"pass\"") != std::string::npos) {
+      if (in_pass) {
+        lines.push_back(line);
+        break;
+      }
+      in_pass = true;
+    }
+    if (in_pass) lines.push_back(line);
+  }
+  return lines;
+}
+
+std::string step(int ms, const char* kind, const char* where) {
+  return "{\"ms\":" + std::to_string(ms) + ",\"event\":\"step\",\"step\":\"" + kind + "\"," +
+         where + "}";
+}
+std::string gate(int ms, const char* kind, int n) {
+  return step(ms, kind, ("\"gate\":" + std::to_string(n)).c_str());
+}
+std::string reach(int ms, const char* kind, const char* name) {
+  return step(ms, kind, (std::string("\"reach\":\"") + name + "\"").c_str());
+}
+std::string pass(int ms, int n) {
+  return "{\"ms\":" + std::to_string(ms) + ",\"event\":\"pass\",\"n\":" + std::to_string(n) + "}";
+}
+
+struct FirstPassCase {
+  const char* name;
+  const char* q;
+  std::vector<std::string> events;
+};
+
+class FirstPassTrace : public ::testing::TestWithParam<FirstPassCase> {};
+
+TEST_P(FirstPassTrace, StepsComeInTheirOrderAtTheirTimes) {
+  HeadlessHost host;
+  const std::string keys = std::string("\\r") + GetParam().q + "\\r{at 25000}x";
+  EXPECT_EQ(first_pass(trace_on(host, keys, 60000)), GetParam().events);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flows, FirstPassTrace,
+    ::testing::Values(
+        FirstPassCase{"low_20",
+                      "20",
+                      {pass(0, 1),
+                       reach(0, "wedge fill", "upper"),
+                       reach(0, "wedge fill", "lower"),
+                       reach(0, "wedge fill", "middle"),
+                       gate(2000, "signal blink", 2),
+                       gate(3200, "regulator engagement", 2),
+                       gate(3200, "gate raise", 2),
+                       reach(5500, "level drop", "lower"),
+                       reach(6500, "wedge fill", "middle"),
+                       gate(7000, "gate lower", 2),
+                       reach(8900, "level rise", "middle"),
+                       gate(10300, "signal blink", 1),
+                       gate(11500, "regulator engagement", 1),
+                       gate(11500, "gate raise", 1),
+                       reach(14000, "level drop", "middle"),
+                       reach(15200, "wedge fill", "upper"),
+                       gate(16300, "gate lower", 1),
+                       reach(18800, "level rise", "upper"),
+                       reach(19800, "level rise", "lower"),
+                       reach(20800, "level drop", "upper"),
+                       pass(20800, 2)}},
+        FirstPassCase{
+            "normal_26",
+            "26",
+            {pass(0, 1), reach(0, "wedge fill", "upper"), reach(0, "wedge fill", "lower"),
+             reach(0, "wedge fill", "middle"), reach(0, "level rise", "middle"), pass(600, 2)}},
+        FirstPassCase{"high_28",
+                      "28",
+                      {pass(0, 1), reach(0, "wedge fill", "upper"), reach(0, "wedge fill", "lower"),
+                       reach(0, "wedge fill", "middle"), reach(0, "level rise", "middle"),
+                       gate(1000, "signal blink", 1), gate(2200, "regulator engagement", 1),
+                       gate(2200, "gate raise", 1), reach(4700, "level drop", "middle"),
+                       reach(5900, "wedge fill", "upper"), gate(7000, "gate lower", 1),
+                       reach(9500, "level rise", "upper"), reach(10500, "level drop", "upper"),
+                       pass(10500, 2)}},
+        // Below the prompt's range: no row below Q, and the second part of the middle wedge
+        // starts at row -5, thirty rows of 100 ms.
+        FirstPassCase{"out_of_range_minus_5",
+                      "-5",
+                      {pass(0, 1),
+                       reach(0, "wedge fill", "upper"),
+                       reach(0, "wedge fill", "lower"),
+                       reach(0, "wedge fill", "middle"),
+                       gate(0, "signal blink", 2),
+                       gate(1200, "regulator engagement", 2),
+                       gate(1200, "gate raise", 2),
+                       reach(3500, "level drop", "lower"),
+                       reach(4500, "wedge fill", "middle"),
+                       gate(7500, "gate lower", 2),
+                       reach(9400, "level rise", "middle"),
+                       gate(10800, "signal blink", 1),
+                       gate(12000, "regulator engagement", 1),
+                       gate(12000, "gate raise", 1),
+                       reach(14500, "level drop", "middle"),
+                       reach(15700, "wedge fill", "upper"),
+                       gate(16800, "gate lower", 1),
+                       reach(19300, "level rise", "upper"),
+                       reach(20300, "level rise", "lower"),
+                       reach(21300, "level drop", "upper"),
+                       pass(21300, 2)}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Trace, ARunSaysWhereItIsFromTitleToEnd) {
+  HeadlessHost host;
+  const std::string trace = trace_on(host, "\\r24.99\\r\\x00", 60000);
+  // Q is written as stored, in the shortest form that reads back. The key typed ahead ends the
+  // demonstration before any pass; the menu waits for a key that never comes, and the end of
+  // the script stops the run.
+  EXPECT_EQ(trace,
+            "{\"ms\":0,\"event\":\"title\"}\n"
+            "{\"ms\":0,\"event\":\"menu\"}\n"
+            "{\"ms\":0,\"event\":\"prompt\"}\n"
+            "{\"ms\":0,\"event\":\"demonstration\",\"q\":24.99,\"class\":\"low\"}\n"
+            "{\"ms\":0,\"event\":\"menu\"}\n"
+            "{\"ms\":0,\"event\":\"end\",\"status\":3}\n");
+}
+
+TEST(Trace, ALiveRunTellsTheSameStoryAsAHeadlessOne) {
+  HeadlessHost headless;
+  canal_test::FakeLiveHost live;
+  const char* keys = "\\r28\\r{wait 100}x{at 12000}\\e";
+  EXPECT_EQ(trace_on(live, keys, 30000), trace_on(headless, keys, 30000));
+}
+
+TEST(Captions, SayTheClassThePassAndTheStepInBothLanguages) {
+  Captions captions;
+  captions.take({Narration::Kind::kMenu});
+  EXPECT_EQ(captions.text(Language::kEnglish, false),
+            "Menu: Enter for the demonstration, Esc to leave");
+  captions.take({.kind = Narration::Kind::kDemonstration, .q = 20, .flow = FlowClass::kLow});
+  captions.take({.kind = Narration::Kind::kPass, .pass = 1});
+  captions.take({.kind = Narration::Kind::kStep, .step = StepKind::kGateRaise, .gate = 2});
+  EXPECT_EQ(captions.text(Language::kUkrainian, false),
+            "Мала витрата, Q = 20 · прохід 1 · регулятор 2 піднімає затвор 2: витрата через "
+            "нього зростає");
+  EXPECT_EQ(captions.text(Language::kEnglish, true),
+            "Low flow, Q = 20 · pass 1 · regulator 2 raises gate 2: more water flows through it"
+            " · the demonstration ends after this pass");
+  captions.take(
+      {.kind = Narration::Kind::kStep, .step = StepKind::kLevelDrop, .reach = ReachName::kLower});
+  EXPECT_EQ(captions.text(Language::kEnglish, false),
+            "Low flow, Q = 20 · pass 1 · the water level in the lower reach drops");
+}
+
+TEST(Captions, WriteQAsStored) {
+  EXPECT_EQ(q_text(27.5f), "27.5");
+  EXPECT_EQ(q_text(-5.0f), "-5");
+  EXPECT_EQ(q_text(1e30f), "1e+30");
+  EXPECT_EQ(q_text(std::numeric_limits<float>::infinity()), "1e999");
+}
+
+}  // namespace

@@ -21,7 +21,7 @@ void BM_LowFlowPassGif(benchmark::State& state) {
   std::uintmax_t gif_bytes = 0;
   for (auto _ : state) {
     std::string error;
-    const auto recorder = platform::GifRecorder::create(path.string(), 1.0, error);
+    const auto recorder = platform::GifRecorder::create(path.string(), {}, error);
     if (!recorder) {
       state.SkipWithError(("cannot write the GIF: " + error).c_str());
       return;

@@ -22,7 +22,9 @@ struct Frame {
 };
 
 struct ReadBack {
+  int width = 0, height = 0;
   std::vector<Frame> frames;
+  std::vector<std::vector<std::uint8_t>> rasters;
   bool loops = false;
   std::vector<std::uint32_t> palette;
 };
@@ -39,8 +41,13 @@ ReadBack read_gif(const std::string& path) {
     const GifColorType c = gif->SColorMap->Colors[i];
     result.palette.push_back(static_cast<std::uint32_t>(c.Red << 16 | c.Green << 8 | c.Blue));
   }
+  result.width = gif->SWidth;
+  result.height = gif->SHeight;
   for (int i = 0; i < gif->ImageCount; ++i) {
     const SavedImage& image = gif->SavedImages[i];
+    result.rasters.emplace_back(
+        image.RasterBits,
+        image.RasterBits + static_cast<std::ptrdiff_t>(image.ImageDesc.Width) * image.ImageDesc.Height);
     GraphicsControlBlock control;
     DGifSavedExtensionToGCB(gif, i, &control);
     result.frames.push_back({image.ImageDesc.Left, image.ImageDesc.Top, image.ImageDesc.Width,
@@ -64,10 +71,10 @@ class GifTest : public ::testing::Test {
                          .string();
   void TearDown() override { std::remove(path.c_str()); }
 
-  ReadBack record(const std::function<void()>& program, double speed = 1.0) {
+  ReadBack record(const std::function<void()>& program, const GifOptions& options = {}) {
     TestMachine m;
     std::string error;
-    auto recorder = GifRecorder::create(path, speed, error);
+    auto recorder = GifRecorder::create(path, options, error);
     EXPECT_TRUE(recorder) << error;
     m.timeline().add_observer(*recorder);
     m.start_graphics();
@@ -140,10 +147,54 @@ TEST_F(GifTest, SpeedShortensTheDelays) {
         putpixel(2, 2, 2);
         delay(500);
       },
-      4.0);
+      {.speed = 4.0});
   ASSERT_EQ(gif.frames.size(), 3u);
   EXPECT_EQ(gif.frames[0].delay_cs, 25);
   EXPECT_EQ(gif.frames[1].delay_cs, 13);
+}
+
+// A pixel at 0 ms, a line at 250 ms, a pixel at 1000 ms; the run ends at 1333 ms.
+void three_changes() {
+  putpixel(5, 5, 4);
+  delay(250);
+  setcolor(2);
+  line(10, 20, 30, 20);
+  delay(750);
+  putpixel(600, 400, 1);
+  delay(333);
+}
+
+std::vector<int> delays_of(const ReadBack& gif) {
+  std::vector<int> delays;
+  for (const Frame& f : gif.frames)
+    delays.push_back(f.delay_cs);
+  return delays;
+}
+
+TEST_F(GifTest, APartOfTheRunStartsWithTheScreenAtItsStartAndEndsAtItsEnd) {
+  const ReadBack part = record(three_changes, {.from_ms = 200, .to_ms = 1100});
+  EXPECT_EQ(delays_of(part), (std::vector<int>{5, 75, 10, 100}))
+      << "200 to 250, 250 to 1000, 1000 to 1100 ms, then the last screen for a second";
+  EXPECT_EQ(part.frames[0].left, 5) << "the first frame is the screen as it stands at 200 ms";
+  const ReadBack before_any = record(three_changes, {.from_ms = 300, .to_ms = 900});
+  EXPECT_EQ(delays_of(before_any), (std::vector<int>{60, 100}));
+  EXPECT_EQ(before_any.frames[0].width, 26) << "both the pixel and the line stand at 300 ms";
+  const ReadBack past_the_end = record(three_changes, {.from_ms = 1200});
+  EXPECT_EQ(delays_of(past_the_end), (std::vector<int>{13, 100}));
+}
+
+TEST_F(GifTest, AnEnlargedRecordingMakesEveryPixelASquare) {
+  const ReadBack gif = record(three_changes, {.scale = 3});
+  EXPECT_EQ(gif.width, 1920);
+  EXPECT_EQ(gif.height, 1440);
+  ASSERT_EQ(gif.frames.size(), 4u);
+  const Frame& line_frame = gif.frames[1];
+  EXPECT_EQ(line_frame.left, 30);
+  EXPECT_EQ(line_frame.top, 60);
+  EXPECT_EQ(line_frame.width, 63);
+  EXPECT_EQ(line_frame.height, 3);
+  EXPECT_EQ(gif.rasters[1], std::vector<std::uint8_t>(63 * 3, 2)) << "three rows of green";
+  EXPECT_EQ(delays_of(gif), (std::vector<int>{25, 75, 33, 100})) << "timing is unchanged";
 }
 
 TEST_F(GifTest, TheFileGetsTheUsualPermissions) {
@@ -157,7 +208,7 @@ TEST_F(GifTest, TheFileGetsTheUsualPermissions) {
 
 TEST(GifRecorderErrors, AFileThatCannotBeCreatedIsAnError) {
   std::string error;
-  EXPECT_FALSE(GifRecorder::create("/nonexistent-dir/x.gif", 1.0, error));
+  EXPECT_FALSE(GifRecorder::create("/nonexistent-dir/x.gif", {}, error));
   EXPECT_FALSE(error.empty());
 }
 

@@ -102,7 +102,15 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string_view>{"--until", "5"},
                       std::vector<std::string_view>{"--speed", "0.1"},
                       std::vector<std::string_view>{"--speed", "fast"},
-                      std::vector<std::string_view>{"--headless", "--keys", "{nope}"}));
+                      std::vector<std::string_view>{"--headless", "--keys", "{nope}"},
+                      std::vector<std::string_view>{"--headless", "--record-from", "5"},
+                      std::vector<std::string_view>{"--record", "a.gif", "--record-to", "1s"},
+                      std::vector<std::string_view>{"--record", "a.gif", "--record-from", "500",
+                                                    "--record-to", "400"},
+                      std::vector<std::string_view>{"--record", "a.gif", "--record-from", "500",
+                                                    "--record-to", "500"},
+                      std::vector<std::string_view>{"--image-scale", "0"},
+                      std::vector<std::string_view>{"--image-scale", "9"}));
 
 }  // namespace
 

@@ -50,6 +50,12 @@ class Reader {
       if (auto value = value_of(name)) snapshot(*value);
     } else if (name == "--record") {
       if (auto value = value_of(name)) result_.record_path = std::string(*value);
+    } else if (name == "--record-from") {
+      if (auto value = value_of(name)) result_.record_from_ms = ms_of(name, *value);
+    } else if (name == "--record-to") {
+      if (auto value = value_of(name)) result_.record_to_ms = ms_of(name, *value);
+    } else if (name == "--image-scale") {
+      if (auto value = value_of(name)) image_scale(*value);
     } else if (name == "--trace") {
       if (auto value = value_of(name)) result_.trace_path = std::string(*value);
     } else if (name == "--capture-dir") {
@@ -93,6 +99,18 @@ class Reader {
     result_.snapshots.push_back(std::move(request));
   }
 
+  std::optional<std::uint64_t> ms_of(std::string_view option, std::string_view text) {
+    const auto value = parse_ms(text);
+    if (!value) fail(std::string(option) + " needs a whole number of milliseconds");
+    return value;
+  }
+
+  void image_scale(std::string_view text) {
+    const auto value = parse_ms(text);
+    if (!value || *value < 1 || *value > 8) return fail("--image-scale needs a whole number 1 to 8");
+    result_.image_scale = static_cast<int>(*value);
+  }
+
   void scale(std::string_view text) {
     const auto value = parse_ms(text);
     if (!value || *value < 1 || *value > 16) return fail("--scale needs a whole number 1 to 16");
@@ -111,7 +129,13 @@ class Reader {
 
   void check_combination() {
     const bool headless_only = result_.until_ms || !result_.snapshots.empty();
-    if (headless_only && !result_.headless) fail("--until and --snapshot need --headless");
+    if (headless_only && !result_.headless) return fail("--until and --snapshot need --headless");
+    const bool part = result_.record_from_ms || result_.record_to_ms;
+    if (part && !result_.record_path) return fail("--record-from and --record-to need --record");
+    if (result_.record_from_ms && result_.record_to_ms &&
+        *result_.record_to_ms <= *result_.record_from_ms) {
+      fail("--record-to must come after --record-from");
+    }
   }
 
   const std::vector<std::string_view>& arguments_;
@@ -130,10 +154,12 @@ std::variant<CommandLine, CommandLineError> parse_command_line(
 std::string usage_text() {
   return R"(usage:
   canal [--scale N] [--fullscreen] [--speed F] [--keys SCRIPT] [--record FILE.gif]
-        [--trace FILE] [--capture-dir DIR]
+        [--record-from MS] [--record-to MS] [--image-scale N] [--trace FILE]
+        [--capture-dir DIR]
                                 the demonstration in a window, in real time
   canal --headless --keys SCRIPT [--until MS] [--snapshot MS:FILE.png ...]
-                                [--record FILE.gif] [--trace FILE] [--speed F]
+        [--record FILE.gif] [--record-from MS] [--record-to MS] [--image-scale N]
+        [--trace FILE] [--speed F]
   canal --help | --version
 
 Keys in the program: any key leaves the title screen; in the menu Enter starts a
@@ -156,6 +182,10 @@ toggles full screen.
   --snapshot MS:FILE    write the screen as it stands at program time MS as PNG;
                         end:FILE writes the last screen; repeatable
   --record FILE.gif     write the whole run as an animated GIF
+  --record-from MS      the recording starts with the screen at program time MS
+  --record-to MS        the recording ends at program time MS (the last screen
+                        then stands one second)
+  --image-scale N       pictures and recordings N times larger, 1 to 8
   --trace FILE          write what the program does, and when, as JSON Lines
                         (one event a line; - is standard output)
   --capture-dir DIR     where PrintScreen saves its pictures (default: here)

@@ -26,6 +26,9 @@ struct CommandLine {
   std::optional<std::uint64_t> until_ms;
   std::vector<SnapshotRequest> snapshots;
   std::optional<std::string> record_path;
+  std::optional<std::uint64_t> record_from_ms;  // the recording starts at this program time
+  std::optional<std::uint64_t> record_to_ms;    // and ends at this one
+  int image_scale = 1;  // pictures and recordings enlarged by this whole factor (1 to 8)
   std::optional<std::string> trace_path;  // "-": standard output
   std::string capture_dir;                // where PrintScreen saves; empty: the current one
   double speed = 1.0;                     // pauses run this many times faster (0.25 to 16)

@@ -32,11 +32,12 @@ ColorMapObject* make_palette() {
 }
 
 // The screen header, the palette and the extension that makes viewers loop forever.
-bool write_header(GifFileType* gif) {
+bool write_header(GifFileType* gif, int scale) {
   EGifSetGifVersion(gif, true);
   ColorMapObject* palette = make_palette();
-  const bool ok = palette != nullptr &&
-                  EGifPutScreenDesc(gif, kScreenWidth, kScreenHeight, 4, 0, palette) == GIF_OK;
+  const bool ok = palette != nullptr && EGifPutScreenDesc(gif, kScreenWidth * scale,
+                                                          kScreenHeight * scale, 4, 0,
+                                                          palette) == GIF_OK;
   GifFreeMapObject(palette);
   if (!ok) return false;
   static const GifByteType kLoopForever[] = {1, 0, 0};
@@ -48,8 +49,8 @@ bool write_header(GifFileType* gif) {
 
 }  // namespace
 
-std::unique_ptr<GifRecorder> GifRecorder::create(const std::string& path, double speed,
-                                                 std::string& error) {
+std::unique_ptr<GifRecorder> GifRecorder::create(const std::string& path,
+                                                 const GifOptions& options, std::string& error) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) {
     error = std::strerror(errno);
@@ -62,17 +63,18 @@ std::unique_ptr<GifRecorder> GifRecorder::create(const std::string& path, double
     error = GifErrorString(gif_error);
     return nullptr;
   }
-  if (!write_header(gif)) {
+  if (!write_header(gif, options.scale)) {
     error = GifErrorString(gif->Error);
     EGifCloseFile(gif, &gif_error);
     return nullptr;
   }
-  return std::unique_ptr<GifRecorder>(new GifRecorder(gif, speed));
+  return std::unique_ptr<GifRecorder>(new GifRecorder(gif, options));
 }
 
-GifRecorder::GifRecorder(GifFileType* gif, double speed)
+GifRecorder::GifRecorder(GifFileType* gif, const GifOptions& options)
     : gif_(gif),
-      speed_(speed),
+      options_(options),
+      scaled_row_(static_cast<std::size_t>(kScreenWidth * options.scale)),
       shown_(std::make_unique<Framebuffer>()),
       pending_(std::make_unique<Framebuffer>()) {}
 
@@ -80,8 +82,16 @@ GifRecorder::~GifRecorder() {
   close();
 }
 
-void GifRecorder::on_advance(std::uint64_t from_ms, std::uint64_t /*to_ms*/,
+void GifRecorder::on_advance(std::uint64_t from_ms, std::uint64_t to_ms,
                              const Framebuffer& screen) {
+  if (gif_ == nullptr) return;  // ended at its own time
+  const std::uint64_t first_ms = options_.from_ms.value_or(0);
+  if (to_ms <= first_ms) return;  // the recording has not begun
+  from_ms = std::max(from_ms, first_ms);
+  if (options_.to_ms && from_ms >= *options_.to_ms) {
+    end_recording(*options_.to_ms, started_ ? *pending_ : screen);
+    return;
+  }
   if (!started_) {
     started_ = true;
     origin_ms_ = from_ms;
@@ -97,9 +107,17 @@ void GifRecorder::on_advance(std::uint64_t from_ms, std::uint64_t /*to_ms*/,
 
 void GifRecorder::on_end(std::uint64_t end_ms, const Framebuffer& screen) {
   if (gif_ == nullptr) return;
+  if (options_.to_ms && end_ms > *options_.to_ms && has_pending_) {
+    end_recording(*options_.to_ms, *pending_);
+    return;
+  }
+  end_recording(end_ms, screen);
+}
+
+void GifRecorder::end_recording(std::uint64_t end_ms, const Framebuffer& last) {
   if (!started_) origin_ms_ = end_ms;
   if (has_pending_) end_pending_frame(end_ms);
-  write_frame(screen, kLastFrameCs);
+  write_frame(last, kLastFrameCs);
   close();
 }
 
@@ -112,7 +130,7 @@ void GifRecorder::begin_frame(std::uint64_t at_ms, const Framebuffer& screen) {
 
 void GifRecorder::end_pending_frame(std::uint64_t end_ms) {
   // Delays are rounded on the running total, so that they add up to the time that passed.
-  const double elapsed_cs = static_cast<double>(end_ms - origin_ms_) / speed_ / 10.0;
+  const double elapsed_cs = static_cast<double>(end_ms - origin_ms_) / options_.speed / 10.0;
   const auto end_cs = static_cast<std::int64_t>(std::llround(elapsed_cs));
   const std::int64_t delay_cs = end_cs - written_cs_;
   has_pending_ = false;
@@ -155,13 +173,19 @@ void GifRecorder::write_delay(std::uint16_t delay_cs) {
   failed_ |= EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, 4, control) != GIF_OK;
 }
 
+// Writes the rectangle, each pixel a scale x scale square.
 void GifRecorder::write_rectangle(const Framebuffer& picture, int left, int top, int right,
                                   int bottom) {
+  const int scale = options_.scale;
   const int width = right - left + 1;
-  failed_ |= EGifPutImageDesc(gif_, left, top, width, bottom - top + 1, false, nullptr) != GIF_OK;
+  failed_ |= EGifPutImageDesc(gif_, left * scale, top * scale, width * scale,
+                              (bottom - top + 1) * scale, false, nullptr) != GIF_OK;
   for (int y = top; y <= bottom && !failed_; ++y) {
-    // giflib takes the row as non-const but only reads it.
-    failed_ |= EGifPutLine(gif_, const_cast<GifPixelType*>(picture.row(y) + left), width) != GIF_OK;
+    const std::uint8_t* in = picture.row(y) + left;
+    for (int x = 0; x < width * scale; ++x)
+      scaled_row_[static_cast<std::size_t>(x)] = in[x / scale];
+    for (int copy = 0; copy < scale && !failed_; ++copy)
+      failed_ |= EGifPutLine(gif_, scaled_row_.data(), width * scale) != GIF_OK;
   }
 }
 

@@ -2,22 +2,33 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/run/screen_observer.h"
 
 struct GifFileType;
+using GifPixelType = unsigned char;
 
 namespace platform {
 
+// What part of a run a recording holds, and how.
+struct GifOptions {
+  double speed = 1.0;                  // delays are program time divided by this
+  std::optional<std::uint64_t> from_ms;  // starts with the screen as it stands at this time
+  std::optional<std::uint64_t> to_ms;    // ends at this time
+  int scale = 1;                         // every pixel becomes a scale x scale square
+};
+
 // Records a run as a looping GIF89a: every change of the screen a frame, shown for as long as
-// it stood in program time (divided by `speed`), only the changed rectangle stored. Changes
+// it stood in program time (divided by the speed), only the changed rectangle stored. Changes
 // that stand for less than a hundredth of a second merge into the frame after them, so no
 // frame has a zero delay; the last screen stands for one second.
 class GifRecorder : public ScreenObserver {
  public:
   // Creates the file (mode 0666 less the umask). Returns nothing and sets `error` on failure.
-  static std::unique_ptr<GifRecorder> create(const std::string& path, double speed,
+  static std::unique_ptr<GifRecorder> create(const std::string& path, const GifOptions& options,
                                              std::string& error);
   ~GifRecorder() override;
 
@@ -29,7 +40,9 @@ class GifRecorder : public ScreenObserver {
   bool ok() const { return !failed_; }
 
  private:
-  GifRecorder(GifFileType* gif, double speed);
+  GifRecorder(GifFileType* gif, const GifOptions& options);
+  // Ends the recording at `end_ms` with `last` standing for one second.
+  void end_recording(std::uint64_t end_ms, const Framebuffer& last);
   void begin_frame(std::uint64_t at_ms, const Framebuffer& screen);
   // Ends the pending frame at `end_ms`, writing it unless it would stand for no time.
   void end_pending_frame(std::uint64_t end_ms);
@@ -39,7 +52,8 @@ class GifRecorder : public ScreenObserver {
   void close();
 
   GifFileType* gif_;
-  double speed_;
+  GifOptions options_;
+  std::vector<GifPixelType> scaled_row_;
   std::unique_ptr<Framebuffer> shown_;    // what a viewer sees after the frames written so far
   std::unique_ptr<Framebuffer> pending_;  // the frame whose duration is still running
   bool has_pending_ = false;

@@ -43,7 +43,7 @@ std::optional<std::string> claim_name(const std::string& stem, std::string& erro
 }  // namespace
 
 std::optional<std::string> capture_picture(const Framebuffer& screen, const std::string& directory,
-                                           std::time_t when, std::ostream& err) {
+                                           std::time_t when, std::ostream& err, int scale) {
   const std::string folder =
       directory.empty() || directory.back() == '/' ? directory : directory + "/";
   std::string error;
@@ -53,7 +53,7 @@ std::optional<std::string> capture_picture(const Framebuffer& screen, const std:
         << error << '\n';
     return std::nullopt;
   }
-  if (write_png(*path, screen, error)) return path;
+  if (write_png(*path, screen, error, scale)) return path;
   ::unlink(path->c_str());  // the empty file this call created
   err << "canal: cannot write " << *path << ": " << error << '\n';
   return std::nullopt;

@@ -3,26 +3,49 @@
 #include <png.h>
 
 #include <cstring>
+#include <vector>
 
 #include "platform/core/palette.h"
 
 namespace platform {
+namespace {
 
-bool write_png(const std::string& path, const Framebuffer& screen, std::string& error) {
+// The screen's indices with every pixel repeated `scale` times across and down.
+std::vector<png_byte> enlarged(const Framebuffer& screen, int scale) {
+  const auto width = static_cast<std::size_t>(kScreenWidth * scale);
+  std::vector<png_byte> pixels(width * static_cast<std::size_t>(kScreenHeight * scale));
+  png_byte* out = pixels.data();
+  for (int y = 0; y < kScreenHeight; ++y) {
+    const std::uint8_t* in = screen.row(y);
+    png_byte* first = out;
+    for (std::size_t x = 0; x < width; ++x)
+      *out++ = in[x / static_cast<std::size_t>(scale)];
+    for (int copy = 1; copy < scale; ++copy, out += width)
+      std::memcpy(out, first, width);
+  }
+  return pixels;
+}
+
+}  // namespace
+
+bool write_png(const std::string& path, const Framebuffer& screen, std::string& error,
+               int scale) {
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
-  image.width = kScreenWidth;
-  image.height = kScreenHeight;
+  image.width = static_cast<png_uint_32>(kScreenWidth * scale);
+  image.height = static_cast<png_uint_32>(kScreenHeight * scale);
   image.format = PNG_FORMAT_RGB_COLORMAP;
   image.colormap_entries = kColourCount;
 
   static constexpr auto kColourMap = palette_colours();
   static_assert(sizeof kColourMap == kColourCount * 3, "the colour map is packed RGB triplets");
   const png_byte* colormap = &kColourMap[0].r;
+  const std::vector<png_byte> big = scale > 1 ? enlarged(screen, scale) : std::vector<png_byte>{};
+  const png_byte* pixels = scale > 1 ? big.data() : screen.data();
   // With 16 colormap entries libpng packs the indices into 4 bits.
-  if (png_image_write_to_file(&image, path.c_str(), 0, screen.data(), kScreenWidth, colormap) ==
-      0) {
+  if (png_image_write_to_file(&image, path.c_str(), 0, pixels,
+                              static_cast<png_int_32>(image.width), colormap) == 0) {
     error = image.message;
     png_image_free(&image);
     return false;

@@ -49,10 +49,12 @@ class Outputs {
   // Opens what the command line names; false (having said why) when one cannot be opened.
   bool open(const CommandLine& command, std::ostream& out, std::ostream& err) {
     if (!check_writable(command.snapshots, err)) return false;
-    snapshots_ = std::make_unique<SnapshotWriter>(command.snapshots, err);
+    snapshots_ = std::make_unique<SnapshotWriter>(command.snapshots, command.image_scale, err);
     if (command.record_path) {
       std::string error;
-      recorder_ = GifRecorder::create(*command.record_path, command.speed, error);
+      const GifOptions options{command.speed, command.record_from_ms, command.record_to_ms,
+                               command.image_scale};
+      recorder_ = GifRecorder::create(*command.record_path, options, error);
       if (!recorder_) {
         err << "canal: cannot write " << *command.record_path << ": " << error << '\n';
         return false;
@@ -119,7 +121,8 @@ int run_on(Host& host, const CommandLine& command, void (*program)(), const Term
     session.add_observer(progress);
   }
   session.timeline().set_picture_saver([&](const Framebuffer& screen) {
-    return capture_picture(screen, command.capture_dir, std::time(nullptr), terminal.err);
+    return capture_picture(screen, command.capture_dir, std::time(nullptr), terminal.err,
+                           command.image_scale);
   });
   const int status = session.run(program);
   const RunStop& stop = session.timeline().stop();

@@ -6,8 +6,9 @@
 
 namespace platform {
 
-SnapshotWriter::SnapshotWriter(std::vector<SnapshotRequest> requests, std::ostream& err)
-    : pending_(std::move(requests)), err_(err) {}
+SnapshotWriter::SnapshotWriter(std::vector<SnapshotRequest> requests, int scale,
+                               std::ostream& err)
+    : pending_(std::move(requests)), scale_(scale), err_(err) {}
 
 void SnapshotWriter::on_advance(std::uint64_t from_ms, std::uint64_t to_ms,
                                 const Framebuffer& screen) {
@@ -26,7 +27,7 @@ void SnapshotWriter::on_end(std::uint64_t /*end_ms*/, const Framebuffer& screen)
 
 void SnapshotWriter::write(const SnapshotRequest& request, const Framebuffer& screen) {
   std::string error;
-  if (write_png(request.path, screen, error)) return;
+  if (write_png(request.path, screen, error, scale_)) return;
   ok_ = false;
   err_ << "canal: cannot write " << request.path << ": " << error << '\n';
 }

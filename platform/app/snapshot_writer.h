@@ -13,7 +13,8 @@ namespace platform {
 // never reached, are written with the last screen.
 class SnapshotWriter : public ScreenObserver {
  public:
-  SnapshotWriter(std::vector<SnapshotRequest> requests, std::ostream& err);
+  // Each picture is enlarged `scale` times.
+  SnapshotWriter(std::vector<SnapshotRequest> requests, int scale, std::ostream& err);
 
   void on_advance(std::uint64_t from_ms, std::uint64_t to_ms, const Framebuffer& screen) override;
   void on_end(std::uint64_t end_ms, const Framebuffer& screen) override;
@@ -25,6 +26,7 @@ class SnapshotWriter : public ScreenObserver {
   void write(const SnapshotRequest& request, const Framebuffer& screen);
 
   std::vector<SnapshotRequest> pending_;
+  int scale_;
   std::ostream& err_;
   bool ok_ = true;
 };

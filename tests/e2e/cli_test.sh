@@ -45,5 +45,20 @@ else
   echo "FAIL menu-picture: header '$header'"; failures=$((failures + 1))
 fi
 
-echo "$((13 + 1 - failures)) passed, $failures failed"
+# A slide: part of a low-flow pass, enlarged twice. The recording is 1280 x 960, starts with the
+# screen as it stands at 3000 ms and lasts the 5 s of program time plus the last second.
+check slide 3 '' -- --headless --keys '\r20\r{wait 100}x' --until 20800 --record "$work/slide.gif" \
+  --record-from 3000 --record-to 8000 --image-scale 2 --snapshot "3000:$work/at3000.png"
+screen=$(od -An -tx1 -j6 -N4 "$work/slide.gif" | tr -d ' \n')
+total_cs=$(identify -format '%T\n' "$work/slide.gif" | awk '{ sum += $1 } END { print sum }')
+convert "$work/slide.gif[0]" -coalesce "$work/first.png"
+if [[ $screen == 0005c003 && $total_cs == 600 ]] &&
+  compare -metric AE "$work/first.png" "$work/at3000.png" null: 2>/dev/null; then
+  echo "ok   slide-picture"
+else
+  echo "FAIL slide-picture: screen '$screen' (want 0005c003), $total_cs cs (want 600)"
+  failures=$((failures + 1))
+fi
+
+echo "$((15 + 1 - failures)) passed, $failures failed"
 [[ $failures -eq 0 ]]

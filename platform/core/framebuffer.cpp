@@ -15,6 +15,18 @@ void Framebuffer::fill_row(int y, int x_first, int x_last, std::uint8_t colour) 
   ++revision_;
 }
 
+void Framebuffer::fill_column(int x, int y_first, int y_last, std::uint8_t colour) {
+  if (x < 0 || x >= kScreenWidth) return;
+  y_first = std::max(y_first, 0);
+  y_last = std::min(y_last, kScreenHeight - 1);
+  if (y_first > y_last) return;
+  for (int y = y_first; y <= y_last; ++y)
+    pixels_[index(x, y)] = colour;
+  changed_.add(y_first, x, x);
+  changed_.add(y_last, x, x);
+  ++revision_;
+}
+
 void Framebuffer::clear(std::uint8_t colour) {
   pixels_.fill(colour);
   touch();

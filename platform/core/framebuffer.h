@@ -55,6 +55,8 @@ class Framebuffer {
   }
   // Sets pixels [x_first, x_last] of row y, clipped to the screen.
   void fill_row(int y, int x_first, int x_last, std::uint8_t colour);
+  // Sets pixels [y_first, y_last] of column x, clipped to the screen.
+  void fill_column(int x, int y_first, int y_last, std::uint8_t colour);
   void clear(std::uint8_t colour = 0);
   // Moves every row up by `rows`, filling the freed rows at the bottom with `colour`.
   void scroll_up(int rows, std::uint8_t colour);

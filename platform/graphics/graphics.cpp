@@ -167,6 +167,18 @@ void line(int x1, int y1, int x2, int y2) {
     std::swap(x1, x2);
     std::swap(y1, y2);
   }
+  const DrawState& s = state();
+  if ((y1 == y2 || x1 == x2) && s.line_pattern == 0xFFFF && s.line_thickness != 3) {
+    // A solid one-pixel row or column, as the water rows and gate edges are: the same pixels
+    // as the walk below.
+    Framebuffer& screen = machine().screen;
+    if (y1 == y2) {
+      screen.fill_row(y1, x1, x2, s.colour);
+    } else {
+      screen.fill_column(x1, y1, y2, s.colour);
+    }
+    return;
+  }
   const int dx = x2 - x1;
   const int dy = std::abs(y2 - y1);
   const int y_step = y2 >= y1 ? 1 : -1;

@@ -89,16 +89,19 @@ bool is_enter(int keycode) {
 }  // namespace
 
 KeyPress map_key_press(int sdl_keycode, int sdl_scancode, KeyModifiers modifiers) {
+  KeyPress press;
   if (modifiers.alt && is_enter(sdl_keycode)) {
-    return {.codes = {}, .swallows_text = true, .toggles_fullscreen = true};
+    press.swallows_text = true;
+    press.toggles_fullscreen = true;
+    return press;
   }
-  if (sdl_keycode == SDLK_PAUSE) {
-    return {.codes = {}, .swallows_text = true, .control = HostControl::Kind::kPause};
+  if (sdl_keycode == SDLK_PAUSE || sdl_keycode == SDLK_PRINTSCREEN) {
+    press.swallows_text = true;
+    press.control =
+        sdl_keycode == SDLK_PAUSE ? HostControl::Kind::kPause : HostControl::Kind::kScreenshot;
+    return press;
   }
-  if (sdl_keycode == SDLK_PRINTSCREEN) {
-    return {.codes = {}, .swallows_text = true, .control = HostControl::Kind::kScreenshot};
-  }
-  KeyPress press{.codes = codes_of(sdl_keycode, sdl_scancode, modifiers)};
+  press.codes = codes_of(sdl_keycode, sdl_scancode, modifiers);
   // With Ctrl or Alt held a key types nothing, as on the PC.
   press.swallows_text = !press.codes.empty() || modifiers.ctrl || modifiers.alt;
   return press;

@@ -207,6 +207,8 @@ void Timeline::set_paused(bool paused, KeyQueue& keys) {
 }
 
 void Timeline::present_if_changed(Framebuffer& screen) {
+  // Only a live host has anyone to show the picture to, or to step and save it.
+  if (!live_) return;
   if (screen.revision() == presented_revision_ && presented_once_) return;
   presented_revision_ = screen.revision();
   const Rect written = screen.take_changed();

@@ -25,7 +25,9 @@ std::string base_name(std::time_t when) {
 // Claims a name that no file has, by creating it.
 std::optional<std::string> claim_name(const std::string& stem, std::string& error) {
   for (int n = 1; n <= kMostTries; ++n) {
-    std::string path = stem + (n == 1 ? "" : "-" + std::to_string(n)) + ".png";
+    std::string path = stem;
+    if (n > 1) path += '-' + std::to_string(n);
+    path += ".png";
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
       ::close(fd);

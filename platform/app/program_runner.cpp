@@ -5,6 +5,7 @@
 #include <memory>
 #include <ostream>
 
+#include "platform/app/build_info.h"
 #include "platform/app/command_line.h"
 #include "platform/app/gif_recorder.h"
 #include "platform/app/picture_capture.h"
@@ -163,7 +164,7 @@ int run_program(const std::vector<std::string_view>& arguments, void (*program)(
       out << usage_text();
       return 0;
     case CommandLine::Action::kVersion:
-      out << "canal " << CANAL_VERSION << '\n';
+      out << version_line() << '\n';
       return 0;
     case CommandLine::Action::kRun:
       break;

@@ -21,7 +21,20 @@ check() {  # check NAME EXPECTED_STATUS STDERR_PATTERN -- ARGS...
 }
 
 check help 0 'usage:' -- --help
-check version 0 '^canal [0-9]' -- --version
+# The version line: the project's version and build type as this build tree has them, and the
+# commit the sources are at (HEAD, dirty or not) or "unknown" outside a git checkout.
+root=$(cd "$(dirname "$0")/../.." && pwd -P)
+cache=$(dirname "$canal")/CMakeCache.txt
+version='[0-9.]+' build_type=', [A-Za-z]+'
+if [[ -f $cache ]]; then
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$cache")
+  build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=\(..*\)/, \1/p' "$cache")
+fi
+commit=unknown
+if [[ $(git -C "$root" rev-parse --show-toplevel 2>/dev/null) == "$root" ]]; then
+  commit="$(git -C "$root" describe --always)(-dirty)?"
+fi
+check version 0 "^canal $version \\(commit $commit$build_type\\)\$" -- --version
 check unknown-option 2 'unknown option --bogus' -- --bogus
 check bad-key-escape 2 'at character 3: unknown escape' -- --headless --keys 'ab\q'
 check unknown-key-name 2 'unknown key \{F13\}' -- --headless --keys '{F13}'

@@ -1,0 +1,32 @@
+# The Debian package: `cpack -G DEB` in a release build. Its Depends are computed from the
+# libraries the program links (dpkg-shlibdeps, from dpkg-dev).
+
+set(CANAL_PACKAGE_MAINTAINER
+  "canal maintainers <maintainers@users.noreply.c-seed-636af830.example>"
+  CACHE STRING "The maintainer named in the Debian package")
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME canal)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT ${CANAL_PACKAGE_MAINTAINER})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+  "teaching animation of downstream water-level regulation in a canal")
+# Lines of at most 80 characters, as Debian's control files want them.
+set(CPACK_PACKAGE_DESCRIPTION [[
+canal re-creates, pixel for pixel and millisecond for millisecond, a 640 x 480,
+16-colour teaching animation from a course on the automatic control of
+hydraulic structures: a canal that two sluice gates divide into three reaches,
+each gate driven by a regulator that follows the water level just downstream
+of it. The user types a flow rate Q and the program animates how the levels,
+the signal lines, the regulators and the gates respond. All texts are
+Ukrainian.
+
+It runs in a window that scales sharply to today's screens, or headless on a
+virtual clock, driven by scripted keys, to write pictures, animated GIFs and
+traces.]])
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION education)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+include(CPack)

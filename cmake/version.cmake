@@ -1,0 +1,21 @@
+# The version line of --version: the project's version, the commit the build was made from and
+# the build type. The commit is found at build time, at every build, so that it never goes stale
+# between two configure runs; an unchanged commit touches nothing.
+
+find_package(Git QUIET)
+set(CANAL_BUILD_INFO ${CANAL_GENERATED}/build_info.cpp)
+add_custom_target(canal_build_info
+  COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DOUTPUT=${CANAL_BUILD_INFO}
+    -DVERSION=${PROJECT_VERSION} -DBUILD_TYPE=$<CONFIG> -DGIT=${GIT_EXECUTABLE}
+    -P ${CMAKE_CURRENT_LIST_DIR}/write_build_info.cmake
+  BYPRODUCTS ${CANAL_BUILD_INFO}
+  COMMENT "Finding the commit of this build"
+  VERBATIM)
+target_sources(canal_app PRIVATE ${CANAL_BUILD_INFO})
+add_dependencies(canal_app canal_build_info)
+
+if(CANAL_TESTS)
+  add_test(NAME build_info
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/build_info_test.sh ${CMAKE_COMMAND}
+      ${CMAKE_CURRENT_LIST_DIR}/write_build_info.cmake)
+endif()

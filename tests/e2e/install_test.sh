@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# What `cmake --install` puts in place, installed into a scratch prefix: exactly the program, its
+# desktop entry, its two icons and its manual page, each valid and each what it claims to be.
+#
+#   install_test.sh CMAKE BUILD_DIR CONFIG
+#
+# Needs desktop-file-validate, ImageMagick, man and groff (scripts/setup test).
+set -u
+cmake=$1 build=$2 config=$3
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix=$work/usr
+failures=0 passes=0
+
+pass() { echo "ok   $1"; passes=$((passes + 1)); }
+fail() { echo "FAIL $1: $2"; failures=$((failures + 1)); }
+
+"$cmake" --install "$build" --prefix "$prefix" --config "$config" >"$work/install.log" 2>&1 ||
+  { cat "$work/install.log"; fail install "cmake --install failed"; }
+
+# Nothing more and nothing less than these files.
+expected='bin/canal
+share/applications/canal.desktop
+share/icons/hicolor/256x256/apps/canal.png
+share/icons/hicolor/48x48/apps/canal.png
+share/man/man1/canal.1.gz'
+actual=$(cd "$prefix" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
+if [[ $actual == "$expected" ]]; then pass files; else fail files "installed: $actual"; fi
+
+program=$prefix/bin/canal
+if [[ -x $program ]] && [[ $("$program" --version) == "$("$build/canal" --version)" ]]; then
+  pass program
+else
+  fail program "the installed program is not the built one"
+fi
+
+"$here/check_desktop_files.sh" "$prefix" && pass desktop-files || fail desktop-files "see above"
+
+# The large icon is the program's own picture of gate 2, scaled by the nearest pixel: the same
+# as ImageMagick's point sampling of the same square of a screen that the installed program draws.
+"$program" --headless --keys '\r20\r{wait 100}x\e' --snapshot "5000:$work/screen.png" 2>/dev/null
+convert "$work/screen.png" -crop 144x144+398+162 +repage -sample 256x256 "$work/expected.png"
+differing=$(compare -metric AE "$prefix/share/icons/hicolor/256x256/apps/canal.png" \
+  "$work/expected.png" null: 2>&1)
+if [[ $differing == 0 ]]; then pass icon-picture; else fail icon-picture "$differing pixels differ"; fi
+
+# Every option that --help names is in the manual page.
+page=$(zcat "$prefix/share/man/man1/canal.1.gz")
+missing=()
+for option in $("$program" --help | grep -oE -- '--[a-z][a-z-]*' | sort -u); do
+  grep -qF -- "${option//-/\\-}" <<<"$page" || missing+=("$option")
+done
+if [[ ${#missing[@]} -eq 0 ]]; then pass manual-options; else fail manual-options "${missing[*]}"; fi
+
+echo "$passes passed, $failures failed"
+[[ $failures -eq 0 ]]

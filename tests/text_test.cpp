@@ -200,16 +200,44 @@ TEST_F(TextTest, BitmapTextIsClippedAtTheScreenEdges) {
 }
 
 // Vertical text is the horizontal line turned counter-clockwise, reading upwards inside a box
-// whose top-left is the anchor: the glyph's top row becomes the box's left column.
+// whose top-left is the anchor: the glyph's top row becomes the box's left column, and the first
+// letter stands at the bottom.
 TEST_F(TextTest, VerticalBitmapTextReadsUpwards) {
+  platform::settextstyle(0, 0, 1);
+  platform::outtextxy(300, 200, "AB");
+  canal_test::expect_picture(m, 300, 200,
+                             {
+                                 "..###...######..",
+                                 ".##.##...##..##.",
+                                 "##...##..##..##.",
+                                 "#######..#####..",
+                                 "##...##..##..##.",
+                                 "##...##..##..##.",
+                                 "##...##.######..",
+                                 "................",
+                             });
+  m.machine.screen.clear();
   platform::settextstyle(0, 1, 1);
   platform::outtextxy(300, 200, "AB");
-  for (int row = 0; row < 8; ++row) {
-    for (int column = 0; column < 8; ++column) {
-      EXPECT_EQ(m.pixel(300 + row, 200 + 15 - column), text_bit('A', row, column) ? 15 : 0);
-      EXPECT_EQ(m.pixel(300 + row, 200 + 7 - column), text_bit('B', row, column) ? 15 : 0);
-    }
-  }
+  canal_test::expect_picture(m, 300, 200,
+                             {
+                                 "........",
+                                 ".##.##..",
+                                 "#######.",
+                                 "#..#..#.",
+                                 "#..#..#.",
+                                 "#######.",
+                                 "#######.",
+                                 "#.....#.",
+                                 "........",
+                                 "..#####.",
+                                 ".######.",
+                                 "##.#....",
+                                 "#..#....",
+                                 "##.#....",
+                                 ".######.",
+                                 "..#####.",
+                             });
 }
 
 TEST_F(TextTest, EmptyAndNullTextDrawNothing) {

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <source_location>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -220,12 +219,13 @@ inline std::optional<std::string> difference(const platform::Framebuffer& screen
 // Expects the screen to show `rows` with their top-left corner at (left, top), one character a
 // pixel: '.' is colour 0, '1'..'9' and 'a'..'f' are colours 1 to 15, and '#' is the current
 // drawing colour. Everything outside the picture must be colour 0: it is all that was drawn.
+// A failure is reported at the caller's line, with the picture as the screen shows it.
 inline void expect_picture(const TestMachine& m, int left, int top,
                            const std::vector<std::string_view>& rows,
-                           std::source_location where = std::source_location::current()) {
+                           const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
   const auto difference =
       picture::difference(m.machine.screen, left, top, rows, m.machine.draw.colour);
-  if (difference) ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line())) << *difference;
+  if (difference) ADD_FAILURE_AT(file, line) << *difference;
 }
 
 }  // namespace canal_test

@@ -128,6 +128,20 @@ TEST(LiveTimeline, StepRunsOnToTheNextChangeOfThePictureAndStaysPaused) {
   EXPECT_TRUE(keys.empty()) << "step keys are not the program's";
 }
 
+// The page's step button sends the request that Space and Right stand for.
+TEST(LiveTimeline, AStepRequestStepsLikeTheStepKeys) {
+  FakeLiveHost host;
+  host.control_at(50, kPause);
+  host.control_at(60, kStep);
+  Timeline timeline(host, {});
+  Framebuffer screen;
+  KeyQueue keys;
+  timeline.wait(screen, keys, 100);
+  EXPECT_EQ(timeline.now_ms(), 100u) << "stepped through the rest of the delay";
+  EXPECT_EQ(host.clock_ms(), 60u);
+  EXPECT_TRUE(timeline.paused());
+}
+
 TEST(LiveTimeline, SpeedScalesProgramTimeAgainstTheClock) {
   FakeLiveHost host;
   Timeline timeline(host, {{}, std::nullopt, 2.0});

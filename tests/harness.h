@@ -182,20 +182,25 @@ inline bool inside(const std::vector<std::string_view>& rows, int left, int top,
   return x >= left && x < left + static_cast<int>(rows[static_cast<std::size_t>(y - top)].size());
 }
 
-// What differs between the screen and the picture, or nothing.
-inline std::optional<std::string> difference(const platform::Framebuffer& screen, int left, int top,
-                                             const std::vector<std::string_view>& rows, int ink) {
-  std::ostringstream report;
+// Counts the pixels of the picture that the screen does not show, naming the first in `report`.
+inline int count_wrong(const platform::Framebuffer& screen, int left, int top,
+                       const std::vector<std::string_view>& rows, int ink, std::ostream& report) {
   int wrong = 0;
   for (std::size_t r = 0; r < rows.size(); ++r) {
     for (std::size_t c = 0; c < rows[r].size(); ++c) {
       const int x = left + static_cast<int>(c);
       const int y = top + static_cast<int>(r);
-      const int expected = colour_of(rows[r][c], ink);
-      if (platform::Framebuffer::contains(x, y) && screen.at(x, y) == expected) continue;
+      if (platform::Framebuffer::contains(x, y) && screen.at(x, y) == colour_of(rows[r][c], ink))
+        continue;
       if (wrong++ == 0) report << "first wrong pixel at (" << x << ", " << y << ")\n";
     }
   }
+  return wrong;
+}
+
+// Counts the pixels outside the picture that are not colour 0, naming the first in `report`.
+inline int count_stray(const platform::Framebuffer& screen, int left, int top,
+                       const std::vector<std::string_view>& rows, std::ostream& report) {
   int stray = 0;
   for (int y = 0; y < platform::kScreenHeight; ++y) {
     for (int x = 0; x < platform::kScreenWidth; ++x) {
@@ -206,6 +211,15 @@ inline std::optional<std::string> difference(const platform::Framebuffer& screen
       }
     }
   }
+  return stray;
+}
+
+// What differs between the screen and the picture, or nothing.
+inline std::optional<std::string> difference(const platform::Framebuffer& screen, int left, int top,
+                                             const std::vector<std::string_view>& rows, int ink) {
+  std::ostringstream report;
+  const int wrong = count_wrong(screen, left, top, rows, ink, report);
+  const int stray = count_stray(screen, left, top, rows, report);
   if (wrong == 0 && stray == 0) return std::nullopt;
   report << wrong << " pixels differ, " << stray << " drawn outside; expected | shown:\n";
   const std::vector<std::string> actual = shown(screen, left, top, rows);

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/app/gif_recorder.h"
 #include "platform/console/console.h"
 #include "platform/graphics/graphics.h"
-#include "platform/app/gif_recorder.h"
 #include "tests/gif_reader.h"
 #include "tests/harness.h"
 

@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "platform/console/console.h"
-#include "platform/core/cp866.h"
 #include "platform/console/decimal_scan.h"
+#include "platform/core/cp866.h"
 #include "platform/graphics/graphics.h"
 #include "tests/harness.h"
 
@@ -104,14 +104,8 @@ TEST(LineInput, EchoIsDrawnAtTheCursorAndErasedByBackspace) {
   platform::scanf("%f", &value);
   EXPECT_EQ(value, 8.0f);
   // "Q=8" stands in cells 0..2 of the first line; the cursor moved to the second line.
-  auto cell_lit = [&](int column, int row) {
-    for (int y = row * 16; y < row * 16 + 16; ++y)
-      for (int x = column * 8; x < column * 8 + 8; ++x)
-        if (m.pixel(x, y) != 0) return true;
-    return false;
-  };
-  EXPECT_TRUE(cell_lit(2, 0));
-  EXPECT_FALSE(cell_lit(3, 0));
+  EXPECT_LT(m.count(16, 0, 23, 15, 0), 8 * 16) << "the 8 lit in cell 2";
+  EXPECT_EQ(m.count(24, 0, 31, 15, 0), 8 * 16) << "nothing after \"Q=8\"";
   EXPECT_EQ(m.machine.console.row, 1);
   EXPECT_EQ(m.machine.console.column, 0);
 }
@@ -183,8 +177,8 @@ TEST(Random, FollowsTheLinearCongruentialGenerator) {
   EXPECT_EQ(platform::rand(), 130);
   platform::srand(0);
   EXPECT_EQ(platform::random(0), 0);
-  EXPECT_EQ(platform::random(640), 346 * 640 / 32768);
-  EXPECT_EQ(platform::random(480), 130 * 480 / 32768);
+  EXPECT_EQ(platform::random(640), 6);
+  EXPECT_EQ(platform::random(480), 1);
 }
 
 }  // namespace

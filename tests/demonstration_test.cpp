@@ -18,33 +18,14 @@ namespace {
 
 constexpr int kKeyScriptRanOut = 3;
 
-// Where the console cursor stood during each wait, with the time the wait began.
-class CursorRecorder : public platform::ScreenObserver {
- public:
-  explicit CursorRecorder(const platform::Machine& machine) : machine_(machine) {}
-  void on_advance(std::uint64_t from_ms, std::uint64_t, const platform::Framebuffer&) override {
-    waits.push_back({from_ms, machine_.console.row, machine_.console.column});
-  }
-  void on_end(std::uint64_t, const platform::Framebuffer&) override {}
-
-  struct Wait {
-    std::uint64_t from_ms;
-    int row;
-    int column;
-  };
-  std::vector<Wait> waits;
-
- private:
-  const platform::Machine& machine_;
+// The console cursor: its row and column.
+struct Cursor {
+  int row;
+  int column;
 };
 
 bool screen_is_black(const canal_test::TestMachine& m) {
-  for (int y = 0; y < platform::kScreenHeight; ++y) {
-    for (int x = 0; x < platform::kScreenWidth; ++x) {
-      if (m.pixel(x, y) != 0) return false;
-    }
-  }
-  return true;
+  return m.count(0) == platform::kScreenWidth * platform::kScreenHeight;
 }
 
 std::optional<int> run_main1(canal_test::TestMachine& m) {
@@ -132,14 +113,17 @@ TEST(DemonstrationTest, OnlyTheFirstCodeOfATwoCodeKeyIsConsumed) {
 // A line that is not a number is thrown away and Q is asked for again on a new line.
 TEST(DemonstrationTest, ANonNumberLineAsksAgain) {
   canal_test::TestMachine m(R"(abc\r{at 1000}20\r{wait 100}x)");
-  CursorRecorder cursor(m.machine);
+  // Where the cursor stood during each wait.
+  canal_test::Recorder<Cursor> cursor([&m](const platform::Framebuffer&) {
+    return Cursor{m.machine.console.row, m.machine.console.column};
+  });
   m.timeline().add_observer(cursor);
   EXPECT_EQ(run_main1(m), std::nullopt);
   EXPECT_EQ(m.now_ms(), 1000u + 20800u);
-  ASSERT_FALSE(cursor.waits.empty());
-  EXPECT_EQ(cursor.waits.front().from_ms, 0u);
-  EXPECT_EQ(cursor.waits.front().row, 6) << "the echoed line, a blank line, then \" Q=\"";
-  EXPECT_EQ(cursor.waits.front().column, 3);
+  ASSERT_FALSE(cursor.advances.empty());
+  EXPECT_EQ(cursor.advances.front().from_ms, 0u);
+  EXPECT_EQ(cursor.advances.front().probe.row, 6) << "the echoed line, a blank line, then \" Q=\"";
+  EXPECT_EQ(cursor.advances.front().probe.column, 3);
 }
 
 TEST(DemonstrationTest, RepeatedNonNumberLinesAskAgainEachTime) {

@@ -1,14 +1,14 @@
 // Recording a run as an animated GIF, read back with giflib.
-#include <gif_lib.h>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/app/gif_recorder.h"
 #include "platform/console/console.h"
 #include "platform/graphics/graphics.h"
-#include "platform/app/gif_recorder.h"
+#include "tests/gif_reader.h"
 #include "tests/harness.h"
 
 namespace {
@@ -16,53 +16,9 @@ namespace {
 using canal_test::TestMachine;
 using namespace platform;
 
-struct Frame {
-  int left, top, width, height;
-  int delay_cs;
-};
-
-struct ReadBack {
-  int width = 0, height = 0;
-  std::vector<Frame> frames;
-  std::vector<std::vector<std::uint8_t>> rasters;
-  bool loops = false;
-  std::vector<std::uint32_t> palette;
-};
-
-ReadBack read_gif(const std::string& path) {
-  int error = 0;
-  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
-  ReadBack result;
-  if (gif == nullptr || DGifSlurp(gif) != GIF_OK) {
-    ADD_FAILURE() << "cannot read " << path;
-    return result;
-  }
-  for (int i = 0; i < gif->SColorMap->ColorCount; ++i) {
-    const GifColorType c = gif->SColorMap->Colors[i];
-    result.palette.push_back(static_cast<std::uint32_t>(c.Red << 16 | c.Green << 8 | c.Blue));
-  }
-  result.width = gif->SWidth;
-  result.height = gif->SHeight;
-  for (int i = 0; i < gif->ImageCount; ++i) {
-    const SavedImage& image = gif->SavedImages[i];
-    result.rasters.emplace_back(
-        image.RasterBits,
-        image.RasterBits + static_cast<std::ptrdiff_t>(image.ImageDesc.Width) * image.ImageDesc.Height);
-    GraphicsControlBlock control;
-    DGifSavedExtensionToGCB(gif, i, &control);
-    result.frames.push_back({image.ImageDesc.Left, image.ImageDesc.Top, image.ImageDesc.Width,
-                             image.ImageDesc.Height, control.DelayTime});
-    for (int e = 0; e < image.ExtensionBlockCount; ++e) {
-      const ExtensionBlock& block = image.ExtensionBlocks[e];
-      if (block.Function == APPLICATION_EXT_FUNC_CODE && block.ByteCount == 11 &&
-          std::string(reinterpret_cast<char*>(block.Bytes), 11) == "NETSCAPE2.0") {
-        result.loops = true;
-      }
-    }
-  }
-  DGifCloseFile(gif, &error);
-  return result;
-}
+using canal_test::Frame;
+using canal_test::read_gif;
+using canal_test::ReadBack;
 
 class GifTest : public ::testing::Test {
  protected:

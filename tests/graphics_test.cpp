@@ -1,7 +1,11 @@
 // Exact pixels of the drawing primitives on small pictures.
 #include <gtest/gtest.h>
 
-#include "platform/graphics/flood_fill.h"
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "platform/graphics/graphics.h"
 #include "tests/harness.h"
 
@@ -13,14 +17,6 @@ using namespace platform;
 class GraphicsTest : public ::testing::Test {
  protected:
   void SetUp() override { m.start_graphics(); }
-
-  int count_colour(int x0, int y0, int x1, int y1, int colour) {
-    int n = 0;
-    for (int y = y0; y <= y1; ++y)
-      for (int x = x0; x <= x1; ++x)
-        n += m.pixel(x, y) == colour;
-    return n;
-  }
 
   TestMachine m;
 };
@@ -60,29 +56,150 @@ TEST_F(GraphicsTest, MissingDisplayIsReportedOnceAndNamed) {
   EXPECT_STREQ(grapherrormsg(grIOerror), "Graphics I/O error");
 }
 
-TEST_F(GraphicsTest, LineDrawsBothEndPointsInEitherDirection) {
-  // A shallow line from (2,2) to (9,5): 8 pixels, one per column, ending exactly on both ends.
-  setcolor(2);
-  line(2, 2, 9, 5);
-  EXPECT_EQ(m.pixel(2, 2), 2);
-  EXPECT_EQ(m.pixel(9, 5), 2);
-  EXPECT_EQ(count_colour(0, 0, 15, 15, 2), 8);
-  Framebuffer forward = m.machine.screen;
-  clearviewport();
-  line(9, 5, 2, 2);
-  EXPECT_TRUE(std::equal(forward.data(), forward.data() + kScreenWidth * kScreenHeight,
-                         m.machine.screen.data()));
+// A line and the picture it draws, whose top-left corner is the top-left corner of the box
+// that the two end points span.
+struct LineCase {
+  const char* name;
+  struct {
+    int x1, y1, x2, y2;
+  } ends;
+  std::vector<std::string_view> picture;
+};
+
+void PrintTo(const LineCase& c, std::ostream* out) {
+  *out << c.name;
 }
 
-TEST_F(GraphicsTest, SinglePointLineAndSteepLine) {
-  setcolor(1);
-  line(7, 7, 7, 7);
-  EXPECT_EQ(count_colour(0, 0, 15, 15, 1), 1);
-  setcolor(4);
-  line(20, 10, 22, 20);  // steep: one pixel per row, 11 rows
-  EXPECT_EQ(count_colour(15, 5, 30, 25, 4), 11);
-  EXPECT_EQ(m.pixel(20, 10), 4);
-  EXPECT_EQ(m.pixel(22, 20), 4);
+class LinePicture : public GraphicsTest, public ::testing::WithParamInterface<LineCase> {};
+
+// One pixel a column for a shallow line and a row for a steep one, both end points, no gap, and
+// the same pixels whichever end the line is drawn from.
+TEST_P(LinePicture, DrawsTheSamePixelsFromEitherEnd) {
+  const LineCase& c = GetParam();
+  const auto [x1, y1, x2, y2] = c.ends;
+  setcolor(2);
+  line(x1, y1, x2, y2);
+  canal_test::expect_picture(m, std::min(x1, x2), std::min(y1, y2), c.picture);
+  clearviewport();
+  line(x2, y2, x1, y1);
+  canal_test::expect_picture(m, std::min(x1, x2), std::min(y1, y2), c.picture);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Slopes, LinePicture,
+    ::testing::Values(LineCase{"point", {7, 7, 7, 7}, {"#"}},
+                      LineCase{"horizontal", {10, 10, 15, 10}, {"######"}},
+                      LineCase{"vertical", {10, 10, 10, 14}, {"#", "#", "#", "#", "#"}},
+                      LineCase{"shallow_down",
+                               {10, 10, 17, 13},
+                               {
+                                   "##......",
+                                   "..##....",
+                                   "....##..",
+                                   "......##",
+                               }},
+                      LineCase{"shallow_up",
+                               {10, 13, 17, 10},
+                               {
+                                   "......##",
+                                   "....##..",
+                                   "..##....",
+                                   "##......",
+                               }},
+                      LineCase{"gentle_down",
+                               {10, 10, 20, 12},
+                               {
+                                   "###........",
+                                   "...#####...",
+                                   "........###",
+                               }},
+                      LineCase{"steep_down",
+                               {10, 10, 13, 17},
+                               {
+                                   "#...",
+                                   "#...",
+                                   ".#..",
+                                   ".#..",
+                                   "..#.",
+                                   "..#.",
+                                   "...#",
+                                   "...#",
+                               }},
+                      LineCase{"steep_up",
+                               {10, 17, 13, 10},
+                               {
+                                   "...#",
+                                   "...#",
+                                   "..#.",
+                                   "..#.",
+                                   ".#..",
+                                   ".#..",
+                                   "#...",
+                                   "#...",
+                               }},
+                      LineCase{"diagonal_down",
+                               {10, 10, 14, 14},
+                               {
+                                   "#....",
+                                   ".#...",
+                                   "..#..",
+                                   "...#.",
+                                   "....#",
+                               }},
+                      LineCase{"diagonal_up",
+                               {10, 14, 14, 10},
+                               {
+                                   "....#",
+                                   "...#.",
+                                   "..#..",
+                                   ".#...",
+                                   "#....",
+                               }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Thickness 0 draws like 1; thickness 3 adds a pixel on either side across the line (above and
+// below for a shallow line, left and right for a steep one); the dotted style draws two pixels
+// of every four along the line.
+TEST_F(GraphicsTest, LineThicknessesAndTheDottedStyle) {
+  setcolor(5);
+  setlinestyle(0, 0, 0);
+  line(10, 10, 17, 13);
+  canal_test::expect_picture(m, 10, 10,
+                             {
+                                 "##......",
+                                 "..##....",
+                                 "....##..",
+                                 "......##",
+                             });
+  clearviewport();
+  setlinestyle(0, 0, 3);
+  line(10, 10, 17, 13);
+  canal_test::expect_picture(m, 10, 9,
+                             {
+                                 "##......",
+                                 "####....",
+                                 "######..",
+                                 "..######",
+                                 "....####",
+                                 "......##",
+                             });
+  clearviewport();
+  line(10, 10, 13, 17);
+  canal_test::expect_picture(m, 9, 10,
+                             {
+                                 "###...",
+                                 "###...",
+                                 ".###..",
+                                 ".###..",
+                                 "..###.",
+                                 "..###.",
+                                 "...###",
+                                 "...###",
+                             });
+  clearviewport();
+  setlinestyle(1, 0, 1);
+  line(10, 10, 25, 10);
+  canal_test::expect_picture(m, 10, 10, {"##..##..##..##.."});
 }
 
 TEST_F(GraphicsTest, RectangleHasItsFourCornersAndHollowInside) {
@@ -92,22 +209,38 @@ TEST_F(GraphicsTest, RectangleHasItsFourCornersAndHollowInside) {
     EXPECT_EQ(m.pixel(x, y), 10) << x << "," << y;
   }
   EXPECT_EQ(m.pixel(16, 421), 0);
-  EXPECT_EQ(count_colour(14, 419, 381, 471, 10), 2 * 366 + 2 * 49);
+  EXPECT_EQ(m.count(14, 419, 381, 471, 10), 2 * 366 + 2 * 49);
 }
 
-TEST_F(GraphicsTest, CircleIsClosedSoAFillInsideStaysInside) {
-  // Radius 9 around (50,50): top, bottom, left and right points lie 9 pixels out.
+// The radius-9 circle around (50, 50): round, closed and eight-connected, its top, bottom, left
+// and right points 9 pixels out. A fill from the centre stays inside it.
+TEST_F(GraphicsTest, CircleOfRadiusNine) {
   setcolor(2);
   circle(50, 50, 9);
-  for (auto [x, y] : {std::pair{50, 41}, {50, 59}, {41, 50}, {59, 50}}) {
-    EXPECT_EQ(m.pixel(x, y), 2) << x << "," << y;
-  }
+  canal_test::expect_picture(
+      m, 41, 41,
+      {
+          ".......#####.......", ".....##.....##.....", "...##.........##...",
+          "..#.............#..", "..#.............#..", ".#...............#.",
+          ".#...............#.", "#.................#", "#.................#",
+          "#.................#", "#.................#", "#.................#",
+          ".#...............#.", ".#...............#.", "..#.............#..",
+          "..#.............#..", "...##.........##...", ".....##.....##.....",
+          ".......#####.......",
+      });
   setfillstyle(1, 12);
   floodfill(50, 50, 2);
-  EXPECT_EQ(m.pixel(50, 50), 12);
-  EXPECT_EQ(m.pixel(50, 42), 12);
-  EXPECT_EQ(m.pixel(0, 0), 0) << "the fill leaked out of the circle";
-  EXPECT_EQ(count_colour(30, 30, 70, 70, 12), count_colour(41, 41, 59, 59, 12));
+  canal_test::expect_picture(
+      m, 41, 41,
+      {
+          ".......#####.......", ".....##ccccc##.....", "...##ccccccccc##...",
+          "..#ccccccccccccc#..", "..#ccccccccccccc#..", ".#ccccccccccccccc#.",
+          ".#ccccccccccccccc#.", "#ccccccccccccccccc#", "#ccccccccccccccccc#",
+          "#ccccccccccccccccc#", "#ccccccccccccccccc#", "#ccccccccccccccccc#",
+          ".#ccccccccccccccc#.", ".#ccccccccccccccc#.", "..#ccccccccccccc#..",
+          "..#ccccccccccccc#..", "...##ccccccccc##...", ".....##ccccc##.....",
+          ".......#####.......",
+      });
 }
 
 TEST_F(GraphicsTest, FillIsHeldBySlopingLineAndPaintsOverOtherColours) {
@@ -132,31 +265,37 @@ TEST_F(GraphicsTest, SeedOnTheBorderPaintsNothing) {
   rectangle(10, 10, 20, 20);
   setfillstyle(1, 1);
   floodfill(10, 15, 2);
-  EXPECT_EQ(count_colour(0, 0, 30, 30, 1), 0);
+  EXPECT_EQ(m.count(0, 0, 30, 30, 1), 0);
   floodfill(-1, 5, 2);  // off the screen
-  EXPECT_EQ(count_colour(0, 0, 30, 30, 1), 0);
+  EXPECT_EQ(m.count(0, 0, 30, 30, 1), 0);
 }
 
-TEST_F(GraphicsTest, InterleaveFillFollowsItsPatternOverAnyColour) {
-  // Inside the box every pixel takes the pattern bit of its screen position: brown where the
-  // bit is set, black where it is clear, whatever was there before.
+// Inside the box every pixel takes its bit of the pattern, whatever was there before (a solid
+// cyan fill): brown where the bit is set, black where it is clear. The pattern is anchored to
+// the screen, not to the box: the box's inside starts at (4, 3), in the middle of a cell, so
+// its first row begins with two clear pixels.
+TEST_F(GraphicsTest, InterleaveFillPaintsItsPatternOverAnyColour) {
   setcolor(2);
-  rectangle(0, 0, 17, 17);
+  rectangle(3, 2, 16, 13);
   setfillstyle(1, 3);
-  floodfill(5, 5, 2);
+  floodfill(8, 8, 2);
   setfillstyle(9, 6);
-  floodfill(5, 5, 2);
-  const std::uint8_t* pattern = fill_pattern(9);
-  int brown = 0;
-  for (int y = 1; y <= 16; ++y) {
-    for (int x = 1; x <= 16; ++x) {
-      const bool set = (pattern[y & 7] & (0x80 >> (x & 7))) != 0;
-      ASSERT_EQ(m.pixel(x, y), set ? 6 : 0) << x << "," << y;
-      brown += set;
-    }
-  }
-  EXPECT_GT(brown, 0);
-  EXPECT_LT(brown, 16 * 16);
+  floodfill(8, 8, 2);
+  canal_test::expect_picture(m, 3, 2,
+                             {
+                                 "22222222222222",
+                                 "2..66..66..662",
+                                 "266..66..66..2",
+                                 "2..66..66..662",
+                                 "266..66..66..2",
+                                 "2..66..66..662",
+                                 "266..66..66..2",
+                                 "2..66..66..662",
+                                 "266..66..66..2",
+                                 "2..66..66..662",
+                                 "266..66..66..2",
+                                 "22222222222222",
+                             });
 }
 
 TEST_F(GraphicsTest, DrawingIsClippedAtTheScreenEdge) {
@@ -172,16 +311,6 @@ TEST_F(GraphicsTest, DrawingIsClippedAtTheScreenEdge) {
   EXPECT_EQ(getpixel(640, 0), 0u);
   circle(0, 0, 9);
   EXPECT_EQ(m.pixel(9, 0), 14);
-}
-
-TEST_F(GraphicsTest, ThicknessZeroDrawsLikeOneAndThreeWidens) {
-  setcolor(5);
-  setlinestyle(0, 0, 0);
-  line(10, 10, 20, 10);
-  EXPECT_EQ(count_colour(0, 0, 30, 30, 5), 11);
-  setlinestyle(0, 0, 3);
-  line(10, 20, 20, 20);
-  EXPECT_EQ(count_colour(0, 15, 30, 25, 5), 33);
 }
 
 }  // namespace

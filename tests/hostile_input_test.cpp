@@ -15,9 +15,9 @@ constexpr std::uint64_t kLowWholeMs = 20800;
 constexpr std::uint64_t kNormalQ26Ms = 600;
 constexpr std::uint64_t kNormalQ25Ms = 400;
 // Infinite Q: the middle rise by Q saturates at the counter's last value, rows 15 to 32767.
-constexpr std::uint64_t kHighInfiniteMs = 9500 + 200 * (32767 - 15 + 1);
+constexpr std::uint64_t kHighInfiniteMs = 6560100;
 // Minus infinity: the middle wedge fill from trunc(Q) starts at -32768 and runs to row 24.
-constexpr std::uint64_t kLowMinusInfiniteMs = 20800 + 100 * ((24 + 32768 + 1) - 25);
+constexpr std::uint64_t kLowMinusInfiniteMs = 3297600;
 
 struct HostileLine {
   const char* name;

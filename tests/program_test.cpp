@@ -15,15 +15,8 @@ std::optional<int> run_canal(TestMachine& m) {
   return m.run([] { canal::main(); });
 }
 
-bool has_colour(const TestMachine& m, int x0, int y0, int x1, int y1, int colour) {
-  for (int y = y0; y <= y1; ++y)
-    for (int x = x0; x <= x1; ++x)
-      if (m.pixel(x, y) == colour) return true;
-  return false;
-}
-
 bool prompt_shown(const TestMachine& m) {
-  return has_colour(m, 240, 400, 343, 407, 1);
+  return m.count(240, 400, 343, 407, 1) > 0;
 }
 
 void expect_menu(const TestMachine& m) {
@@ -31,10 +24,10 @@ void expect_menu(const TestMachine& m) {
   EXPECT_EQ(m.pixel(380, 470), 10);
   EXPECT_EQ(m.pixel(16, 421), 1) << "blue inside";
   EXPECT_EQ(m.pixel(379, 469), 1);
-  EXPECT_TRUE(has_colour(m, 20, 426, 379, 433, 14)) << "first yellow line";
-  EXPECT_TRUE(has_colour(m, 20, 436, 379, 443, 14)) << "second yellow line";
-  EXPECT_TRUE(has_colour(m, 20, 456, 379, 463, 14)) << "third yellow line";
-  EXPECT_FALSE(has_colour(m, 20, 446, 379, 453, 14)) << "no text between the lines";
+  EXPECT_GT(m.count(20, 426, 379, 433, 14), 0) << "first yellow line";
+  EXPECT_GT(m.count(20, 436, 379, 443, 14), 0) << "second yellow line";
+  EXPECT_GT(m.count(20, 456, 379, 463, 14), 0) << "third yellow line";
+  EXPECT_EQ(m.count(20, 446, 379, 453, 14), 0) << "no text between the lines";
   EXPECT_EQ(m.pixel(381, 445), 0) << "nothing outside the box";
 }
 
@@ -45,7 +38,7 @@ TEST(Menu, AKeyTypedAheadEndsTheTitleAtOnceAndIsTheMenusFirstKey) {
   EXPECT_EQ(m.stop_reason(), "no key left in the script");
   EXPECT_FALSE(prompt_shown(m)) << "no blink cycle ran";
   expect_menu(m);
-  EXPECT_FALSE(has_colour(m, 50, 30, 600, 100, 15)) << "the menu's start-up cleared the title";
+  EXPECT_EQ(m.count(50, 30, 600, 100, 15), 0) << "the menu's start-up cleared the title";
 }
 
 TEST(Menu, EscEndsTheProgramWithStatusZero) {
@@ -72,13 +65,13 @@ TEST(Menu, SecondCodeOfATwoCodeKeyIsMatchedLikeAnyKey) {
 TEST(Title, DrawsItsTextsInTheirColours) {
   TestMachine m("", 100);
   EXPECT_EQ(run_canal(m), 3);
-  EXPECT_TRUE(has_colour(m, 50, 30, 639, 100, 15)) << "white Gothic title";
-  EXPECT_TRUE(has_colour(m, 250, 160, 340, 167, 4)) << "variant, red";
-  EXPECT_TRUE(has_colour(m, 130, 180, 200, 187, 5)) << "'on the topic', magenta";
-  EXPECT_TRUE(has_colour(m, 130, 200, 450, 207, 10)) << "topic line 1, light green";
-  EXPECT_TRUE(has_colour(m, 140, 220, 450, 227, 10)) << "topic line 2, light green";
-  EXPECT_TRUE(has_colour(m, 440, 300, 639, 347, 8)) << "credits, dark grey";
-  EXPECT_TRUE(has_colour(m, 440, 360, 639, 367, 4)) << "author, red";
+  EXPECT_GT(m.count(50, 30, 639, 100, 15), 0) << "white Gothic title";
+  EXPECT_GT(m.count(250, 160, 340, 167, 4), 0) << "variant, red";
+  EXPECT_GT(m.count(130, 180, 200, 187, 5), 0) << "'on the topic', magenta";
+  EXPECT_GT(m.count(130, 200, 450, 207, 10), 0) << "topic line 1, light green";
+  EXPECT_GT(m.count(140, 220, 450, 227, 10), 0) << "topic line 2, light green";
+  EXPECT_GT(m.count(440, 300, 639, 347, 8), 0) << "credits, dark grey";
+  EXPECT_GT(m.count(440, 360, 639, 367, 4), 0) << "author, red";
 }
 
 struct BlinkCase {

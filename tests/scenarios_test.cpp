@@ -19,30 +19,7 @@ using canal::PassState;
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-PassState start_state() {
-  return {450, 235, 360, 150, 195, 320, 0, 0, 0, 0};
-}
-
 using Scenario = int (*)(float, PassState&);
-
-// The line thickness in force during each pause, with the time the pause began.
-class ThicknessRecorder : public platform::ScreenObserver {
- public:
-  explicit ThicknessRecorder(const platform::Machine& machine) : machine_(machine) {}
-  void on_advance(std::uint64_t from_ms, std::uint64_t, const platform::Framebuffer&) override {
-    pauses.push_back({from_ms, machine_.draw.line_thickness});
-  }
-  void on_end(std::uint64_t, const platform::Framebuffer&) override {}
-
-  struct Pause {
-    std::uint64_t from_ms;
-    int thickness;
-  };
-  std::vector<Pause> pauses;
-
- private:
-  const platform::Machine& machine_;
-};
 
 class ScenarioTest : public ::testing::Test {
  protected:
@@ -51,14 +28,17 @@ class ScenarioTest : public ::testing::Test {
   // One pass as main1 plays it for a Q of the scenario's class; returns its program time.
   std::uint64_t pass(Scenario scenario, float q) {
     const std::uint64_t start = m.now_ms();
-    canal::draw_scheme(s.x1, s.y1, s.y2, s.y12);
+    canal_test::draw_scheme_of(s);
     scenario(q, s);
     return m.now_ms() - start;
   }
 
   // Room for the longest pass of the tables, a middle rise by Q of 32753 rows.
   canal_test::TestMachine m{"", 10 * 3600 * 1000};
-  PassState s = start_state();
+  PassState s = canal_test::start_state();
+  // The line thickness in force during each pause.
+  canal_test::Recorder<int> thickness{
+      [this](const platform::Framebuffer&) { return m.machine.draw.line_thickness; }};
 };
 
 TEST(FlowClassTest, TwentyFiveAndTwentySevenAreNormal) {
@@ -133,10 +113,10 @@ class PassEndTest : public ScenarioTest, public ::testing::WithParamInterface<En
 TEST_P(PassEndTest, GateStateAndSettingsLeftForTheNextPass) {
   const EndCase& c = GetParam();
   pass(c.scenario, c.q);
-  EXPECT_EQ(s.x1, 450);
+  EXPECT_EQ(s.x1, canal_test::start_state().x1);
   EXPECT_EQ(s.y1, c.y1);
   EXPECT_EQ(s.y2, c.y2);
-  EXPECT_EQ(s.x12, 150);
+  EXPECT_EQ(s.x12, canal_test::start_state().x12);
   EXPECT_EQ(s.y12, c.y12);
   EXPECT_EQ(s.y23, c.y23);
   const platform::DrawState& draw = m.machine.draw;
@@ -161,25 +141,23 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The thickness value each step is drawn with follows from where the scenario sets it.
 TEST_F(ScenarioTest, LowPassDrawsLevelRunsAndGate1RaiseWithThicknessZero) {
-  ThicknessRecorder recorder(m.machine);
-  m.timeline().add_observer(recorder);
+  m.timeline().add_observer(thickness);
   pass(canal::low_flow, 10.0f);
-  ASSERT_FALSE(recorder.pauses.empty());
-  for (const auto& pause : recorder.pauses) {
+  ASSERT_FALSE(thickness.advances.empty());
+  for (const auto& pause : thickness.advances) {
     // Lower drop, then middle rise, blink 1, gate 1 raise and middle drop.
     const bool zero = (pause.from_ms >= 4500 && pause.from_ms < 5500) ||
                       (pause.from_ms >= 8900 && pause.from_ms < 15200);
-    EXPECT_EQ(pause.thickness, zero ? 0 : 1) << "pause from " << pause.from_ms << " ms";
+    EXPECT_EQ(pause.probe, zero ? 0 : 1) << "pause from " << pause.from_ms << " ms";
   }
 }
 
 TEST_F(ScenarioTest, HighPassDrawsUntilTheUpperWedgeFillWithThicknessZero) {
-  ThicknessRecorder recorder(m.machine);
-  m.timeline().add_observer(recorder);
+  m.timeline().add_observer(thickness);
   pass(canal::high_flow, 28.0f);
-  ASSERT_FALSE(recorder.pauses.empty());
-  for (const auto& pause : recorder.pauses) {
-    EXPECT_EQ(pause.thickness, pause.from_ms < 5900 ? 0 : 1) << "pause from " << pause.from_ms;
+  ASSERT_FALSE(thickness.advances.empty());
+  for (const auto& pause : thickness.advances) {
+    EXPECT_EQ(pause.probe, pause.from_ms < 5900 ? 0 : 1) << "pause from " << pause.from_ms;
   }
 }
 
@@ -187,7 +165,7 @@ TEST_F(ScenarioTest, HighPassDrawsUntilTheUpperWedgeFillWithThicknessZero) {
 TEST_F(ScenarioTest, SecondLowPassDrawsOverTheFirst) {
   pass(canal::low_flow, 20.0f);
   EXPECT_EQ(m.pixel(80, 220), 0) << "upper level line blanked by the upper drop";
-  canal::draw_scheme(s.x1, s.y1, s.y2, s.y12);
+  canal_test::draw_scheme_of(s);
   EXPECT_EQ(m.pixel(80, 220), 2) << "redrawn";
   EXPECT_EQ(m.pixel(155, 155), 12);
   EXPECT_EQ(m.pixel(455, 196), 12);

@@ -118,7 +118,7 @@ class SchemeTest : public ::testing::Test {
 };
 
 TEST_F(SchemeTest, FreshSchemeShowsItsRegions) {
-  canal::draw_scheme(450, 235, 360, 195);
+  canal_test::draw_scheme_of(canal_test::start_state());
 
   expect_water_body_is_one_region(m);
   expect_ground_band_interleaved(m);
@@ -136,7 +136,11 @@ TEST_F(SchemeTest, FreshSchemeShowsItsRegions) {
 
 // Gate 2 follows the gate state; gate 1's body stays at its start and only its stem follows.
 TEST_F(SchemeTest, GatesDrawnFromTheGateState) {
-  canal::draw_scheme(450, 231, 356, 170);
+  canal::PassState s = canal_test::start_state();
+  s.y1 = 231;
+  s.y2 = 356;
+  s.y12 = 170;
+  canal_test::draw_scheme_of(s);
 
   EXPECT_EQ(m.pixel(452, 231), kGreen);
   EXPECT_EQ(m.pixel(452, 356), kGreen);
@@ -166,10 +170,10 @@ TEST_F(SchemeTest, GatePrimitivesDrawInTheCurrentColour) {
 // The scheme redrawn over a pass keeps what the scenario left in the wedges and regulators.
 // The wedge rows drew over the surface lines; the redrawn lines part wedge and water body again.
 TEST_F(SchemeTest, RedrawKeepsWedgeWaterAndFilledRegulators) {
-  canal::PassState s{450, 235, 360, 150, 195, 320, 0, 0, 0, 0};
-  canal::draw_scheme(s.x1, s.y1, s.y2, s.y12);
+  canal::PassState s = canal_test::start_state();
+  canal_test::draw_scheme_of(s);
   canal::low_flow(10, s);
-  canal::draw_scheme(s.x1, s.y1, s.y2, s.y12);
+  canal_test::draw_scheme_of(s);
 
   expect_colour(m, {{155, 155}, {455, 196}}, kLightRed, "regulator");
   const std::vector<Point> wedge_water = {
@@ -199,8 +203,8 @@ class FirstPassTest : public SchemeTest, public ::testing::WithParamInterface<Fi
 
 TEST_P(FirstPassTest, RegionsAtTheEndOfThePass) {
   const FirstPassCase& c = GetParam();
-  canal::PassState s{450, 235, 360, 150, 195, 320, 0, 0, 0, 0};
-  canal::draw_scheme(s.x1, s.y1, s.y2, s.y12);
+  canal::PassState s = canal_test::start_state();
+  canal_test::draw_scheme_of(s);
   if (canal::is_low_flow(c.q)) canal::low_flow(c.q, s);
   if (canal::is_normal_flow(c.q)) canal::normal_flow(c.q, s);
   if (canal::is_high_flow(c.q)) canal::high_flow(c.q, s);

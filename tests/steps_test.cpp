@@ -24,22 +24,11 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 // The screen as it stood during each pause, in order.
-class PauseRecorder : public platform::ScreenObserver {
- public:
-  struct Pause {
-    std::uint64_t from_ms;
-    std::uint64_t to_ms;
-    platform::Framebuffer screen;
-  };
+using PauseRecorder = canal_test::Recorder<platform::Framebuffer>;
 
-  void on_advance(std::uint64_t from_ms, std::uint64_t to_ms,
-                  const platform::Framebuffer& screen) override {
-    pauses.push_back({from_ms, to_ms, screen});
-  }
-  void on_end(std::uint64_t, const platform::Framebuffer&) override {}
-
-  std::vector<Pause> pauses;
-};
+platform::Framebuffer copy_of(const platform::Framebuffer& screen) {
+  return screen;
+}
 
 // The x range of the pixels of `colour` in row y; left > right when there is none.
 struct Span {
@@ -62,15 +51,6 @@ Span span_of(const platform::Framebuffer& screen, int y, std::uint8_t colour) {
   return span;
 }
 
-int count_of(const platform::Framebuffer& screen, std::uint8_t colour) {
-  int count = 0;
-  for (int y = 0; y < platform::kScreenHeight; ++y) {
-    for (int x = 0; x < platform::kScreenWidth; ++x)
-      count += screen.at(x, y) == colour;
-  }
-  return count;
-}
-
 // Rows (top to bottom) that hold any pixel of `colour`.
 std::vector<int> rows_of(const platform::Framebuffer& screen, std::uint8_t colour) {
   std::vector<int> rows;
@@ -78,10 +58,6 @@ std::vector<int> rows_of(const platform::Framebuffer& screen, std::uint8_t colou
     if (span_of(screen, y, colour).right >= 0) rows.push_back(y);
   }
   return rows;
-}
-
-PassState start_state() {
-  return {450, 235, 360, 150, 195, 320, 0, 0, 0, 0};
 }
 
 class StepsTest : public ::testing::Test {
@@ -95,8 +71,8 @@ class StepsTest : public ::testing::Test {
 
   // Long enough for the longest middle rise by Q, 32753 rows of 200 ms.
   canal_test::TestMachine m{"", 10 * 3600 * 1000};
-  PauseRecorder recorder;
-  PassState s = start_state();
+  PauseRecorder recorder{copy_of};
+  PassState s = canal_test::start_state();
 };
 
 // --- wedge fill -----------------------------------------------------------------------------
@@ -122,7 +98,7 @@ TEST_P(WedgeRowsTest, EachRowRunsFromItsLeftEndToTheReachsRightEnd) {
     EXPECT_EQ(span_of(screen(), y, canal::kBlue), (Span{c.left_ends[i], c.right})) << "row " << i;
     expected_pixels += c.right - c.left_ends[i] + 1;
   }
-  EXPECT_EQ(count_of(screen(), canal::kBlue), expected_pixels) << "nothing but the rows";
+  EXPECT_EQ(m.count(canal::kBlue), expected_pixels) << "nothing but the rows";
   EXPECT_EQ(m.now_ms(), 0u);
 }
 
@@ -148,6 +124,7 @@ struct BoundCase {
   const char* name;
   float q;
   std::vector<int> rows;  // y of the rows drawn, top to bottom
+  std::uint64_t ms;
 };
 
 class WedgeBoundTest : public StepsTest, public ::testing::WithParamInterface<BoundCase> {};
@@ -157,7 +134,7 @@ TEST_P(WedgeBoundTest, DrawsTheRowsBelowQWithAPauseEach) {
   const BoundCase& c = GetParam();
   canal::wedge_fill(Reach::middle, 0, c.q, 100, s.i);
   EXPECT_EQ(rows_of(screen(), canal::kBlue), c.rows);
-  EXPECT_EQ(m.now_ms(), 100u * c.rows.size());
+  EXPECT_EQ(m.now_ms(), c.ms);
 }
 
 std::vector<int> rows_between(int top, int bottom) {
@@ -168,12 +145,12 @@ std::vector<int> rows_between(int top, int bottom) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bounds, WedgeBoundTest,
-                         ::testing::Values(BoundCase{"Q10", 10.0f, rows_between(274, 283)},
-                                           BoundCase{"Q10_2", 10.2f, rows_between(273, 283)},
-                                           BoundCase{"Q24_9", 24.9f, rows_between(259, 283)},
-                                           BoundCase{"Q0", 0.0f, {}},
-                                           BoundCase{"Qminus3", -3.0f, {}},
-                                           BoundCase{"NaN", kNaN, {}}),
+                         ::testing::Values(BoundCase{"Q10", 10.0f, rows_between(274, 283), 1000},
+                                           BoundCase{"Q10_2", 10.2f, rows_between(273, 283), 1100},
+                                           BoundCase{"Q24_9", 24.9f, rows_between(259, 283), 2500},
+                                           BoundCase{"Q0", 0.0f, {}, 0},
+                                           BoundCase{"Qminus3", -3.0f, {}, 0},
+                                           BoundCase{"NaN", kNaN, {}, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StepsTest, WedgeFillFromTruncatedQDrawsUpToRow24) {
@@ -199,7 +176,7 @@ TEST_F(StepsTest, WedgeFillLeavesBlueAndThicknessOneEvenWithoutARow) {
   canal::setcolor(4);
   canal::setlinestyle(0, 0, 0);
   canal::wedge_fill(Reach::upper, 3, 3, 100, s.i);
-  EXPECT_EQ(count_of(screen(), canal::kBlue), 0);
+  EXPECT_EQ(m.count(canal::kBlue), 0);
   EXPECT_EQ(m.machine.draw.colour, canal::kBlue);
   EXPECT_EQ(m.machine.draw.line_style, 0);
   EXPECT_EQ(m.machine.draw.line_thickness, 1);
@@ -230,6 +207,7 @@ struct LevelCase {
   int pause_ms;
   std::vector<int> rows;  // in drawing order
   Span width;
+  std::uint64_t ms;
 };
 
 class LevelRunTest : public StepsTest, public ::testing::WithParamInterface<LevelCase> {};
@@ -250,12 +228,12 @@ TEST_P(LevelRunTest, DrawsItsRowsInOrderAcrossTheWedge) {
   for (const int y : c.rows)
     EXPECT_EQ(span_of(screen(), y, colour), c.width) << "row " << y;
   EXPECT_EQ(rows_of(screen(), colour).size(), c.rows.size());
-  EXPECT_EQ(m.now_ms(), static_cast<std::uint64_t>(c.pause_ms) * c.rows.size());
+  EXPECT_EQ(m.now_ms(), c.ms);
   if (c.pause_ms > 0) {
-    ASSERT_EQ(recorder.pauses.size(), c.rows.size());
+    ASSERT_EQ(recorder.advances.size(), c.rows.size());
     for (std::size_t n = 0; n < c.rows.size(); ++n) {
-      EXPECT_EQ(rows_of(recorder.pauses[n].screen, colour).size(), n + 1) << "pause " << n;
-      EXPECT_EQ(recorder.pauses[n].screen.at(c.width.left, c.rows[n]), colour) << "pause " << n;
+      EXPECT_EQ(rows_of(recorder.advances[n].probe, colour).size(), n + 1) << "pause " << n;
+      EXPECT_EQ(recorder.advances[n].probe.at(c.width.left, c.rows[n]), colour) << "pause " << n;
     }
   }
   EXPECT_EQ(m.machine.draw.colour, colour);
@@ -271,7 +249,8 @@ INSTANTIATE_TEST_SUITE_P(Runs, LevelRunTest,
                                                      306,
                                                      200,
                                                      {293, 294, 295, 296, 297},
-                                                     {501, 619}},
+                                                     {501, 619},
+                                                     1000},
                                            LevelCase{"lower_rise",
                                                      true,
                                                      Reach::lower,
@@ -280,7 +259,8 @@ INSTANTIATE_TEST_SUITE_P(Runs, LevelRunTest,
                                                      306,
                                                      200,
                                                      {298, 297, 296, 295, 294},
-                                                     {501, 619}},
+                                                     {501, 619},
+                                                     1000},
                                            LevelCase{"middle_rise",
                                                      true,
                                                      Reach::middle,
@@ -289,7 +269,8 @@ INSTANTIATE_TEST_SUITE_P(Runs, LevelRunTest,
                                                      273,
                                                      200,
                                                      {258, 257, 256, 255, 254, 253, 252},
-                                                     {201, 449}},
+                                                     {201, 449},
+                                                     1400},
                                            LevelCase{"middle_drop",
                                                      false,
                                                      Reach::middle,
@@ -298,7 +279,8 @@ INSTANTIATE_TEST_SUITE_P(Runs, LevelRunTest,
                                                      282,
                                                      200,
                                                      {252, 253, 254, 255, 256, 257},
-                                                     {201, 449}},
+                                                     {201, 449},
+                                                     1200},
                                            LevelCase{"upper_rise",
                                                      true,
                                                      Reach::upper,
@@ -307,7 +289,8 @@ INSTANTIATE_TEST_SUITE_P(Runs, LevelRunTest,
                                                      233,
                                                      200,
                                                      {225, 224, 223, 222, 221},
-                                                     {11, 149}},
+                                                     {11, 149},
+                                                     1000},
                                            LevelCase{"upper_drop",
                                                      false,
                                                      Reach::upper,
@@ -316,13 +299,14 @@ INSTANTIATE_TEST_SUITE_P(Runs, LevelRunTest,
                                                      233,
                                                      0,
                                                      {220, 221, 222, 223, 224},
-                                                     {11, 149}}),
+                                                     {11, 149},
+                                                     0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct RiseByQCase {
   const char* name;
   float q;
-  int rows;
+  std::uint64_t ms;
   int top_row;  // y of the last row drawn, when it is on the screen
 };
 
@@ -331,28 +315,28 @@ class MiddleRiseByQTest : public StepsTest, public ::testing::WithParamInterface
 TEST_P(MiddleRiseByQTest, RisesOneRowForEachWholeNumberBelowQMinus8From15) {
   const RiseByQCase& c = GetParam();
   canal::middle_rise_by_q(c.q, s.e);
-  EXPECT_EQ(m.now_ms(), 200u * static_cast<std::uint64_t>(c.rows));
+  EXPECT_EQ(m.now_ms(), c.ms);
   const std::vector<int> drawn = rows_of(screen(), canal::kBlue);
   if (c.top_row >= 0) {
     EXPECT_EQ(drawn, rows_between(c.top_row, 258));
     EXPECT_EQ(span_of(screen(), c.top_row, canal::kBlue), (Span{201, 449}));
   } else {
-    EXPECT_EQ(drawn.size(), c.rows == 0 ? 0u : 259u) << "every row on the screen";
+    EXPECT_EQ(drawn.size(), c.ms == 0 ? 0u : 259u) << "every row on the screen";
   }
   EXPECT_EQ(m.machine.draw.colour, canal::kBlue);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Flows, MiddleRiseByQTest,
-    ::testing::Values(RiseByQCase{"Q23", 23.0f, 0, -1}, RiseByQCase{"Q25", 25.0f, 2, 257},
-                      RiseByQCase{"Q25_5", 25.5f, 3, 256}, RiseByQCase{"Q27", 27.0f, 4, 255},
-                      RiseByQCase{"Q27_5", 27.5f, 5, 254}, RiseByQCase{"Q30", 30.0f, 7, 252},
-                      RiseByQCase{"Q31", 31.0f, 8, 251},
-                      // Q - 8 = 32767: the last row is e = 32766.
-                      RiseByQCase{"Q32775", 32775.0f, 32752, -1},
+    ::testing::Values(RiseByQCase{"Q23", 23.0f, 0, -1}, RiseByQCase{"Q25", 25.0f, 400, 257},
+                      RiseByQCase{"Q25_5", 25.5f, 600, 256}, RiseByQCase{"Q27", 27.0f, 800, 255},
+                      RiseByQCase{"Q27_5", 27.5f, 1000, 254}, RiseByQCase{"Q30", 30.0f, 1400, 252},
+                      RiseByQCase{"Q31", 31.0f, 1600, 251},
+                      // Q - 8 = 32767: the rows e = 15 to 32766.
+                      RiseByQCase{"Q32775", 32775.0f, 6550400, -1},
                       // Beyond the counter's range the rise stops after e = 32767.
-                      RiseByQCase{"Q32776", 32776.0f, 32753, -1},
-                      RiseByQCase{"Q1e9", 1e9f, 32753, -1}, RiseByQCase{"Inf", kInf, 32753, -1},
+                      RiseByQCase{"Q32776", 32776.0f, 6550600, -1},
+                      RiseByQCase{"Q1e9", 1e9f, 6550600, -1}, RiseByQCase{"Inf", kInf, 6550600, -1},
                       RiseByQCase{"NaN", kNaN, 0, -1}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -371,19 +355,18 @@ TEST_P(SignalBlinkTest, FlashesWhiteThreeTimesIn1200Ms) {
   record_pauses();
   canal::signal_blink(c.gate, s);
 
-  ASSERT_EQ(recorder.pauses.size(), 6u);
+  ASSERT_EQ(recorder.advances.size(), 6u);
   for (std::size_t n = 0; n < 6; ++n) {
     const std::uint8_t shown = n % 2 == 0 ? 15 : canal::kGreen;
-    EXPECT_EQ(recorder.pauses[n].to_ms - recorder.pauses[n].from_ms, 200u);
+    EXPECT_EQ(recorder.advances[n].to_ms - recorder.advances[n].from_ms, 200u);
     for (const auto& [x, y] : c.on_line) {
-      EXPECT_EQ(recorder.pauses[n].screen.at(x, y), shown)
+      EXPECT_EQ(recorder.advances[n].probe.at(x, y), shown)
           << "pause " << n << " at " << x << "," << y;
     }
   }
   EXPECT_EQ(m.now_ms(), 1200u);
   EXPECT_EQ(m.machine.draw.colour, canal::kGreen);
-  EXPECT_EQ(count_of(screen(), canal::kGreen) + count_of(screen(), 0),
-            platform::kScreenWidth * platform::kScreenHeight);
+  EXPECT_EQ(m.count(canal::kGreen) + m.count(0), platform::kScreenWidth * platform::kScreenHeight);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -401,7 +384,7 @@ TEST_F(StepsTest, SignalBlinkCountsWithItsOwnCounter) {
 
 // On the scheme, the fill must stay inside the circle although stems and signal lines touch it.
 TEST_F(StepsTest, RegulatorEngagementFillsOnlyTheCircleLightRed) {
-  canal::draw_scheme(450, 235, 360, 195);
+  canal_test::draw_scheme_of(s);
   canal::engage_regulator(Gate::two);
 
   EXPECT_EQ(m.pixel(455, 196), 12);
@@ -424,13 +407,20 @@ TEST_F(StepsTest, RegulatorEngagementFillsOnlyTheCircleLightRed) {
 
 // --- gate raise and lower -------------------------------------------------------------------
 
+// The gate's top and bottom y in the gate state.
+struct Edges {
+  int16 top;
+  int16 bottom;
+};
+
 struct GateCase {
   const char* name;
   Gate gate;
   bool raise;
-  int16 top;
-  int16 bottom;
+  Edges from;
+  Edges to;  // where the state ends
   int steps;
+  std::uint64_t ms;
   int left;
   int right;
 };
@@ -441,8 +431,8 @@ class GateMoveTest : public StepsTest, public ::testing::WithParamInterface<Gate
   int16& bottom() { return GetParam().gate == Gate::two ? s.y2 : s.y23; }
   void move() {
     const GateCase& c = GetParam();
-    top() = c.top;
-    bottom() = c.bottom;
+    top() = c.from.top;
+    bottom() = c.from.bottom;
     if (c.raise) {
       canal::gate_raise(c.gate, s);
     } else {
@@ -455,15 +445,15 @@ TEST_P(GateMoveTest, StepsOnePixelEvery100MsAndEndsBeyondTheLastBody) {
   const GateCase& c = GetParam();
   record_pauses();
   move();
+  EXPECT_EQ(top(), c.to.top);
+  EXPECT_EQ(bottom(), c.to.bottom);
+  EXPECT_EQ(m.now_ms(), c.ms);
+  ASSERT_EQ(recorder.advances.size(), static_cast<std::size_t>(c.steps));
   const int direction = c.raise ? -1 : 1;
-  EXPECT_EQ(top(), c.top + direction * c.steps);
-  EXPECT_EQ(bottom(), c.bottom + direction * c.steps);
-  EXPECT_EQ(m.now_ms(), 100u * static_cast<std::uint64_t>(c.steps));
-  ASSERT_EQ(recorder.pauses.size(), static_cast<std::size_t>(c.steps));
   for (int n = 0; n < c.steps; ++n) {
-    const platform::Framebuffer& shown = recorder.pauses[static_cast<std::size_t>(n)].screen;
-    const int body_top = c.top + direction * n;
-    const int body_bottom = c.bottom + direction * n;
+    const platform::Framebuffer& shown = recorder.advances[static_cast<std::size_t>(n)].probe;
+    const int body_top = c.from.top + direction * n;
+    const int body_bottom = c.from.bottom + direction * n;
     EXPECT_EQ(span_of(shown, body_top, canal::kGreen), (Span{c.left, c.right})) << "step " << n;
     EXPECT_EQ(span_of(shown, body_bottom, canal::kGreen), (Span{c.left, c.right})) << "step " << n;
   }
@@ -474,14 +464,15 @@ TEST_P(GateMoveTest, StepsOnePixelEvery100MsAndEndsBeyondTheLastBody) {
 TEST_P(GateMoveTest, RaiseRepaintsTheVacatedRowsBlueAndLowerLeavesErasedGaps) {
   const GateCase& c = GetParam();
   move();
-  const int last_top = c.raise ? top() + 1 : top() - 1;
-  const int last_bottom = c.raise ? bottom() + 1 : bottom() - 1;
+  // The last body drawn lies one pixel back from where the state ends.
+  const int last_top = c.raise ? c.to.top + 1 : c.to.top - 1;
+  const int last_bottom = c.raise ? c.to.bottom + 1 : c.to.bottom - 1;
   if (c.raise) {
-    EXPECT_EQ(rows_of(screen(), canal::kBlue), rows_between(last_bottom + 1, c.bottom + 1));
-    EXPECT_EQ(span_of(screen(), c.bottom + 1, canal::kBlue), (Span{c.left, c.right}));
+    EXPECT_EQ(rows_of(screen(), canal::kBlue), rows_between(last_bottom + 1, c.from.bottom + 1));
+    EXPECT_EQ(span_of(screen(), c.from.bottom + 1, canal::kBlue), (Span{c.left, c.right}));
     EXPECT_EQ(m.pixel(c.left, last_top + 1), 0) << "the gap of the last top erase row";
   } else {
-    EXPECT_EQ(count_of(screen(), canal::kBlue), 0);
+    EXPECT_EQ(m.count(canal::kBlue), 0);
     EXPECT_EQ(m.pixel(c.left, last_top - 1), 0);
     EXPECT_EQ(m.pixel(c.left + 5, last_top - 1), 0) << "the top erase row crosses the stem";
     EXPECT_EQ(m.pixel(c.left, last_bottom - 1), 0) << "the gap of the last bottom erase row";
@@ -490,13 +481,25 @@ TEST_P(GateMoveTest, RaiseRepaintsTheVacatedRowsBlueAndLowerLeavesErasedGaps) {
   EXPECT_EQ(span_of(screen(), last_bottom, canal::kGreen), (Span{c.left, c.right}));
 }
 
+// Gate 2 rises while its top y is greater than 212 and lowers while it is at most 230; gate 1
+// rises while it is greater than 170 and lowers while it is at most 194.
 INSTANTIATE_TEST_SUITE_P(
     Moves, GateMoveTest,
-    ::testing::Values(GateCase{"gate2_raise_from_start", Gate::two, true, 235, 360, 23, 450, 460},
-                      GateCase{"gate2_raise_later_passes", Gate::two, true, 231, 356, 19, 450, 460},
-                      GateCase{"gate2_lower", Gate::two, false, 212, 337, 19, 450, 460},
-                      GateCase{"gate1_raise", Gate::one, true, 195, 320, 25, 150, 160},
-                      GateCase{"gate1_lower", Gate::one, false, 170, 295, 25, 150, 160}),
+    ::testing::Values(
+        GateCase{
+            "gate2_raise_from_start", Gate::two, true, {235, 360}, {212, 337}, 23, 2300, 450, 460},
+        GateCase{"gate2_raise_later_passes",
+                 Gate::two,
+                 true,
+                 {231, 356},
+                 {212, 337},
+                 19,
+                 1900,
+                 450,
+                 460},
+        GateCase{"gate2_lower", Gate::two, false, {212, 337}, {231, 356}, 19, 1900, 450, 460},
+        GateCase{"gate1_raise", Gate::one, true, {195, 320}, {170, 295}, 25, 2500, 150, 160},
+        GateCase{"gate1_lower", Gate::one, false, {170, 295}, {195, 320}, 25, 2500, 150, 160}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StepsTest, LoweringGate1KeepsTheRightEdgeOfItsBottomEraseRow) {
@@ -527,7 +530,7 @@ TEST_F(StepsTest, AGateAlreadyAtItsStopDoesNotMove) {
   EXPECT_EQ(s.y1, 212);
   EXPECT_EQ(s.y12, 195);
   EXPECT_EQ(m.now_ms(), 0u);
-  EXPECT_EQ(count_of(screen(), 0), platform::kScreenWidth * platform::kScreenHeight);
+  EXPECT_EQ(m.count(0), platform::kScreenWidth * platform::kScreenHeight);
   EXPECT_EQ(m.machine.draw.colour, 4);
 }
 

@@ -60,16 +60,6 @@ class TextTest : public ::testing::Test {
  protected:
   void SetUp() override { m.start_graphics(); }
 
-  // Pixels of colour `colour` anywhere on the screen.
-  int count(std::uint8_t colour) const {
-    int n = 0;
-    for (int y = 0; y < kHeight; ++y) {
-      for (int x = 0; x < kWidth; ++x)
-        n += m.pixel(x, y) == colour;
-    }
-    return n;
-  }
-
   void fill_screen(std::uint8_t colour) { m.machine.screen.clear(colour); }
 
   // Every pixel of the glyph cell at (x, y), magnified `size` times, is `ink` where the glyph's
@@ -196,30 +186,58 @@ TEST_F(TextTest, BitmapTextLeavesUnsetBitsUntouched) {
   platform::setcolor(4);
   platform::outtextxy(200, 100, "M");
   expect_glyph_at('M', 200, 100, 1, 4, 3);
-  EXPECT_EQ(count(3) + count(4), kWidth * kHeight);
+  EXPECT_EQ(m.count(3) + m.count(4), kWidth * kHeight);
 }
 
 TEST_F(TextTest, BitmapTextIsClippedAtTheScreenEdges) {
   platform::outtextxy(636, 476, "\xDB\xDB");  // two full blocks, mostly off the screen
   platform::outtextxy(-5, -3, "\xDB");
-  EXPECT_EQ(count(15), 4 * 4 + 3 * 5);
+  EXPECT_EQ(m.count(15), 4 * 4 + 3 * 5);
   expect_glyph_at(0xDB, 636, 476, 1, 15, 0);
   expect_glyph_at(0xDB, -5, -3, 1, 15, 0);
   platform::outtextxy(5000, -5000, "far away");
-  EXPECT_EQ(count(15), 4 * 4 + 3 * 5);
+  EXPECT_EQ(m.count(15), 4 * 4 + 3 * 5);
 }
 
 // Vertical text is the horizontal line turned counter-clockwise, reading upwards inside a box
-// whose top-left is the anchor: the glyph's top row becomes the box's left column.
+// whose top-left is the anchor: the glyph's top row becomes the box's left column, and the first
+// letter stands at the bottom.
 TEST_F(TextTest, VerticalBitmapTextReadsUpwards) {
+  platform::settextstyle(0, 0, 1);
+  platform::outtextxy(300, 200, "AB");
+  canal_test::expect_picture(m, 300, 200,
+                             {
+                                 "..###...######..",
+                                 ".##.##...##..##.",
+                                 "##...##..##..##.",
+                                 "#######..#####..",
+                                 "##...##..##..##.",
+                                 "##...##..##..##.",
+                                 "##...##.######..",
+                                 "................",
+                             });
+  m.machine.screen.clear();
   platform::settextstyle(0, 1, 1);
   platform::outtextxy(300, 200, "AB");
-  for (int row = 0; row < 8; ++row) {
-    for (int column = 0; column < 8; ++column) {
-      EXPECT_EQ(m.pixel(300 + row, 200 + 15 - column), text_bit('A', row, column) ? 15 : 0);
-      EXPECT_EQ(m.pixel(300 + row, 200 + 7 - column), text_bit('B', row, column) ? 15 : 0);
-    }
-  }
+  canal_test::expect_picture(m, 300, 200,
+                             {
+                                 "........",
+                                 ".##.##..",
+                                 "#######.",
+                                 "#..#..#.",
+                                 "#..#..#.",
+                                 "#######.",
+                                 "#######.",
+                                 "#.....#.",
+                                 "........",
+                                 "..#####.",
+                                 ".######.",
+                                 "##.#....",
+                                 "#..#....",
+                                 "##.#....",
+                                 ".######.",
+                                 "..#####.",
+                             });
 }
 
 TEST_F(TextTest, EmptyAndNullTextDrawNothing) {
@@ -262,7 +280,7 @@ TEST_F(TextTest, TitleLineAtSizeEight) {
   EXPECT_GE(box.left, 50);
   EXPECT_LT(box.right, kWidth);
   EXPECT_EQ(box.top, 30) << "the capitals' top is the anchor";
-  EXPECT_EQ(count(15) + count(0), kWidth * kHeight) << "strokes are in the current colour";
+  EXPECT_EQ(m.count(15) + m.count(0), kWidth * kHeight) << "strokes are in the current colour";
   EXPECT_LE(50 + platform::textwidth(kTitle), kWidth);
 }
 
@@ -322,8 +340,8 @@ TEST_F(TextTest, GothicDrawsInTheCurrentColourOverWhatIsThere) {
   platform::setcolor(12);
   platform::settextstyle(4, 0, 8);
   platform::outtextxy(50, 30, kTitle);
-  EXPECT_GT(count(12), 500);
-  EXPECT_EQ(count(12) + count(1), kWidth * kHeight);
+  EXPECT_GT(m.count(12), 500);
+  EXPECT_EQ(m.count(12) + m.count(1), kWidth * kHeight);
 }
 
 // Codes outside 32..127 take the room of a space and draw nothing.
@@ -361,20 +379,20 @@ TEST_F(TextTest, ConsoleGlyphPaintsTheWholeCell) {
       ASSERT_EQ(m.pixel(24 + x, 32 + y), set ? 14 : 1) << x << "," << y;
     }
   }
-  EXPECT_EQ(count(14) + count(1), 8 * 16);
-  EXPECT_EQ(count(9), kWidth * kHeight - 8 * 16);
+  EXPECT_EQ(m.count(14) + m.count(1), 8 * 16);
+  EXPECT_EQ(m.count(9), kWidth * kHeight - 8 * 16);
 }
 
 TEST_F(TextTest, ConsoleGlyphsInTheLastCellAndOffTheScreen) {
   fill_screen(9);
   platform::draw_console_glyph(m.machine.screen, 79, 29, ' ', 15, 0);
-  EXPECT_EQ(count(0), 8 * 16);
+  EXPECT_EQ(m.count(0), 8 * 16);
   EXPECT_EQ(m.pixel(632, 464), 0);
   EXPECT_EQ(m.pixel(639, 479), 0);
   platform::draw_console_glyph(m.machine.screen, 80, 30, 0xDB, 15, 0);
   platform::draw_console_glyph(m.machine.screen, -1, -1, 0xDB, 15, 0);
-  EXPECT_EQ(count(15), 0);
-  EXPECT_EQ(count(0), 8 * 16);
+  EXPECT_EQ(m.count(15), 0);
+  EXPECT_EQ(m.count(0), 8 * 16);
 }
 
 }  // namespace

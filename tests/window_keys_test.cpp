@@ -95,9 +95,29 @@ TEST(WindowKeys, KeyPressGivesTheProgramsCodes) {
 // A key that delivers codes, or any key with Ctrl or Alt held, types no text as well; a plain
 // key's text is its only delivery.
 TEST(WindowKeys, TextOfAPressIsSwallowedWhenThePressDeliversOrHasCtrlOrAlt) {
-  for (const KeyCase& c : kKeyCases) {
-    const bool expected = !c.codes.empty() || c.modifiers.ctrl || c.modifiers.alt;
-    EXPECT_EQ(map_key_press(c.keycode, c.scancode, c.modifiers).swallows_text, expected) << c.name;
+  const struct {
+    const char* name;
+    int keycode;
+    int scancode;
+    KeyModifiers modifiers;
+    bool swallows_text;
+  } cases[] = {
+      {"Enter", SDLK_RETURN, SDL_SCANCODE_RETURN, kNone, true},
+      {"F1", SDLK_F1, SDL_SCANCODE_F1, kNone, true},
+      {"keypad 8 without Num Lock", SDLK_KP_8, SDL_SCANCODE_KP_8, kNumLockOff, true},
+      {"Ctrl+A", SDLK_a, SDL_SCANCODE_A, kCtrl, true},
+      {"Alt+Q", SDLK_q, SDL_SCANCODE_Q, kAlt, true},
+      {"Ctrl+digit, which delivers nothing", SDLK_1, SDL_SCANCODE_1, kCtrl, true},
+      {"letter", SDLK_a, SDL_SCANCODE_A, kNone, false},
+      {"digit", SDLK_1, SDL_SCANCODE_1, kNone, false},
+      {"space", SDLK_SPACE, SDL_SCANCODE_SPACE, kNone, false},
+      {"keypad 8 with Num Lock", SDLK_KP_8, SDL_SCANCODE_KP_8, kNone, false},
+      {"Cyrillic letter", 0x439, SDL_SCANCODE_Q, kNone, false},
+      {"Shift alone", SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, kNone, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(map_key_press(c.keycode, c.scancode, c.modifiers).swallows_text, c.swallows_text)
+        << c.name;
   }
 }
 

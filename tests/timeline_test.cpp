@@ -36,7 +36,7 @@ class RecordingObserver : public ScreenObserver {
 
 TEST(HeadlessTimeline, DelayAdvancesTheClockAndDeliversDueKeys) {
   HeadlessHost host;
-  Timeline timeline(host, {keys_from("{at 300}k")});
+  Timeline timeline(host, {keys_from("{at 300}k"), std::nullopt});
   Framebuffer screen;
   KeyQueue keys;
   timeline.wait(screen, keys, 200);
@@ -49,7 +49,7 @@ TEST(HeadlessTimeline, DelayAdvancesTheClockAndDeliversDueKeys) {
 
 TEST(HeadlessTimeline, WaitingForAKeyJumpsToItOrStopsWhenNoneIsLeft) {
   HeadlessHost host;
-  Timeline timeline(host, {keys_from("{at 5000}k")});
+  Timeline timeline(host, {keys_from("{at 5000}k"), std::nullopt});
   Framebuffer screen;
   KeyQueue keys;
   timeline.wait(screen, keys, std::nullopt);
@@ -79,7 +79,7 @@ TEST(HeadlessTimeline, TimePastTheLimitStopsTheRunAtTheLimit) {
   EXPECT_EQ(observer.advances.back().to, 1000u) << "time never passes the limit";
   EXPECT_EQ(observer.ended_at, 1000u);
   HeadlessHost other;
-  Timeline unlimited(other, {keys_from("{at 10}a")});
+  Timeline unlimited(other, {keys_from("{at 10}a"), std::nullopt});
   EXPECT_EQ(unlimited.limit_ms(), 10u + 3600000u) << "one hour after the last key";
 }
 
@@ -204,7 +204,7 @@ TEST(LiveTimeline, SpeedScalesProgramTimeAgainstTheClock) {
 TEST(LiveTimeline, ScriptedKeysComeAtTheirProgramTimeBesideTheKeyboard) {
   FakeLiveHost host;
   host.key_at(100, 'a');
-  Timeline timeline(host, {keys_from("{at 250}b")});
+  Timeline timeline(host, {keys_from("{at 250}b"), std::nullopt});
   Framebuffer screen;
   KeyQueue keys;
   timeline.wait(screen, keys, std::nullopt);
@@ -232,7 +232,9 @@ std::vector<RecordingObserver::Advance> advances_on(Host& host) {
   // A live host reports as its clock goes, in pieces: joined, they must tell the same story.
   std::vector<RecordingObserver::Advance> joined;
   for (const auto& advance : observer.advances) {
-    if (!joined.empty()) EXPECT_EQ(joined.back().to, advance.from) << "no gap, no overlap";
+    if (!joined.empty()) {
+      EXPECT_EQ(joined.back().to, advance.from) << "no gap, no overlap";
+    }
     if (!joined.empty() && joined.back().pixel == advance.pixel) {
       joined.back().to = advance.to;
     } else {

@@ -68,8 +68,7 @@ class Reader {
   void keys(std::string_view script) {
     auto parsed = parse_key_script(script);
     if (auto* error = std::get_if<KeyScriptError>(&parsed)) {
-      return fail("--keys: at character " + std::to_string(error->position + 1) + ": " +
-                  error->message);
+      return fail("--keys: at byte " + std::to_string(error->position + 1) + ": " + error->message);
     }
     result_.keys = std::get<std::vector<ScriptedKeys>>(std::move(parsed));
   }

@@ -13,6 +13,7 @@
 #include "platform/app/command_line.h"
 #include "platform/app/output_check.h"
 #include "platform/app/output_file.h"
+#include "platform/app/picture_capture.h"
 #include "tests/output_test_support.h"
 
 namespace {
@@ -302,6 +303,38 @@ TEST(CheckOutputs, OneFileNamedTwiceIsAUsageErrorAndAnUnwritableOneIsNot) {
     EXPECT_NE(problem->message.find(c.message_part), std::string::npos) << problem->message;
   }
   EXPECT_EQ(dir.names(), std::vector<std::string>{"x"}) << "checking creates nothing";
+}
+
+}  // namespace
+
+namespace {
+
+using platform::capture_picture;
+
+TEST(PictureCapture, SavesUnderANewNameAndNeverReplacesAFile) {
+  TempDir dir;
+  const platform::Framebuffer screen;
+  std::ostringstream err;
+  const std::time_t when = 0;
+  const auto first = capture_picture(screen, dir.path().string(), when, err);
+  ASSERT_TRUE(first) << err.str();
+  const std::string stem = first->substr(0, first->size() - 4);
+  write_text(stem + "-2.png", "someone's");
+  const auto second = capture_picture(screen, dir.path().string(), when, err);
+  ASSERT_TRUE(second) << err.str();
+  EXPECT_EQ(*second, stem + "-3.png");
+  EXPECT_EQ(read_text(stem + "-2.png"), "someone's");
+  EXPECT_EQ(read_text(*first).substr(1, 3), "PNG");
+  EXPECT_EQ(read_text(*first), read_text(*second));
+  EXPECT_EQ(dir.names().size(), 3u) << "no temporary file left";
+}
+
+TEST(PictureCapture, ADirectoryThatCannotTakeThePictureIsReported) {
+  TempDir dir;
+  std::ostringstream err;
+  EXPECT_FALSE(capture_picture(platform::Framebuffer(), dir / "missing", 0, err));
+  EXPECT_NE(err.str().find("No such file or directory"), std::string::npos) << err.str();
+  EXPECT_TRUE(dir.names().empty());
 }
 
 }  // namespace

@@ -32,8 +32,8 @@ struct KeyPress {
 };
 
 // Maps a key press given by its SDL key code and scan code values. Pause asks to pause or
-// resume and PrintScreen to save the screen; neither reaches the program. Ctrl+letter gives 1..26 and
-// Alt+letter 0 and the letter key's PC scan code; the letter is the one the layout puts on the
+// resume and PrintScreen to save the screen; neither reaches the program. Ctrl+letter gives 1..26
+// and Alt+letter 0 and the letter key's PC scan code; the letter is the one the layout puts on the
 // key, or, on a non-Latin layout, the one at the key's place on a US keyboard.
 KeyPress map_key_press(int sdl_keycode, int sdl_scancode, KeyModifiers modifiers);
 

@@ -28,7 +28,9 @@ std::optional<std::string> write_new(const std::string& stem, const std::vector<
                                      std::string& error) {
   std::ostringstream no_standard_output;  // the names here are never "-"
   for (int n = 1; n <= kMostTries; ++n) {
-    std::string path = stem + (n == 1 ? "" : "-" + std::to_string(n)) + ".png";
+    std::string path = stem;
+    if (n > 1) path += '-' + std::to_string(n);
+    path += ".png";
     struct stat existing {};
     if (::lstat(path.c_str(), &existing) == 0) continue;
     int error_number = 0;

@@ -8,7 +8,7 @@ set -euo pipefail
 seconds=${1:-60}
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
-targets=(key_script_fuzz decimal_scan_fuzz line_input_fuzz)
+targets=(key_script_fuzz decimal_scan_fuzz line_input_fuzz command_line_fuzz)
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --target "${targets[@]}"

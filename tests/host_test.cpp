@@ -1,10 +1,10 @@
 // The key script, the command line and the runner.
 #include <gtest/gtest.h>
 
-#include "platform/console/console.h"
 #include "platform/app/command_line.h"
-#include "platform/run/key_script.h"
 #include "platform/app/program_runner.h"
+#include "platform/console/console.h"
+#include "platform/run/key_script.h"
 
 #include <sstream>
 
@@ -63,7 +63,42 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"a{wait 18446744073709551615}b", 1, "latest time"},
         BadScript{"{wait 4503599627370496}a{wait 1}b", 24, "latest time"},
         BadScript{"{at 4503599627370497}", 0, "latest time"}, BadScript{"{Up", 0, "unclosed"},
-        BadScript{"\xFF", 0, "malformed"}, BadScript{"\xE4\xB8\xAD", 0, "outside"}));
+        BadScript{"\xFF", 0, "malformed"}, BadScript{"\xE4\xB8\xAD", 0, "outside"},
+        // Malformed UTF-8: only the shortest form of a Unicode character is one; the position
+        // is the first byte of the sequence.
+        BadScript{"\xC0\x9B", 0, "overlong form (C0 9B)"},
+        BadScript{"a\xC0\x80", 1, "overlong form (C0 80)"},
+        BadScript{"\xE0\x80\x9B", 0, "overlong form"},
+        BadScript{"\xF0\x80\x80\x9B", 0, "overlong form"},
+        BadScript{"\xED\xA0\x80", 0, "surrogate"}, BadScript{"ab\xED\xBF\xBF", 2, "surrogate"},
+        BadScript{"\xF4\x90\x80\x80", 0, "beyond U+10FFFF"},
+        BadScript{"\xF7\xBF\xBF\xBF", 0, "beyond U+10FFFF"},
+        BadScript{"\xF8\x88\x80\x80\x80", 0, "begins no character"},
+        BadScript{"\x80", 0, "begins no character"}, BadScript{"\xD0\x96\xD0", 2, "cut short (D0)"},
+        BadScript{"\xE2\x82", 0, "cut short (E2 82)"},
+        BadScript{"\xD0"
+                  "a",
+                  0, "cut short (D0)"},
+        // The shortest forms at the edges are characters, only outside the code page.
+        BadScript{"\xC2\x80", 0, "outside"}, BadScript{"\xE0\xA0\x80", 0, "outside"},
+        BadScript{"\xED\x9F\xBF", 0, "outside"}, BadScript{"\xEE\x80\x80", 0, "outside"},
+        BadScript{"\xF0\x90\x80\x80", 0, "outside"}, BadScript{"\xF4\x8F\xBF\xBF", 0, "outside"}));
+
+TEST(CommandLine, KeyScriptFaultsAreCountedInBytes) {
+  const struct {
+    std::string_view script;
+    const char* message;
+  } cases[] = {
+      {"ab\\q", "--keys: at byte 3: unknown escape \\q"},
+      {"ЖЖ\\q", "--keys: at byte 5: unknown escape \\q"},
+      {"Ж\xC0\x9B", "--keys: at byte 3: malformed UTF-8, an overlong form (C0 9B)"},
+  };
+  for (const auto& c : cases) {
+    auto result = parse_command_line({"--headless", "--keys", c.script});
+    ASSERT_TRUE(std::holds_alternative<CommandLineError>(result)) << c.script;
+    EXPECT_EQ(std::get<CommandLineError>(result).message, c.message);
+  }
+}
 
 std::variant<CommandLine, CommandLineError> command(std::vector<std::string_view> arguments) {
   return parse_command_line(arguments);

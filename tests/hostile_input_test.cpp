@@ -53,6 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
                       HostileLine{"SixHundredDigits", std::string(600, '1'), false, kHighInfiniteMs,
                                   "\n"},
                       HostileLine{"ControlCharacters", "\\x01\\x02\\x7f", true, kNormalQ26Ms, "\n"},
+                      // Taken into the line, DEL would end the number at 2: a low pass.
+                      HostileLine{"DeleteBetweenDigits", "2\\x7F6", false, kNormalQ26Ms, "\n"},
                       HostileLine{"Cyrillic", "Жовтень", true, kNormalQ26Ms, "\n"},
                       HostileLine{"DecimalComma", "2,5", false, kLowWholeMs, ",5\n"},
                       HostileLine{"TrailingPoint", "25.", false, kNormalQ25Ms, "\n"},

@@ -80,7 +80,8 @@ TEST_F(SnapshotTest, APictureShowsWhatWasDrawnUpToItsTime) {
   for (const Case& c : cases)
     requests.push_back({c.at_ms, file(c.name).string()});
   std::ostringstream err;
-  platform::SnapshotWriter writer(requests, 1, err);
+  std::ostringstream standard_output;
+  platform::SnapshotWriter writer(requests, 1, standard_output, err);
 
   canal_test::TestMachine m;
   m.timeline().add_observer(writer);

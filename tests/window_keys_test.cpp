@@ -174,6 +174,11 @@ TEST(WindowKeys, TypedTextGivesCodePage866Codes) {
        "a\xFF"
        "b",
        {0x61}},
+      {"an overlong Esc is no key",
+       "a\xC0\x9B"
+       "b",
+       {0x61}},
+      {"a surrogate is no character", "\xED\xA0\x80", {}},
   };
   for (const auto& c : cases)
     EXPECT_EQ(map_typed_text(c.utf8), c.codes) << c.name;

@@ -74,8 +74,7 @@ class Reader {
   void keys(std::string_view script) {
     auto parsed = parse_key_script(script);
     if (auto* error = std::get_if<KeyScriptError>(&parsed)) {
-      return fail("--keys: at character " + std::to_string(error->position + 1) + ": " +
-                  error->message);
+      return fail("--keys: at byte " + std::to_string(error->position + 1) + ": " + error->message);
     }
     result_.keys = std::get<std::vector<ScriptedKeys>>(std::move(parsed));
   }
@@ -190,8 +189,15 @@ toggles full screen.
                         (one event a line; - is standard output)
   --capture-dir DIR     where PrintScreen saves its pictures (default: here)
 
-Exit status: 0 after Esc or a closed window, 1 when graphics cannot start,
-2 for a bad command line, 3 for a headless run stopped by its script or --until.
+Outputs (--snapshot, --record, --trace) are written whole or not at all: a file
+is replaced only by complete new contents, through a temporary file beside it;
+a device, a FIFO or - (standard output) is written directly. No two outputs may
+name one file. A run that cannot start graphics writes none of them.
+
+Exit status: 0 after Esc or a closed window; 1 when graphics cannot start or an
+output could not be written; 2 for a bad command line; 3 for a headless run
+stopped by its script or --until; 128+N for a headless run ended by signal N
+(its outputs finished).
 )";
 }
 

@@ -1,12 +1,11 @@
 #include "platform/app/gif_recorder.h"
 
-#include <fcntl.h>
 #include <gif_lib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iostream>
 
 #include "platform/core/palette.h"
 
@@ -15,6 +14,14 @@ namespace {
 
 constexpr std::uint32_t kLastFrameCs = 100;
 constexpr std::uint32_t kLongestDelayCs = 0xFFFF;
+
+// giflib's output: into the recorder's file, which keeps the first failure. A failed file takes
+// nothing more, so that giflib stops with an error too.
+int write_to_file(GifFileType* gif, const GifByteType* bytes, int size) {
+  auto* file = static_cast<OutputFile*>(gif->UserData);
+  file->write(bytes, static_cast<std::size_t>(size));
+  return file->error() == 0 ? size : 0;
+}
 
 bool same_picture(const Framebuffer& a, const Framebuffer& b) {
   return std::memcmp(a.data(), b.data(), kScreenWidth * kScreenHeight) == 0;
@@ -49,37 +56,44 @@ bool write_header(GifFileType* gif, int scale) {
 
 }  // namespace
 
-std::unique_ptr<GifRecorder> GifRecorder::create(const std::string& path,
+std::unique_ptr<GifRecorder> GifRecorder::create(std::unique_ptr<OutputFile> file,
                                                  const GifOptions& options, std::string& error) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    error = std::strerror(errno);
-    return nullptr;
-  }
   int gif_error = 0;
-  GifFileType* gif = EGifOpenFileHandle(fd, &gif_error);
+  GifFileType* gif = EGifOpen(file.get(), write_to_file, &gif_error);
   if (gif == nullptr) {
-    ::close(fd);
     error = GifErrorString(gif_error);
     return nullptr;
   }
   if (!write_header(gif, options.scale)) {
-    error = GifErrorString(gif->Error);
+    error = file->error() != 0 ? error_text(file->error()) : GifErrorString(gif->Error);
     EGifCloseFile(gif, &gif_error);
     return nullptr;
   }
-  return std::unique_ptr<GifRecorder>(new GifRecorder(gif, options));
+  return std::unique_ptr<GifRecorder>(new GifRecorder(gif, std::move(file), options));
 }
 
-GifRecorder::GifRecorder(GifFileType* gif, const GifOptions& options)
+std::unique_ptr<GifRecorder> GifRecorder::create(const std::string& path,
+                                                 const GifOptions& options, std::string& error) {
+  int error_number = 0;
+  auto file = OutputFile::open(path, std::cout, error_number);
+  if (!file) {
+    error = error_text(error_number);
+    return nullptr;
+  }
+  return create(std::move(file), options, error);
+}
+
+GifRecorder::GifRecorder(GifFileType* gif, std::unique_ptr<OutputFile> file,
+                         const GifOptions& options)
     : gif_(gif),
+      file_(std::move(file)),
       options_(options),
       scaled_row_(static_cast<std::size_t>(kScreenWidth * options.scale)),
       shown_(std::make_unique<Framebuffer>()),
       pending_(std::make_unique<Framebuffer>()) {}
 
 GifRecorder::~GifRecorder() {
-  close();
+  close(false);
 }
 
 void GifRecorder::on_advance(std::uint64_t from_ms, std::uint64_t to_ms,
@@ -118,7 +132,7 @@ void GifRecorder::end_recording(std::uint64_t end_ms, const Framebuffer& last) {
   if (!started_) origin_ms_ = end_ms;
   if (has_pending_) end_pending_frame(end_ms);
   write_frame(last, kLastFrameCs);
-  close();
+  close(true);
 }
 
 void GifRecorder::begin_frame(std::uint64_t at_ms, const Framebuffer& screen) {
@@ -189,11 +203,24 @@ void GifRecorder::write_rectangle(const Framebuffer& picture, int left, int top,
   }
 }
 
-void GifRecorder::close() {
+void GifRecorder::close(bool complete) {
   if (gif_ == nullptr) return;
-  int error = 0;
-  failed_ |= EGifCloseFile(gif_, &error) != GIF_OK;
+  const int encoding_error = gif_->Error;
+  int close_error = 0;
+  failed_ |= EGifCloseFile(gif_, &close_error) != GIF_OK;
   gif_ = nullptr;
+  if (!complete) return;  // the file goes with the recorder, the target as it was
+  if (!failed_) {
+    if (const int error_number = file_->commit()) {
+      failed_ = true;
+      error_ = error_text(error_number);
+    }
+    return;
+  }
+  // A write that failed is the cause of what giflib reports after it.
+  error_ = file_->error() != 0 ? error_text(file_->error())
+                               : GifErrorString(encoding_error != 0 ? encoding_error : close_error);
+  file_.reset();
 }
 
 }  // namespace platform

@@ -6,20 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "platform/app/output_file.h"
 #include "platform/run/screen_observer.h"
 
 struct GifFileType;
-using GifPixelType = unsigned char;
 
 namespace platform {
 
 // What part of a run a recording holds, and how.
 struct GifOptions {
-  double speed = 1.0;  // delays are program time divided by this
-  std::optional<std::uint64_t> from_ms =
-      std::nullopt;  // starts with the screen as it stands at this time
-  std::optional<std::uint64_t> to_ms = std::nullopt;  // ends at this time
-  int scale = 1;                                      // every pixel becomes a scale x scale square
+  double speed = 1.0;                                    // delays are program time divided by it
+  std::optional<std::uint64_t> from_ms = std::nullopt;  // starts with the screen at this time
+  std::optional<std::uint64_t> to_ms = std::nullopt;    // ends at this time
+  int scale = 1;                                         // each pixel a scale x scale square
 };
 
 // Records a run as a looping GIF89a: every change of the screen a frame, shown for as long as
@@ -28,20 +27,26 @@ struct GifOptions {
 // frame has a zero delay; the last screen stands for one second.
 class GifRecorder : public ScreenObserver {
  public:
-  // Creates the file (mode 0666 less the umask). Returns nothing and sets `error` on failure.
+  // Records into `file`, which takes the recording when it is complete. Returns nothing and sets
+  // `error` on failure.
+  static std::unique_ptr<GifRecorder> create(std::unique_ptr<OutputFile> file,
+                                             const GifOptions& options, std::string& error);
+  // Records into the output file `path` (output_file.h); "-" is the standard output.
   static std::unique_ptr<GifRecorder> create(const std::string& path, const GifOptions& options,
                                              std::string& error);
+  // A recording that has not ended is dropped, its file left as it was.
   ~GifRecorder() override;
 
   void on_advance(std::uint64_t from_ms, std::uint64_t to_ms, const Framebuffer& screen) override;
-  // Writes the last frames and closes the file.
+  // Writes the last frames and completes the file.
   void on_end(std::uint64_t end_ms, const Framebuffer& screen) override;
 
-  // False once a write to the file has failed.
+  // False once the recording has failed; error() then says why.
   bool ok() const { return !failed_; }
+  const std::string& error() const { return error_; }
 
  private:
-  GifRecorder(GifFileType* gif, const GifOptions& options);
+  GifRecorder(GifFileType* gif, std::unique_ptr<OutputFile> file, const GifOptions& options);
   // Ends the recording at `end_ms` with `last` standing for one second.
   void end_recording(std::uint64_t end_ms, const Framebuffer& last);
   void begin_frame(std::uint64_t at_ms, const Framebuffer& screen);
@@ -50,11 +55,13 @@ class GifRecorder : public ScreenObserver {
   void write_frame(const Framebuffer& picture, std::uint32_t delay_cs);
   void write_delay(std::uint16_t delay_cs);
   void write_rectangle(const Framebuffer& picture, int left, int top, int right, int bottom);
-  void close();
+  // Ends the GIF stream; `complete` puts the file in place, else it is dropped.
+  void close(bool complete);
 
   GifFileType* gif_;
+  std::unique_ptr<OutputFile> file_;
   GifOptions options_;
-  std::vector<GifPixelType> scaled_row_;
+  std::vector<unsigned char> scaled_row_;
   std::unique_ptr<Framebuffer> shown_;    // what a viewer sees after the frames written so far
   std::unique_ptr<Framebuffer> pending_;  // the frame whose duration is still running
   bool has_pending_ = false;
@@ -64,6 +71,7 @@ class GifRecorder : public ScreenObserver {
   std::uint64_t seen_revision_ = 0;
   std::int64_t written_cs_ = 0;
   bool failed_ = false;
+  std::string error_;
 };
 
 }  // namespace platform

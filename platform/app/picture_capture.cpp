@@ -1,12 +1,12 @@
 #include "platform/app/picture_capture.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <cerrno>
-#include <cstring>
 #include <ostream>
+#include <sstream>
 
+#include "platform/app/output_file.h"
 #include "platform/app/png_writer.h"
 
 namespace platform {
@@ -22,19 +22,26 @@ std::string base_name(std::time_t when) {
   return stamp;
 }
 
-// Claims a name that no file has, by creating it.
-std::optional<std::string> claim_name(const std::string& stem, std::string& error) {
+// Writes the picture under the first of stem.png, stem-2.png, ... that no file has. Returns
+// the name, or nothing with `error` set.
+std::optional<std::string> write_new(const std::string& stem, const std::vector<std::uint8_t>& png,
+                                     std::string& error) {
+  std::ostringstream no_standard_output;  // the names here are never "-"
   for (int n = 1; n <= kMostTries; ++n) {
     std::string path = stem;
     if (n > 1) path += '-' + std::to_string(n);
     path += ".png";
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      ::close(fd);
-      return path;
+    struct stat existing {};
+    if (::lstat(path.c_str(), &existing) == 0) continue;
+    int error_number = 0;
+    const auto file = OutputFile::open(path, no_standard_output, error_number);
+    if (file) {
+      file->write(png.data(), png.size());
+      error_number = file->commit_new();
     }
-    if (errno != EEXIST) {
-      error = std::strerror(errno);
+    if (error_number == 0) return path;
+    if (error_number != EEXIST) {
+      error = error_text(error_number);
       return std::nullopt;
     }
   }
@@ -49,16 +56,13 @@ std::optional<std::string> capture_picture(const Framebuffer& screen, const std:
   const std::string folder =
       directory.empty() || directory.back() == '/' ? directory : directory + "/";
   std::string error;
-  const auto path = claim_name(folder + base_name(when), error);
+  const std::vector<std::uint8_t> png = encode_png(screen, error, scale);
+  const auto path = png.empty() ? std::nullopt : write_new(folder + base_name(when), png, error);
   if (!path) {
     err << "canal: cannot save a picture in " << (directory.empty() ? "." : directory) << ": "
         << error << '\n';
-    return std::nullopt;
   }
-  if (write_png(*path, screen, error, scale)) return path;
-  ::unlink(path->c_str());  // the empty file this call created
-  err << "canal: cannot write " << *path << ": " << error << '\n';
-  return std::nullopt;
+  return path;
 }
 
 }  // namespace platform

@@ -3,8 +3,9 @@
 #include <png.h>
 
 #include <cstring>
-#include <vector>
+#include <iostream>
 
+#include "platform/app/output_file.h"
 #include "platform/core/palette.h"
 
 namespace platform {
@@ -28,8 +29,7 @@ std::vector<png_byte> enlarged(const Framebuffer& screen, int scale) {
 
 }  // namespace
 
-bool write_png(const std::string& path, const Framebuffer& screen, std::string& error,
-               int scale) {
+std::vector<std::uint8_t> encode_png(const Framebuffer& screen, std::string& error, int scale) {
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
@@ -41,16 +41,34 @@ bool write_png(const std::string& path, const Framebuffer& screen, std::string& 
   static constexpr auto kColourMap = palette_colours();
   static_assert(sizeof kColourMap == kColourCount * 3, "the colour map is packed RGB triplets");
   const png_byte* colormap = &kColourMap[0].r;
+  std::vector<std::uint8_t> png(PNG_IMAGE_PNG_SIZE_MAX(image));
+  png_alloc_size_t size = png.size();
+  // With 16 colormap entries libpng packs the indices into 4 bits. The picture is written to
+  // memory, so that libpng never touches a file: the output's own rules apply to that.
   const std::vector<png_byte> big = scale > 1 ? enlarged(screen, scale) : std::vector<png_byte>{};
   const png_byte* pixels = scale > 1 ? big.data() : screen.data();
-  // With 16 colormap entries libpng packs the indices into 4 bits.
-  if (png_image_write_to_file(&image, path.c_str(), 0, pixels,
-                              static_cast<png_int_32>(image.width), colormap) == 0) {
+  if (png_image_write_to_memory(&image, png.data(), &size, 0, pixels,
+                                static_cast<png_int_32>(image.width), colormap) == 0) {
     error = image.message;
     png_image_free(&image);
-    return false;
+    return {};
   }
-  return true;
+  png.resize(size);
+  return png;
+}
+
+bool write_png(const std::string& path, const Framebuffer& screen, std::string& error,
+               int scale) {
+  const std::vector<std::uint8_t> png = encode_png(screen, error, scale);
+  if (png.empty()) return false;
+  int error_number = 0;
+  const auto file = OutputFile::open(path, std::cout, error_number);
+  if (file) {
+    file->write(png.data(), png.size());
+    error_number = file->commit();
+  }
+  if (error_number != 0) error = error_text(error_number);
+  return error_number == 0;
 }
 
 }  // namespace platform

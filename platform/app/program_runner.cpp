@@ -1,18 +1,19 @@
 #include "platform/app/program_runner.h"
 
+#include <cerrno>
 #include <ctime>
-#include <fstream>
-#include <memory>
 #include <ostream>
 
 #include "platform/app/build_info.h"
 #include "platform/app/command_line.h"
-#include "platform/app/gif_recorder.h"
+#include "platform/app/display_watch.h"
+#include "platform/app/output_check.h"
+#include "platform/app/output_file.h"
 #include "platform/app/picture_capture.h"
 #include "platform/app/progress_line.h"
-#include "platform/app/snapshot_writer.h"
-#include "platform/app/trace_writer.h"
+#include "platform/app/run_outputs.h"
 #include "platform/host/headless_host.h"
+#include "platform/run/end_signals.h"
 #include "platform/run/session.h"
 #ifdef CANAL_HAVE_WINDOW
 #include "platform/host/window_host.h"
@@ -32,91 +33,19 @@ struct Terminal {
   bool err_is_terminal;
 };
 
-// Fails early, before the run, when a picture could not be written later.
-bool check_writable(const std::vector<SnapshotRequest>& requests, std::ostream& err) {
-  for (const SnapshotRequest& request : requests) {
-    std::ofstream probe(request.path, std::ios::binary | std::ios::app);
-    if (!probe) {
-      err << "canal: cannot write " << request.path << '\n';
-      return false;
-    }
-  }
-  return true;
-}
-
-// The outputs a run writes as it goes, each an observer of its timeline.
-class Outputs {
- public:
-  // Opens what the command line names; false (having said why) when one cannot be opened.
-  bool open(const CommandLine& command, std::ostream& out, std::ostream& err) {
-    if (!check_writable(command.snapshots, err)) return false;
-    snapshots_ = std::make_unique<SnapshotWriter>(command.snapshots, command.image_scale, err);
-    if (command.record_path) {
-      std::string error;
-      const GifOptions options{command.speed, command.record_from_ms, command.record_to_ms,
-                               command.image_scale};
-      recorder_ = GifRecorder::create(*command.record_path, options, error);
-      if (!recorder_) {
-        err << "canal: cannot write " << *command.record_path << ": " << error << '\n';
-        return false;
-      }
-    }
-    if (command.trace_path) {
-      std::ostream* stream = &out;
-      if (*command.trace_path != "-") {
-        trace_file_.open(*command.trace_path, std::ios::binary | std::ios::trunc);
-        if (!trace_file_) {
-          err << "canal: cannot write " << *command.trace_path << '\n';
-          return false;
-        }
-        stream = &trace_file_;
-      }
-      trace_ = std::make_unique<TraceWriter>(*stream);
-    }
-    return true;
-  }
-
-  void observe(Session& session) {
-    session.add_observer(*snapshots_);
-    if (recorder_) session.add_observer(*recorder_);
-    if (trace_) session.add_observer(*trace_);
-  }
-
-  // Ends what is still open; false (having said why) when an output was not written whole.
-  bool close(const CommandLine& command, int status, std::ostream& err) {
-    if (trace_) trace_->write_end(status);
-    bool ok = snapshots_->ok();
-    if (recorder_ && !recorder_->ok()) {
-      err << "canal: writing " << *command.record_path << " failed\n";
-      ok = false;
-    }
-    if (trace_file_.is_open()) {
-      trace_file_.close();
-      if (!trace_file_) {
-        err << "canal: writing " << *command.trace_path << " failed\n";
-        ok = false;
-      }
-    }
-    return ok;
-  }
-
- private:
-  std::unique_ptr<SnapshotWriter> snapshots_;
-  std::unique_ptr<GifRecorder> recorder_;
-  std::ofstream trace_file_;
-  std::unique_ptr<TraceWriter> trace_;
-};
-
 TimelineOptions timeline_options(const CommandLine& command) {
   return {command.keys, command.until_ms, command.speed};
 }
 
 // Runs the program on `host` with the command's outputs; says why a stopped run stopped.
 int run_on(Host& host, const CommandLine& command, void (*program)(), const Terminal& terminal) {
-  Outputs outputs;
-  if (!outputs.open(command, terminal.out, terminal.err)) return kBadCommandLine;
-  Session session(host, timeline_options(command), terminal.out, terminal.in);
-  outputs.observe(session);
+  // From here a signal only asks the run to end, so that no output is left half-done.
+  const EndSignals signals;
+  DisplayWatch display(host);
+  RunOutputs outputs(command, display, terminal.out, terminal.err);
+  if (!outputs.open()) return kWriteFailed;
+  Session session(display, timeline_options(command), terminal.out, terminal.in);
+  session.add_observer(outputs);
   ProgressLine progress(session.timeline().limit_ms(), terminal.err);
   if (!host.is_live() && terminal.err_is_terminal && command.until_ms) {
     session.add_observer(progress);
@@ -133,8 +62,17 @@ int run_on(Host& host, const CommandLine& command, void (*program)(), const Term
     if (stop.reason != RunStop::Reason::kSignal) terminal.err << ": " << stop.text();
     terminal.err << '\n';
   }
-  if (!outputs.close(command, status, terminal.err)) return kWriteFailed;
+  if (!outputs.close(status)) return kWriteFailed;
   return status;
+}
+
+// 0 when what was written to standard output got there, else 1 after saying why.
+int standard_output_status(std::ostream& out, std::ostream& err) {
+  errno = 0;
+  out.flush();
+  if (out) return 0;
+  err << "canal: cannot write standard output: " << error_text(errno != 0 ? errno : EIO) << '\n';
+  return kWriteFailed;
 }
 
 int run_window(const CommandLine& command, void (*program)(), const Terminal& terminal) {
@@ -151,6 +89,11 @@ int run_window(const CommandLine& command, void (*program)(), const Terminal& te
 
 }  // namespace
 
+int run_command_on(Host& host, const CommandLine& command, void (*program)(), std::ostream& out,
+                   std::ostream& err, std::istream& in, bool err_is_terminal) {
+  return run_on(host, command, program, Terminal{out, err, in, err_is_terminal});
+}
+
 int run_program(const std::vector<std::string_view>& arguments, void (*program)(),
                 std::ostream& out, std::ostream& err, std::istream& in, bool err_is_terminal) {
   auto parsed = parse_command_line(arguments);
@@ -162,12 +105,17 @@ int run_program(const std::vector<std::string_view>& arguments, void (*program)(
   switch (command.action) {
     case CommandLine::Action::kHelp:
       out << usage_text();
-      return 0;
+      return standard_output_status(out, err);
     case CommandLine::Action::kVersion:
       out << version_line() << '\n';
-      return 0;
+      return standard_output_status(out, err);
     case CommandLine::Action::kRun:
       break;
+  }
+  if (const auto problem = check_outputs(command)) {
+    err << "canal: " << problem->message << '\n';
+    if (problem->usage_error) err << '\n' << usage_text();
+    return kBadCommandLine;
   }
   const Terminal terminal{out, err, in, err_is_terminal};
   if (command.headless) {

@@ -4,6 +4,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/app/command_line.h"
+#include "platform/run/host.h"
+
 namespace platform {
 
 // The whole process: reads the command line, sets up the host it asks for, runs `program` on a
@@ -13,5 +16,11 @@ namespace platform {
 int run_program(const std::vector<std::string_view>& arguments, void (*program)(),
                 std::ostream& out, std::ostream& err, std::istream& in,
                 bool err_is_terminal = false);
+
+// What run_program does once the command line is read and its outputs checked, on a host of
+// the caller's: runs `program` with the command's outputs, finishes them however the run ends
+// and returns the exit status.
+int run_command_on(Host& host, const CommandLine& command, void (*program)(), std::ostream& out,
+                   std::ostream& err, std::istream& in, bool err_is_terminal = false);
 
 }  // namespace platform

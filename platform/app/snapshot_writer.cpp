@@ -2,34 +2,52 @@
 
 #include <ostream>
 
+#include "platform/app/output_file.h"
 #include "platform/app/png_writer.h"
 
 namespace platform {
 
 SnapshotWriter::SnapshotWriter(std::vector<SnapshotRequest> requests, int scale,
-                               std::ostream& err)
-    : pending_(std::move(requests)), scale_(scale), err_(err) {}
+                               std::ostream& standard_output, std::ostream& err)
+    : pending_(std::move(requests)), scale_(scale), standard_output_(standard_output), err_(err) {}
 
 void SnapshotWriter::on_advance(std::uint64_t from_ms, std::uint64_t to_ms,
                                 const Framebuffer& screen) {
+  std::vector<std::uint8_t> png;
+  std::string error;
   std::erase_if(pending_, [&](const SnapshotRequest& request) {
     const bool due = request.at_ms && *request.at_ms >= from_ms && *request.at_ms < to_ms;
-    if (due) write(request, screen);
-    return due;
+    if (!due) return false;
+    if (png.empty() && error.empty()) png = encode_png(screen, error, scale_);
+    write(png, error, request);
+    return true;
   });
 }
 
 void SnapshotWriter::on_end(std::uint64_t /*end_ms*/, const Framebuffer& screen) {
+  if (pending_.empty()) return;
+  std::string error;
+  const std::vector<std::uint8_t> png = encode_png(screen, error, scale_);
   for (const SnapshotRequest& request : pending_)
-    write(request, screen);
+    write(png, error, request);
   pending_.clear();
 }
 
-void SnapshotWriter::write(const SnapshotRequest& request, const Framebuffer& screen) {
-  std::string error;
-  if (write_png(request.path, screen, error, scale_)) return;
+void SnapshotWriter::write(const std::vector<std::uint8_t>& png, const std::string& png_error,
+                           const SnapshotRequest& request) {
+  if (png.empty()) return fail(request, png_error);
+  int error_number = 0;
+  const auto file = OutputFile::open(request.path, standard_output_, error_number);
+  if (file) {
+    file->write(png.data(), png.size());
+    error_number = file->commit();
+  }
+  if (error_number != 0) fail(request, error_text(error_number));
+}
+
+void SnapshotWriter::fail(const SnapshotRequest& request, const std::string& reason) {
   ok_ = false;
-  err_ << "canal: cannot write " << request.path << ": " << error << '\n';
+  err_ << "canal: cannot write " << request.path << ": " << reason << '\n';
 }
 
 }  // namespace platform

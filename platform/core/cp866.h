@@ -61,23 +61,69 @@ constexpr std::optional<std::uint8_t> from_unicode(char32_t c) {
   return std::nullopt;
 }
 
-// Decodes one UTF-8 sequence at `text[pos]`, advancing `pos`; nothing for a malformed one.
-constexpr std::optional<char32_t> decode_utf8(std::u8string_view text, std::size_t& pos) {
+// Why a UTF-8 sequence cannot be read.
+enum class Utf8Fault {
+  kNone,
+  kBadLead,        // a byte that begins no sequence: a continuation byte, or 0xF8 and up
+  kTruncated,      // the sequence ends before its continuation bytes do
+  kOverlong,       // a code written in more bytes than it needs, such as 0xC0 0x9B for Esc
+  kSurrogate,      // U+D800 to U+DFFF, which stand for no character
+  kBeyondUnicode,  // above U+10FFFF
+};
+
+// The fault in words, for messages.
+constexpr const char* describe(Utf8Fault fault) {
+  switch (fault) {
+    case Utf8Fault::kBadLead:
+      return "a byte that begins no character";
+    case Utf8Fault::kTruncated:
+      return "a character cut short";
+    case Utf8Fault::kOverlong:
+      return "an overlong form";
+    case Utf8Fault::kSurrogate:
+      return "a surrogate";
+    case Utf8Fault::kBeyondUnicode:
+      return "a code beyond U+10FFFF";
+    case Utf8Fault::kNone:
+      break;
+  }
+  return "no fault";
+}
+
+// Decodes one UTF-8 sequence at `text[pos]`, advancing `pos` past it. A malformed sequence gives
+// nothing, `fault` says why and `pos` stays: only the shortest form of a Unicode scalar value is
+// read, so that no other byte sequence can stand for a character (0xC0 0x9B is not Esc).
+constexpr std::optional<char32_t> decode_utf8(std::u8string_view text, std::size_t& pos,
+                                              Utf8Fault& fault) {
   const auto lead = static_cast<std::uint8_t>(text[pos]);
   const int length = lead < 0x80           ? 1
                      : (lead >> 5) == 0x6  ? 2
                      : (lead >> 4) == 0xE  ? 3
                      : (lead >> 3) == 0x1E ? 4
                                            : 0;
-  if (length == 0 || pos + static_cast<std::size_t>(length) > text.size()) return std::nullopt;
+  fault = Utf8Fault::kBadLead;
+  if (length == 0) return std::nullopt;
+  fault = Utf8Fault::kTruncated;
+  if (pos + static_cast<std::size_t>(length) > text.size()) return std::nullopt;
   char32_t c = length == 1 ? lead : lead & (0x7F >> length);
   for (int k = 1; k < length; ++k) {
     const auto next = static_cast<std::uint8_t>(text[pos + static_cast<std::size_t>(k)]);
     if ((next & 0xC0) != 0x80) return std::nullopt;
     c = (c << 6) | (next & 0x3F);
   }
+  constexpr char32_t kShortestFrom[] = {0, 0, 0x80, 0x800, 0x10000};
+  fault = c < kShortestFrom[length]    ? Utf8Fault::kOverlong
+          : c >= 0xD800 && c <= 0xDFFF ? Utf8Fault::kSurrogate
+          : c > 0x10FFFF               ? Utf8Fault::kBeyondUnicode
+                                       : Utf8Fault::kNone;
+  if (fault != Utf8Fault::kNone) return std::nullopt;
   pos += static_cast<std::size_t>(length);
   return c;
+}
+
+constexpr std::optional<char32_t> decode_utf8(std::u8string_view text, std::size_t& pos) {
+  Utf8Fault fault{};
+  return decode_utf8(text, pos, fault);
 }
 
 // A zero-terminated code page 866 string made at compile time.

@@ -118,11 +118,31 @@ class Parser {
   void character() {
     const std::size_t at = pos_;
     const std::u8string_view text(reinterpret_cast<const char8_t*>(script_.data()), script_.size());
-    const auto c = cp866::decode_utf8(text, pos_);
-    if (!c) return fail(at, "malformed UTF-8");
+    cp866::Utf8Fault fault{};
+    const auto c = cp866::decode_utf8(text, pos_, fault);
+    if (!c) {
+      return fail(at, std::string("malformed UTF-8, ") + cp866::describe(fault) + " (" +
+                          sequence_bytes(at) + ")");
+    }
     const auto byte = cp866::from_unicode(*c);
     if (!byte) return fail(at, "character outside code page 866");
     press({*byte});
+  }
+
+  // The bytes of the sequence that begins at `at`, in hexadecimal: the first and the
+  // continuation bytes after it.
+  std::string sequence_bytes(std::size_t at) const {
+    constexpr std::size_t kLongestSequence = 4;
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string bytes;
+    for (std::size_t i = at; i < script_.size() && i < at + kLongestSequence; ++i) {
+      const auto byte = static_cast<std::uint8_t>(script_[i]);
+      if (i > at && (byte & 0xC0) != 0x80) break;
+      if (i > at) bytes += ' ';
+      bytes += kDigits[byte >> 4];
+      bytes += kDigits[byte & 0xF];
+    }
+    return bytes;
   }
 
   std::string_view script_;

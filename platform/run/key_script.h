@@ -19,7 +19,8 @@ struct KeyScriptError {
   std::string message;
 };
 
-// Parses a key script: plain characters (UTF-8 letters become code page 866 codes), the escapes
+// Parses a key script: plain characters (UTF-8 letters become code page 866 codes; malformed
+// UTF-8, such as an overlong form, is an error), the escapes
 // \r \n (Enter) \e \b \t \\ \{ \xHH, named keys such as {F1} {Up} {Del} (0 and a scan code),
 // and {wait MS} / {at MS}, which set the time of the keys after them. Keys before any of these
 // are pressed at time 0. Keys of one time come out as one entry, in script order.

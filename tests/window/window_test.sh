@@ -3,8 +3,8 @@
 #  - without any display the program reports the graphics error and ends with status 1;
 #  - with one, its window "canal" opens at scale 1 and sleeps while the title screen blinks;
 #  - a key leaves the title screen and the window shows the menu box, with its exact colours;
-#  - SIGTERM ends the program with status 0.
-# Needs Xvfb, xdotool and ImageMagick (import, convert).
+#  - SIGTERM ends the program with status 0, its recording and trace finished and in place.
+# Needs Xvfb, xdotool and ImageMagick (import, convert, identify).
 # Usage: window_test.sh PATH-TO-CANAL
 set -u
 
@@ -34,7 +34,7 @@ abort() {
   exit 1
 }
 
-for tool in Xvfb xdotool import convert; do
+for tool in Xvfb xdotool import convert identify; do
   command -v "$tool" >/dev/null || abort "$tool is not installed"
 done
 
@@ -68,7 +68,8 @@ start_xvfb() {
 start_canal() {
   # In a sanitizer build, leak checking is off for the windowed run: the desktop libraries
   # behind SDL (D-Bus, the GL driver) keep memory until the process ends.
-  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" env -u SDL_VIDEODRIVER "$canal" --scale 1 >"$work/canal.out" 2>"$work/canal.err" &
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" env -u SDL_VIDEODRIVER "$canal" --scale 1 \
+    --record "$work/window.gif" --trace "$work/window.json" >"$work/canal.out" 2>"$work/canal.err" &
   canal_pid=$!
   window=$(timeout 20 xdotool search --sync --class '^canal$' 2>/dev/null | head -n 1)
   [[ -n $window ]] || abort "no window of class canal appeared"
@@ -139,6 +140,19 @@ check_sigterm_ends_with_0() {
   fi
 }
 
+# The recording and the trace of the run that SIGTERM ended: whole, and no temporary file left.
+check_outputs_finished() {
+  local frames leftovers
+  frames=$(identify "$work/window.gif" 2>/dev/null | wc -l)
+  leftovers=$(find "$work" -maxdepth 1 -name '.window.*' | wc -l)
+  if ((frames > 1)) && [[ $(tail -c 1 "$work/window.gif" | od -An -tx1 | tr -d ' ') == 3b ]] &&
+    grep -q '"event":"end","status":0}' "$work/window.json" && ((leftovers == 0)); then
+    pass "recording of $frames frames and trace finished"
+  else
+    fail "outputs not finished: $frames frames, $leftovers temporary files, trace: $(tail -c 200 "$work/window.json")"
+  fi
+}
+
 check_no_display
 start_xvfb
 start_canal
@@ -146,6 +160,7 @@ check_sleeps_while_animating
 xdotool key --window "$window" x
 check_menu_shows
 check_sigterm_ends_with_0
+check_outputs_finished
 
 if ((failures > 0)); then
   echo "FAIL: $failures check(s) failed"

@@ -1,0 +1,278 @@
+#include "platform/app/output_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ostream>
+
+namespace platform {
+namespace {
+
+constexpr std::size_t kBufferBytes = 64 * 1024;
+constexpr int kMostTemporaryTries = 100;
+// Keeps the temporary file's name within the file system's limit of 255 bytes.
+constexpr std::size_t kMostNameBytesInTemporary = 200;
+
+// The errno of a failed stream operation; streams keep no reason of their own.
+int stream_error() {
+  return errno != 0 ? errno : EIO;
+}
+
+int write_all(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;  // a signal that asks the run to end; the write goes on
+      return errno;
+    }
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return 0;
+}
+
+std::string real_path(const std::string& path, int& error_number) {
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) {
+    error_number = errno;
+    return {};
+  }
+  std::string result(resolved);
+  std::free(resolved);
+  error_number = 0;
+  return result;
+}
+
+// The path a name stands for: a symbolic link to a file is followed, so that the link stays and
+// the file it points to is replaced.
+std::string followed(const std::string& name) {
+  struct stat link {};
+  if (::lstat(name.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return name;
+  int error_number = 0;
+  std::string target = real_path(name, error_number);
+  return error_number == 0 ? target : name;  // a dangling link is replaced itself
+}
+
+// Splits at the last slash into the directory ("." when none) and the name.
+void split(const std::string& path, std::string& directory, std::string& base) {
+  const std::size_t slash = path.rfind('/');
+  directory = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  base = slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+int check_access(const std::string& path, int mode) {
+  return ::access(path.c_str(), mode) == 0 ? 0 : errno;
+}
+
+// Classifies the resolved path and checks that it can be written.
+int classify(const std::string& directory, OutputTarget& target) {
+  struct stat info {};
+  if (::stat(target.path.c_str(), &info) != 0) {
+    if (errno != ENOENT) return errno;
+    target.kind = OutputTarget::Kind::kFile;
+    return check_access(directory, W_OK | X_OK);
+  }
+  if (S_ISDIR(info.st_mode)) return EISDIR;
+  target.exists = true;
+  target.device = info.st_dev;
+  target.inode = info.st_ino;
+  if (!S_ISREG(info.st_mode)) {
+    target.kind = OutputTarget::Kind::kDirect;
+    return check_access(target.path, W_OK);
+  }
+  target.kind = OutputTarget::Kind::kFile;
+  if (const int error_number = check_access(target.path, W_OK)) return error_number;
+  return check_access(directory, W_OK | X_OK);
+}
+
+}  // namespace
+
+bool OutputTarget::same_file(const OutputTarget& other) const {
+  if (path == other.path) return true;
+  return exists && other.exists && device == other.device && inode == other.inode;
+}
+
+int resolve_output(const std::string& name, OutputTarget& target) {
+  target = OutputTarget{};
+  if (name == "-") {
+    target.kind = OutputTarget::Kind::kStandardOutput;
+    target.path = name;
+    return 0;
+  }
+  if (name.empty()) return ENOENT;
+  std::string directory;
+  std::string base;
+  split(followed(name), directory, base);
+  if (base.empty() || base == "." || base == "..") return EISDIR;
+  int error_number = 0;
+  const std::string real_directory = real_path(directory, error_number);
+  if (error_number != 0) return error_number;
+  target.path = real_directory + (real_directory.back() == '/' ? "" : "/") + base;
+  return classify(real_directory, target);
+}
+
+OutputFileBuffer::int_type OutputFileBuffer::overflow(int_type c) {
+  if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+  const char byte = traits_type::to_char_type(c);
+  file_.write(&byte, 1);
+  return file_.error() == 0 ? c : traits_type::eof();
+}
+
+std::streamsize OutputFileBuffer::xsputn(const char* text, std::streamsize size) {
+  file_.write(text, static_cast<std::size_t>(size));
+  return file_.error() == 0 ? size : 0;
+}
+
+std::string error_text(int error_number) {
+  return std::strerror(error_number);
+}
+
+std::unique_ptr<OutputFile> OutputFile::open(const std::string& name, std::ostream& standard_output,
+                                             int& error_number) {
+  OutputTarget target;
+  error_number = resolve_output(name, target);
+  if (error_number != 0) return nullptr;
+  std::unique_ptr<OutputFile> file(new OutputFile(name, std::move(target), standard_output));
+  error_number = file->open_target();
+  if (error_number != 0) return nullptr;
+  return file;
+}
+
+OutputFile::OutputFile(std::string name, OutputTarget target, std::ostream& standard_output)
+    : name_(std::move(name)), target_(std::move(target)), standard_output_(standard_output) {}
+
+OutputFile::~OutputFile() {
+  close_file();
+  remove_temporary();
+}
+
+int OutputFile::open_target() {
+  switch (target_.kind) {
+    case OutputTarget::Kind::kStandardOutput:
+      return 0;
+    case OutputTarget::Kind::kDirect:
+      fd_ = ::open(target_.path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+      return fd_ < 0 ? errno : 0;
+    case OutputTarget::Kind::kFile:
+      break;
+  }
+  return create_temporary();
+}
+
+int OutputFile::create_temporary() {
+  std::string directory;
+  std::string base;
+  split(target_.path, directory, base);
+  const std::string stem = directory + (directory.back() == '/' ? "." : "/.") +
+                           base.substr(0, kMostNameBytesInTemporary) + "." +
+                           std::to_string(::getpid()) + "-";
+  static int next_number = 0;
+  for (int tries = 0; tries < kMostTemporaryTries; ++tries) {
+    std::string candidate = stem + std::to_string(next_number++) + ".tmp";
+    fd_ = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd_ >= 0) {
+      temporary_ = std::move(candidate);
+      return 0;
+    }
+    if (errno != EEXIST) return errno;
+  }
+  return EEXIST;
+}
+
+void OutputFile::write(const void* data, std::size_t size) {
+  if (error_ != 0 || done_ || size == 0) return;
+  const auto* bytes = static_cast<const char*>(data);
+  if (target_.kind == OutputTarget::Kind::kStandardOutput) {
+    errno = 0;
+    standard_output_.write(bytes, static_cast<std::streamsize>(size));
+    if (!standard_output_) keep_error(stream_error());
+    return;
+  }
+  if (buffer_.size() + size > kBufferBytes) flush_buffer();
+  if (size >= kBufferBytes) {
+    keep_error(write_all(fd_, bytes, size));
+  } else {
+    buffer_.insert(buffer_.end(), bytes, bytes + size);
+  }
+}
+
+void OutputFile::flush_buffer() {
+  if (buffer_.empty() || error_ != 0) return;
+  keep_error(write_all(fd_, buffer_.data(), buffer_.size()));
+  buffer_.clear();
+}
+
+void OutputFile::keep_error(int error_number) {
+  if (error_ == 0) error_ = error_number;
+}
+
+void OutputFile::close_file() {
+  if (fd_ < 0) return;
+  // Linux releases the descriptor even when close fails, so it is never closed twice.
+  if (::close(fd_) != 0 && errno != EINTR) keep_error(errno);
+  fd_ = -1;
+}
+
+int OutputFile::finish_writing() {
+  flush_buffer();
+  if (target_.kind == OutputTarget::Kind::kStandardOutput) {
+    errno = 0;
+    standard_output_.flush();
+    if (!standard_output_) keep_error(stream_error());
+    return error_;
+  }
+  if (error_ == 0 && ::fsync(fd_) != 0) {
+    // Devices and pipes have nothing to sync.
+    const bool unsyncable = errno == EINVAL || errno == EROFS || errno == ENOTSUP;
+    if (!(target_.kind == OutputTarget::Kind::kDirect && unsyncable)) keep_error(errno);
+  }
+  close_file();
+  return error_;
+}
+
+int OutputFile::commit() {
+  return complete(true);
+}
+
+int OutputFile::commit_new() {
+  return complete(false);
+}
+
+int OutputFile::complete(bool replace) {
+  if (done_) return error_;
+  done_ = true;
+  if (finish_writing() == 0 && target_.kind == OutputTarget::Kind::kFile) {
+    keep_error(publish(replace));
+  }
+  if (error_ != 0) remove_temporary();
+  return error_;
+}
+
+int OutputFile::publish(bool replace) {
+  const char* target = target_.path.c_str();
+  if (!replace) {
+    // Claims the name first: rename would replace a file that appeared since the name was free.
+    const int claim = ::open(target, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (claim < 0) return errno;
+    ::close(claim);
+  }
+  if (::rename(temporary_.c_str(), target) != 0) {
+    const int error_number = errno;
+    if (!replace) ::unlink(target);  // the empty claim this made
+    return error_number;
+  }
+  temporary_.clear();
+  return 0;
+}
+
+void OutputFile::remove_temporary() {
+  if (temporary_.empty()) return;
+  ::unlink(temporary_.c_str());
+  temporary_.clear();
+}
+
+}  // namespace platform

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <ostream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Where an output named on the command line goes.
+struct OutputTarget {
+  enum class Kind {
+    kStandardOutput,  // "-"
+    kFile,            // a regular file or a new name: replaced whole through a temporary file
+    kDirect,          // a device or a FIFO: written as it is
+  };
+  Kind kind = Kind::kFile;
+  // The real directory and the name in it, a symbolic link to a file followed; "-" as given.
+  std::string path;
+  // The file's device and inode when it exists, so that two names of one file are known as one.
+  bool exists = false;
+  unsigned long long device = 0;
+  unsigned long long inode = 0;
+
+  // Whether two targets are one file: the same resolved name, or the same existing file.
+  bool same_file(const OutputTarget& other) const;
+};
+
+// Finds where `name` would be written, without writing or creating anything. Returns 0, or the
+// errno of why it cannot be written: a missing or unwritable directory, a name that is a
+// directory, a file or device without write permission.
+int resolve_output(const std::string& name, OutputTarget& target);
+
+// One output, written whole or not at all. A file is written to a temporary file beside it
+// (created exclusively, mode 0666 less the umask) that replaces it only on commit, after
+// everything is written and on the disk; a device or a FIFO is written directly; "-" goes to
+// the standard output stream given. Writes are buffered and their first failure is kept for
+// commit. Nothing is ever removed that this did not create.
+class OutputFile {
+ public:
+  // Opens `name`; nothing, with `error_number` set, when it cannot be written.
+  static std::unique_ptr<OutputFile> open(const std::string& name, std::ostream& standard_output,
+                                          int& error_number);
+  // An output not committed is dropped: its temporary file goes and the target stays as it was.
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  void write(const void* data, std::size_t size);
+  // 0 while every write has succeeded, else the errno of the first failure.
+  int error() const { return error_; }
+  // Completes the output: writes out the buffer, syncs and closes the file, and puts it in place
+  // of the target. Returns 0, or the errno of the first failure, the target then as it was.
+  int commit();
+  // As commit, but only under a name that no file has: EEXIST when one has appeared meanwhile.
+  int commit_new();
+  const std::string& name() const { return name_; }
+
+ private:
+  OutputFile(std::string name, OutputTarget target, std::ostream& standard_output);
+  int open_target();
+  int create_temporary();
+  void flush_buffer();
+  void keep_error(int error_number);
+  void close_file();
+  int finish_writing();
+  int complete(bool replace);
+  // Puts the temporary file in place of the target; `replace` false refuses an existing file.
+  int publish(bool replace);
+  void remove_temporary();
+
+  std::string name_;
+  OutputTarget target_;
+  std::ostream& standard_output_;
+  int fd_ = -1;
+  std::string temporary_;  // the temporary file this created, until it is renamed or removed
+  std::vector<char> buffer_;
+  int error_ = 0;
+  bool done_ = false;
+};
+
+// Passes what a stream writes on to an output file, which keeps the buffer.
+class OutputFileBuffer : public std::streambuf {
+ public:
+  explicit OutputFileBuffer(OutputFile& file) : file_(file) {}
+
+ private:
+  int_type overflow(int_type c) override;
+  std::streamsize xsputn(const char* text, std::streamsize size) override;
+
+  OutputFile& file_;
+};
+
+// An output file as a text stream, for writers that format with <<.
+class OutputFileStream : public std::ostream {
+ public:
+  explicit OutputFileStream(OutputFile& file) : std::ostream(nullptr), buffer_(file) {
+    rdbuf(&buffer_);
+  }
+
+ private:
+  OutputFileBuffer buffer_;
+};
+
+// The reason for an errno, as the C library says it.
+std::string error_text(int error_number);
+
+}  // namespace platform

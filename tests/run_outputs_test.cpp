@@ -215,16 +215,20 @@ TEST(ProgramRunner, OutputsAreOpenedOnlyAfterTheWholeCommandLineIsValid) {
   const std::string picture = "end:" + dir / "new.png";
   const std::string missing = dir / "missing/a.gif";
   const std::string twice = dir / "x.png";
-  const std::vector<std::vector<std::string_view>> cases = {
-      {"--headless", "--snapshot", picture, "--record", missing},
-      {"--headless", "--snapshot", picture, "--bogus"},
-      {"--headless", "--snapshot", picture, "--keys", "\xC0\x9B"},
-      {"--headless", "--snapshot", picture, "--record", twice, "--trace", twice},
+  struct Case {
+    std::vector<std::string_view> arguments;
+    int status;  // 1 for an output that cannot be created, 2 for a bad command line
   };
-  for (const auto& arguments : cases) {
+  const std::vector<Case> cases = {
+      {{"--headless", "--snapshot", picture, "--record", missing}, 1},
+      {{"--headless", "--snapshot", picture, "--bogus"}, 2},
+      {{"--headless", "--snapshot", picture, "--keys", "\xC0\x9B"}, 2},
+      {{"--headless", "--snapshot", picture, "--record", twice, "--trace", twice}, 2},
+  };
+  for (const auto& [arguments, status] : cases) {
     std::ostringstream out;
     const RunResult result = run(arguments, run_canal, out);
-    EXPECT_EQ(result.status, 2) << result.err;
+    EXPECT_EQ(result.status, status) << result.err;
     EXPECT_TRUE(dir.names().empty()) << result.err;
   }
 }

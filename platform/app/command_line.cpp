@@ -194,8 +194,8 @@ is replaced only by complete new contents, through a temporary file beside it;
 a device, a FIFO or - (standard output) is written directly. No two outputs may
 name one file. A run that cannot start graphics writes none of them.
 
-Exit status: 0 after Esc or a closed window; 1 when graphics cannot start or an
-output could not be written; 2 for a bad command line; 3 for a headless run
+Exit status: 0 after Esc or a closed window; 1 when graphics cannot start, the
+display was lost, or an output could not be created or written; 2 for a bad command line; 3 for a headless run
 stopped by its script or --until; 128+N for a headless run ended by signal N
 (its outputs finished).
 )";

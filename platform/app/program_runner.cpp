@@ -114,8 +114,11 @@ int run_program(const std::vector<std::string_view>& arguments, void (*program)(
   }
   if (const auto problem = check_outputs(command)) {
     err << "canal: " << problem->message << '\n';
-    if (problem->usage_error) err << '\n' << usage_text();
-    return kBadCommandLine;
+    if (problem->usage_error) {
+      err << '\n' << usage_text();
+      return kBadCommandLine;
+    }
+    return kWriteFailed;  // an output that cannot be written, as when a write fails later
   }
   const Terminal terminal{out, err, in, err_is_terminal};
   if (command.headless) {

@@ -49,11 +49,11 @@ check menu-stops-at-0 3 '^stopped at 0 ms: no key left in the script$' \
   -- --headless --keys 'x' --snapshot "end:$work/menu.png"
 check esc-in-menu 0 '' -- --headless --keys '\e'
 check title-until 3 '^stopped at 2500 ms: time limit reached$' -- --headless --until 2500
-check unwritable-recording 2 'cannot write .*no/such/dir/a.gif' \
+check unwritable-recording 1 'cannot write .*no/such/dir/a.gif: No such file or directory' \
   -- --headless --keys x --record "$work/no/such/dir/a.gif"
 check recording-of-a-pass 3 '^stopped at 20800 ms' \
   -- --headless --keys '\r20\r{wait 100}x' --record "$work/low.gif"
-check unwritable-snapshot 2 'cannot write' -- --headless --keys x --snapshot "end:$work/no/such/dir/a.png"
+check unwritable-snapshot 1 'cannot write .*: No such file or directory' -- --headless --keys x --snapshot "end:$work/no/such/dir/a.png"
 
 # The PNG header: width 640, height 480, bit depth 4, colour type 3 (indexed).
 header=$(od -An -tx1 -j16 -N10 "$work/menu.png" 2>/dev/null | tr -d ' \n')
@@ -157,8 +157,8 @@ done
 # Outputs are opened only once the whole command line is valid.
 d=$work/early && mkdir "$d"
 run_in "$d" --headless --snapshot end:new.png --record /nonexistent/a.gif
-expect no-file-before-a-bad-output "status 2, no new.png" \
-  eval 'is_status 2 && err_has "cannot write /nonexistent/a.gif" && [[ -z $(names "$d") ]]'
+expect no-file-before-a-bad-output "status 1, no new.png" \
+  eval 'is_status 1 && err_has "cannot write /nonexistent/a.gif" && [[ -z $(names "$d") ]]'
 run_in "$d" --headless --snapshot end:new.png --keys $'\xc0\x9b'
 expect overlong-utf8-key "status 2, the byte named, no new.png" \
   eval 'is_status 2 && err_has "at byte 1: malformed UTF-8, an overlong form" && [[ -z $(names "$d") ]]'

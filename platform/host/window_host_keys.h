@@ -28,7 +28,7 @@ struct KeyPress {
   // Alt+Enter: the window switches between full screen and a window; nothing is delivered.
   bool toggles_fullscreen = false;
   // Pause and PrintScreen: a request of the person, not a key of the program.
-  std::optional<HostControl::Kind> control;
+  std::optional<HostControl::Kind> control{};
 };
 
 // Maps a key press given by its SDL key code and scan code values. Pause asks to pause or

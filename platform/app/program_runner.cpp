@@ -2,6 +2,7 @@
 
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -22,6 +23,7 @@ namespace {
 
 constexpr int kBadCommandLine = 2;
 constexpr int kWriteFailed = 1;
+constexpr int kDisplayLost = 1;
 
 // The streams of one run: the process's own terminal.
 struct Terminal {
@@ -104,16 +106,34 @@ class Outputs {
   std::unique_ptr<TraceWriter> trace_;
 };
 
+// Empties a function when it goes, together with what the function refers to.
+struct ForgetOnReturn {
+  std::function<void()>* function;
+  ~ForgetOnReturn() {
+    if (function != nullptr) *function = nullptr;
+  }
+};
+
 TimelineOptions timeline_options(const CommandLine& command) {
   return {command.keys, command.until_ms, command.speed};
 }
 
 // Runs the program on `host` with the command's outputs; says why a stopped run stopped.
-int run_on(Host& host, const CommandLine& command, void (*program)(), const Terminal& terminal) {
+// While it runs, `finish_abandoned` (when given) ends the outputs of a run that will never
+// return, with status 1: the host calls it when its display is gone.
+int run_on(Host& host, const CommandLine& command, void (*program)(), const Terminal& terminal,
+           std::function<void()>* finish_abandoned = nullptr) {
   Outputs outputs;
   if (!outputs.open(command, terminal.out, terminal.err)) return kBadCommandLine;
   Session session(host, timeline_options(command), terminal.out, terminal.in);
   outputs.observe(session);
+  const ForgetOnReturn forget{finish_abandoned};
+  if (finish_abandoned != nullptr) {
+    *finish_abandoned = [&] {
+      session.timeline().finish(session.machine().screen);
+      outputs.close(command, kDisplayLost, terminal.err);
+    };
+  }
   ProgressLine progress(session.timeline().limit_ms(), terminal.err);
   if (!host.is_live() && terminal.err_is_terminal && command.until_ms) {
     session.add_observer(progress);
@@ -135,8 +155,19 @@ int run_on(Host& host, const CommandLine& command, void (*program)(), const Term
 
 int run_window(const CommandLine& command, void (*program)(), const Terminal& terminal) {
 #ifdef CANAL_HAVE_WINDOW
-  WindowHost host(WindowOptions{command.scale, command.fullscreen});
-  return run_on(host, command, program, terminal);
+  std::function<void()> finish_abandoned;
+  WindowOptions options{.scale = command.scale,
+                        .fullscreen = command.fullscreen,
+                        .notes = &terminal.err,
+                        .on_display_lost = [&finish_abandoned] {
+                          if (finish_abandoned) finish_abandoned();
+                        }};
+  WindowHost host(std::move(options));
+  const int status = run_on(host, command, program, terminal, &finish_abandoned);
+  if (host.found_no_display()) {
+    terminal.err << "canal: no display for the window: set DISPLAY, or use --headless\n";
+  }
+  return status;
 #else
   (void)command;
   (void)program;

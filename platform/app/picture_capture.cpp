@@ -25,7 +25,12 @@ std::string base_name(std::time_t when) {
 // Claims a name that no file has, by creating it.
 std::optional<std::string> claim_name(const std::string& stem, std::string& error) {
   for (int n = 1; n <= kMostTries; ++n) {
-    std::string path = stem + (n == 1 ? "" : "-" + std::to_string(n)) + ".png";
+    std::string path = stem;
+    if (n > 1) {
+      path += '-';
+      path += std::to_string(n);
+    }
+    path += ".png";
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
       ::close(fd);
@@ -44,8 +49,8 @@ std::optional<std::string> claim_name(const std::string& stem, std::string& erro
 
 std::optional<std::string> capture_picture(const Framebuffer& screen, const std::string& directory,
                                            std::time_t when, std::ostream& err) {
-  const std::string folder = directory.empty() || directory.back() == '/' ? directory
-                                                                          : directory + "/";
+  const std::string folder =
+      directory.empty() || directory.back() == '/' ? directory : directory + "/";
   std::string error;
   const auto path = claim_name(folder + base_name(when), error);
   if (!path) {

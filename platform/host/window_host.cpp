@@ -110,6 +110,11 @@ class WindowHost::Window {
   // Starts SDL video and opens the window; nothing when there is no real display.
   static std::unique_ptr<Window> open(const WindowOptions& options, std::ostream& notes) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // SDL would otherwise back the window surface with an OpenGL texture and draw the whole
+    // window again for every update, the changed rectangle or not (on Mesa's software GL,
+    // some 1.5% of a core at scale 3 while a pass plays). The plain X framebuffer sends just
+    // the rectangle.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     prefer_x11_outside_wayland();
     use_utf8_locale();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return nullptr;
@@ -130,7 +135,6 @@ class WindowHost::Window {
 
   void present(const Framebuffer& screen, const Rect& changed) {
     screen_ = &screen;
-    if (std::exchange(cover_at_first_present_, false)) set_fullscreen(true);
     if (needs_full_redraw_) {
       redraw_all();
       return;
@@ -184,8 +188,7 @@ class WindowHost::Window {
   Window() = default;
 
   // The window is made hidden, so that a window manager can take it full screen before it is
-  // shown. Without one, a move right after showing does not hold on X; the window covers the
-  // display at the first present instead.
+  // shown; without one, the window covers the display itself once it is shown.
   bool create(const WindowOptions& options, std::ostream& notes) {
     if (!is_real_driver(SDL_GetCurrentVideoDriver())) return false;
     const int scale = window_scale(options.scale, notes);
@@ -196,7 +199,7 @@ class WindowHost::Window {
     sizes_itself_ = x11::lacks_window_manager(window_);
     if (options.fullscreen && !sizes_itself_) set_fullscreen(true);
     SDL_ShowWindow(window_);
-    cover_at_first_present_ = options.fullscreen && sizes_itself_;
+    if (options.fullscreen && sizes_itself_) set_fullscreen(true);
     if (SDL_GetWindowSurface(window_) == nullptr) return false;
     redraw_all();  // black until the program first presents
     SDL_StartTextInput();
@@ -218,38 +221,52 @@ class WindowHost::Window {
       colours[static_cast<std::size_t>(i)] = SDL_MapRGB(surface->format, c.r, c.g, c.b);
     }
     if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    const int bytes_per_pixel = surface->format->BytesPerPixel;
+    const auto row_bytes =
+        static_cast<std::size_t>(area.w) * static_cast<std::size_t>(bytes_per_pixel);
+    const std::uint8_t* scaled_row = nullptr;
     for (int row = 0; row < area.h; ++row) {
-      const std::uint8_t* in = screen_->row((area.y - p.top + row) / s);
       auto* out = static_cast<std::uint8_t*>(surface->pixels) +
                   static_cast<std::ptrdiff_t>(area.y + row) * surface->pitch +
-                  static_cast<std::ptrdiff_t>(area.x) * surface->format->BytesPerPixel;
-      put_row(surface->format->BytesPerPixel, out, in, (area.x - p.left), area.w, s, colours);
+                  static_cast<std::ptrdiff_t>(area.x) * bytes_per_pixel;
+      if (row % s != 0) {
+        std::memcpy(out, scaled_row, row_bytes);  // the same picture row once more
+        continue;
+      }
+      const std::uint8_t* in = screen_->row(changed.top + row / s) + changed.left;
+      put_row(bytes_per_pixel, out, in, area.w, s, colours);
+      scaled_row = out;
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     return area;
   }
 
-  // Writes `width` surface pixels from surface column `x0` (relative to the picture), each the
-  // colour of picture pixel x / scale, in the surface's pixel size.
-  static void put_row(int bytes_per_pixel, std::uint8_t* out, const std::uint8_t* in, int x0,
-                      int width, int scale,
-                      const std::array<std::uint32_t, kColourCount>& colours) {
+  // Writes `width` surface pixels in the surface's pixel size: each pixel of `in` `scale` times.
+  static void put_row(int bytes_per_pixel, std::uint8_t* out, const std::uint8_t* in, int width,
+                      int scale, const std::array<std::uint32_t, kColourCount>& colours) {
+    if (bytes_per_pixel == 4) {
+      put_row_32(out, in, width, scale, colours);
+      return;
+    }
     for (int i = 0; i < width; ++i) {
-      const std::uint32_t pixel = colours[in[(x0 + i) / scale] & 0x0F];
-      switch (bytes_per_pixel) {
-        case 4:
-          std::memcpy(out + i * 4, &pixel, 4);
-          break;
-        case 2: {
-          const auto half = static_cast<std::uint16_t>(pixel);
-          std::memcpy(out + i * 2, &half, 2);
-          break;
-        }
-        default:
-          std::memcpy(out + i * bytes_per_pixel, &pixel,
-                      static_cast<std::size_t>(bytes_per_pixel));  // little-endian
-          break;
+      const std::uint32_t pixel = colours[in[i / scale] & 0x0F];
+      if (bytes_per_pixel == 2) {
+        const auto half = static_cast<std::uint16_t>(pixel);
+        std::memcpy(out + i * 2, &half, 2);
+      } else {
+        std::memcpy(out + i * bytes_per_pixel, &pixel,
+                    static_cast<std::size_t>(bytes_per_pixel));  // little-endian
       }
+    }
+  }
+
+  // The common surface, 32 bits a pixel: one colour look-up for every picture pixel.
+  static void put_row_32(std::uint8_t* out, const std::uint8_t* in, int width, int scale,
+                         const std::array<std::uint32_t, kColourCount>& colours) {
+    for (int x = 0, i = 0; i < width; ++x) {
+      const std::uint32_t pixel = colours[in[x] & 0x0F];
+      for (int k = 0; k < scale && i < width; ++k, ++i)
+        std::memcpy(out + static_cast<std::ptrdiff_t>(i) * 4, &pixel, 4);
     }
   }
 
@@ -348,8 +365,7 @@ class WindowHost::Window {
   bool swallow_next_text_ = false;
   bool fullscreen_ = false;
   bool sizes_itself_ = false;  // no window manager: full screen is the window's own size
-  bool cover_at_first_present_ = false;
-  SDL_Rect windowed_{};  // where the window was before it covered the display
+  SDL_Rect windowed_{};        // where the window was before it covered the display
   Pushed pushed_;
 };
 

@@ -108,13 +108,17 @@ title() { xprop -id "$window" _NET_WM_NAME 2>/dev/null; }
 # Starts canal in $work/run with the arguments given and waits for its window.
 launch() {
   mkdir -p "$work/run"
-  # In a sanitizer build, leak checking is off for the windowed run: the desktop libraries
-  # behind SDL keep memory until the process ends.
+  # In a sanitizer build, leak checking is off for runs that start SDL: the desktop libraries
+  # behind it (D-Bus) keep memory until the process ends.
   (cd "$work/run" && ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
     exec env -u SDL_VIDEODRIVER "$canal" "$@") >"$work/canal.out" 2>"$work/canal.err" &
   canal_pid=$!
-  window=$(timeout 20 xdotool search --sync --pid "$canal_pid" --class '^canal$' 2>/dev/null |
-    head -n 1)
+  window=
+  for _ in $(seq 400); do  # more often than xdotool's --sync, which looks twice a second
+    window=$(xdotool search --pid "$canal_pid" --class '^canal$' 2>/dev/null | head -n 1)
+    [[ -n $window ]] && break
+    sleep 0.05
+  done
   [[ -n $window ]] || abort "no window of class canal appeared for: canal $*"
 }
 
@@ -158,7 +162,7 @@ check_no_display() {
   for display in "" ":97"; do
     status=0
     env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR DISPLAY="$display" \
-      timeout 20 "$canal" </dev/null >"$work/nodisplay.out" 2>"$work/nodisplay.err" || status=$?
+      ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" timeout 20 "$canal" </dev/null >"$work/nodisplay.out" 2>"$work/nodisplay.err" || status=$?
     err=$(cat "$work/nodisplay.err")
     if [[ $status -eq 1 ]] &&
       grep -q "^Graphics error:Graphics hardware not detected" "$work/nodisplay.out" &&

@@ -201,6 +201,85 @@ TEST(LiveTimeline, SpeedScalesProgramTimeAgainstTheClock) {
   EXPECT_EQ(host.clock_ms(), 700u);
 }
 
+// A real host wakes a little after the time it was asked for, and a program that draws takes
+// real time too; a stall (a busy machine) makes a wait end far too late.
+class LateHost : public FakeLiveHost {
+ public:
+  void sleep_until(std::uint64_t clock) override {
+    FakeLiveHost::sleep_until(clock + (stall_at_ && clock >= *stall_at_ ? stall_ms_ : 1));
+    if (stall_at_ && clock >= *stall_at_) stall_at_.reset();
+  }
+  void stall_once(std::uint64_t at, std::uint64_t ms) {
+    stall_at_ = at;
+    stall_ms_ = ms;
+  }
+
+ private:
+  std::optional<std::uint64_t> stall_at_;
+  std::uint64_t stall_ms_ = 0;
+};
+
+// Delays one after another, as an animation does them: each from the program time it starts at.
+void animate(Timeline& timeline, int delays, std::uint64_t delay_ms) {
+  Framebuffer screen;
+  KeyQueue keys;
+  for (int i = 0; i < delays; ++i) {
+    screen.set(0, 0, static_cast<std::uint8_t>(i % 16));
+    timeline.wait(screen, keys, timeline.now_ms() + delay_ms);
+  }
+}
+
+TEST(LiveTimeline, WakingLateDoesNotAddUpOverADelayLoop) {
+  LateHost host;
+  Timeline timeline(host, {});
+  animate(timeline, 100, 10);
+  EXPECT_EQ(timeline.now_ms(), 1000u);
+  EXPECT_LE(host.clock_ms(), 1001u) << "a millisecond late at every wake would make 1100";
+}
+
+TEST(LiveTimeline, AfterAStallTheProgramGoesOnFromTheClockInsteadOfRushing) {
+  LateHost host;
+  host.stall_once(50, 500);
+  Timeline timeline(host, {});
+  animate(timeline, 10, 10);
+  EXPECT_GE(timeline.now_ms(), 550u) << "the program time of the stall is not made up";
+  EXPECT_LE(host.clock_ms(), timeline.now_ms() + 1);
+}
+
+TEST(LiveTimeline, ProgramTimeStandsBetweenWaitsOnlyAShortWhile) {
+  FakeLiveHost host;
+  Timeline timeline(host, {});
+  Framebuffer screen;
+  KeyQueue keys;
+  timeline.wait(screen, keys, 200);
+  host.sleep_until(205);  // the program draws
+  EXPECT_EQ(timeline.now_ms(), 200u);
+  host.sleep_until(500);  // the program polls the keyboard without waiting
+  timeline.poll(screen, keys);
+  EXPECT_EQ(timeline.now_ms(), 500u);
+}
+
+// Opening a window takes a real host a good part of a second.
+class SlowDisplayHost : public FakeLiveHost {
+ public:
+  bool open_display() override {
+    sleep_until(clock_ms() + 300);
+    return true;
+  }
+};
+
+TEST(LiveTimeline, OpeningTheDisplayTakesNoProgramTime) {
+  SlowDisplayHost host;
+  Timeline timeline(host, {keys_from("{at 100}k")});
+  Framebuffer screen;
+  KeyQueue keys;
+  ASSERT_TRUE(timeline.open_display());
+  EXPECT_EQ(timeline.now_ms(), 0u);
+  timeline.wait(screen, keys, std::nullopt);
+  EXPECT_EQ(keys.pop(), 'k');
+  EXPECT_EQ(host.clock_ms(), 400u) << "the key of 100 ms comes 100 ms after the window opened";
+}
+
 TEST(LiveTimeline, ScriptedKeysComeAtTheirProgramTimeBesideTheKeyboard) {
   FakeLiveHost host;
   host.key_at(100, 'a');

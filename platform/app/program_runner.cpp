@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <ctime>
+#include <functional>
 #include <ostream>
 
 #include "platform/app/build_info.h"
@@ -24,6 +25,7 @@ namespace {
 
 constexpr int kBadCommandLine = 2;
 constexpr int kWriteFailed = 1;
+constexpr int kDisplayLost = 1;
 
 // The streams of one run: the process's own terminal.
 struct Terminal {
@@ -33,12 +35,23 @@ struct Terminal {
   bool err_is_terminal;
 };
 
+// Empties a function when it goes, together with what the function refers to.
+struct ForgetOnReturn {
+  std::function<void()>* function;
+  ~ForgetOnReturn() {
+    if (function != nullptr) *function = nullptr;
+  }
+};
+
 TimelineOptions timeline_options(const CommandLine& command) {
   return {command.keys, command.until_ms, command.speed};
 }
 
 // Runs the program on `host` with the command's outputs; says why a stopped run stopped.
-int run_on(Host& host, const CommandLine& command, void (*program)(), const Terminal& terminal) {
+// While it runs, `finish_abandoned` (when given) ends the outputs of a run that will never
+// return, with status 1: the host calls it when its display is gone.
+int run_on(Host& host, const CommandLine& command, void (*program)(), const Terminal& terminal,
+           std::function<void()>* finish_abandoned = nullptr) {
   // From here a signal only asks the run to end, so that no output is left half-done.
   const EndSignals signals;
   DisplayWatch display(host);
@@ -46,6 +59,13 @@ int run_on(Host& host, const CommandLine& command, void (*program)(), const Term
   if (!outputs.open()) return kWriteFailed;
   Session session(display, timeline_options(command), terminal.out, terminal.in);
   session.add_observer(outputs);
+  const ForgetOnReturn forget{finish_abandoned};
+  if (finish_abandoned != nullptr) {
+    *finish_abandoned = [&] {
+      session.timeline().finish(session.machine().screen);
+      outputs.close(kDisplayLost);
+    };
+  }
   ProgressLine progress(session.timeline().limit_ms(), terminal.err);
   if (!host.is_live() && terminal.err_is_terminal && command.until_ms) {
     session.add_observer(progress);
@@ -77,8 +97,19 @@ int standard_output_status(std::ostream& out, std::ostream& err) {
 
 int run_window(const CommandLine& command, void (*program)(), const Terminal& terminal) {
 #ifdef CANAL_HAVE_WINDOW
-  WindowHost host(WindowOptions{command.scale, command.fullscreen});
-  return run_on(host, command, program, terminal);
+  std::function<void()> finish_abandoned;
+  WindowOptions options{.scale = command.scale,
+                        .fullscreen = command.fullscreen,
+                        .notes = &terminal.err,
+                        .on_display_lost = [&finish_abandoned] {
+                          if (finish_abandoned) finish_abandoned();
+                        }};
+  WindowHost host(std::move(options));
+  const int status = run_on(host, command, program, terminal, &finish_abandoned);
+  if (host.found_no_display()) {
+    terminal.err << "canal: no display for the window: set DISPLAY, or use --headless\n";
+  }
+  return status;
 #else
   (void)command;
   (void)program;

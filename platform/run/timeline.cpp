@@ -14,6 +14,11 @@ constexpr std::uint64_t kRunAfterLastKeyMs = 60 * 60 * 1000;
 // The longest a live host sleeps before the timeline looks at signals and notices again.
 constexpr std::uint64_t kWakeIntervalMs = 50;
 constexpr std::uint64_t kNoticeMs = 3000;
+// A live run's program time stands still between waits for at most this long behind the clock:
+// a wait that ends later after its deadline (a stalled machine) gives up the lost time instead
+// of making it up by rushing through the next delays, and a program that polls the keyboard
+// without waiting sees time go on.
+constexpr std::uint64_t kMostLateMs = 100;
 constexpr int kStoppedStatus = 3;
 
 std::optional<std::uint64_t> earliest(std::optional<std::uint64_t> a,
@@ -68,10 +73,25 @@ Timeline::Timeline(Host& host, TimelineOptions options)
           options.until_ms.value_or(live_ ? UINT64_MAX : script_.last_time() + kRunAfterLastKeyMs)),
       speed_(live_ ? options.speed : 1.0),
       anchor_clock_(host.clock_ms()),
-      presented_(std::make_unique<Framebuffer>()) {}
+      presented_(std::make_unique<Framebuffer>()) {
+  if (live_) held_ms_ = 0;  // before its first wait, too, drawing takes the program no time
+}
+
+bool Timeline::open_display() {
+  const std::uint64_t before = now_ms();
+  const bool open = host_.open_display();
+  if (live_ && !paused_) move_to(before);
+  return open;
+}
 
 std::uint64_t Timeline::now_ms() {
   if (paused_) return anchor_ms_;
+  const std::uint64_t running = running_ms();
+  if (held_ms_ && running <= *held_ms_ + kMostLateMs) return *held_ms_;
+  return running;
+}
+
+std::uint64_t Timeline::running_ms() {
   const std::uint64_t clock = host_.clock_ms();
   const std::uint64_t elapsed = clock > anchor_clock_ ? clock - anchor_clock_ : 0;
   if (speed_ == 1.0) return anchor_ms_ + elapsed;
@@ -92,11 +112,15 @@ void Timeline::move_to(std::uint64_t ms) {
 }
 
 void Timeline::wait(Framebuffer& screen, KeyQueue& keys, std::optional<std::uint64_t> deadline_ms) {
+  held_ms_.reset();
   while (true) {
     turn(screen, keys);
     if (!paused_ || stepping_) {
       const std::uint64_t now = now_ms();
-      if (deadline_ms ? now >= *deadline_ms : !keys.empty()) return;
+      if (deadline_ms ? now >= *deadline_ms : !keys.empty()) {
+        if (live_) held_ms_ = deadline_ms.value_or(now);
+        return;
+      }
     }
     sleep(deadline_ms);
   }

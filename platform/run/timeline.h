@@ -53,7 +53,9 @@ class Timeline {
   void add_observer(ScreenObserver& observer) { observers_.push_back(&observer); }
   void set_picture_saver(PictureSaver saver) { save_picture_ = std::move(saver); }
 
-  bool open_display() { return host_.open_display(); }
+  // The host's open_display(). The real time that opening a display takes is none of the
+  // program's: program time stands still across it.
+  bool open_display();
   // Program time in milliseconds.
   std::uint64_t now_ms();
 
@@ -83,6 +85,8 @@ class Timeline {
   void sleep(std::optional<std::uint64_t> deadline_ms);
   void update_indication(bool keys_waiting);
   void set_paused(bool paused, KeyQueue& keys);
+  // Program time as the clock makes it, from the anchor.
+  std::uint64_t running_ms();
   // Makes program time `ms` now (a step or a jump of a host that is not live).
   void move_to(std::uint64_t ms);
   std::uint64_t clock_for(std::uint64_t ms);
@@ -100,6 +104,10 @@ class Timeline {
   std::uint64_t anchor_ms_ = 0;
   std::uint64_t anchor_clock_ = 0;
   bool paused_ = false;
+  // A live run's program time from the end of a wait to the start of the next: the time the
+  // wait was for, not when the host woke, so that neither the lateness of every wake nor the
+  // time drawing takes adds up over a loop of delays.
+  std::optional<std::uint64_t> held_ms_;
   bool stepping_ = false;  // paused, but running on to the next change of the picture
   std::deque<std::uint8_t> held_keys_;
 

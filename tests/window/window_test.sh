@@ -1,18 +1,32 @@
 #!/usr/bin/env bash
-# Drives the real window of canal once, on a virtual X display:
-#  - without any display the program reports the graphics error and ends with status 1;
-#  - with one, its window "canal" opens at scale 1 and sleeps while the title screen blinks;
-#  - a key leaves the title screen and the window shows the menu box, with its exact colours;
-#  - SIGTERM ends the program with status 0, its recording and trace finished and in place.
-# Needs Xvfb, xdotool and ImageMagick (import, convert, identify).
+# Drives the real window of canal on a virtual X display without a window manager (1600 x 1200),
+# as a lecturer uses it:
+#  - without a display: the program's graphics error, then one hint on stderr and nothing else;
+#  - the window sleeps while the title screen blinks, and shows the menu exactly;
+#  - Pause freezes program time (a regulator that engages at 3200 ms stays black while paused
+#    and engages on time after resuming), Space and Right step while paused, keys typed while
+#    paused reach the program only after resuming, and the title says paused and how to go on;
+#  - PrintScreen writes one exact 4-bit PNG, named by the time and never over another file,
+#    here or in --capture-dir, paused too, and the title names it for three seconds;
+#  - --scale larger than the desktop is cut down with a note; a resized window is redrawn whole,
+#    centred at the factor that fits;
+#  - full screen (--fullscreen and Alt+Enter) covers the display, the picture centred at a whole
+#    factor with black around it;
+#  - a lost display (the window killed, the X server killed) finishes the GIF and the trace,
+#    says so and ends with status 1; SIGTERM ends the program with status 0.
+# Needs Xvfb, xdotool, xprop, xwininfo and ImageMagick (import, convert, compare, identify).
+# WINDOW_TEST_SHOTS=DIR keeps the screenshots of the window, paused and full screen there.
 # Usage: window_test.sh PATH-TO-CANAL
 set -u
 
-canal=${1:?usage: window_test.sh PATH-TO-CANAL}
+canal=$(realpath "${1:?usage: window_test.sh PATH-TO-CANAL}")
 work=$(mktemp -d)
+shots=${WINDOW_TEST_SHOTS:-}
 xvfb_pid=
 canal_pid=
+window=
 failures=0
+readonly screen_w=1600 screen_h=1200
 
 cleanup() {
   [[ -n $canal_pid ]] && kill -KILL "$canal_pid" 2>/dev/null
@@ -34,27 +48,139 @@ abort() {
   exit 1
 }
 
-for tool in Xvfb xdotool import convert identify; do
+for tool in Xvfb xdotool xprop xwininfo import convert compare identify; do
   command -v "$tool" >/dev/null || abort "$tool is not installed"
 done
 
-# Without a display: the graphics start-up fails, its message is printed, and the key that the
-# failure path waits for is the end of standard input.
-check_no_display() {
-  local status=0
-  env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 "$canal" </dev/null \
-    >"$work/nodisplay.out" 2>/dev/null || status=$?
-  if [[ $status -eq 1 ]] && grep -q "Graphics error:Graphics hardware not detected" \
-    "$work/nodisplay.out"; then
-    pass "without a display: graphics error, status 1"
+now_ms() { date +%s%3N; }
+
+# ---- pictures
+
+# The pictures the window must show, from headless runs of the same program.
+make_references() {
+  "$canal" --headless --keys 'x' --snapshot "end:$work/ref_menu.png" 2>/dev/null
+  "$canal" --headless --keys '\r\r' --snapshot "end:$work/ref_prompt.png" 2>/dev/null
+  "$canal" --headless --keys '\r\r20' --snapshot "end:$work/ref_prompt_20.png" 2>/dev/null
+  [[ -s $work/ref_menu.png && -s $work/ref_prompt.png && -s $work/ref_prompt_20.png ]] ||
+    abort "headless reference pictures were not written"
+}
+
+shot() { import -window "${2:-$window}" "$1" 2>/dev/null; }
+
+# The colour as RRGGBB of pixel (x, y) of picture $1.
+pixel() {
+  convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | grep -o '#[0-9A-Fa-f]\{6\}' |
+    tr -d '#' | tr 'a-f' 'A-F'
+}
+
+# Prints how many pixels differ between two pictures of one size.
+differing() { compare -metric AE "$1" "$2" null: 2>&1; }
+same_picture() { [[ $(differing "$1" "$2") == 0 ]]; }
+
+# The 640 x 480 picture that shot $1 shows at scale $2 from (left $3, top $4), into $5.
+logical() {
+  convert "$1" -crop "$((640 * $2))x$((480 * $2))+$3+$4" +repage -sample 640x480 "$5"
+}
+
+# True when everything of shot $1 outside the picture at scale $2, (left $3, top $4) is black.
+black_around() {
+  local right=$(($3 + 640 * $2 - 1)) bottom=$(($4 + 480 * $2 - 1))
+  [[ $(convert "$1" -fill black -draw "rectangle $3,$4 $right,$bottom" -format '%[max]' info:) == 0 ]]
+}
+
+# Retakes shot $1 until its picture at scale $3 from ($4, $5) is reference $2, for 10 s at most.
+await_picture() {
+  for _ in $(seq 50); do
+    shot "$1" "${6:-$window}"
+    logical "$1" "$3" "$4" "$5" "$1.logical.png"
+    same_picture "$1.logical.png" "$2" && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
+keep_shot() { [[ -n $shots ]] && mkdir -p "$shots" && cp "$1" "$shots/$2"; }
+
+# ---- the program
+
+title() { xprop -id "$window" _NET_WM_NAME 2>/dev/null; }
+
+# Starts canal in $work/run with the arguments given and waits for its window.
+launch() {
+  mkdir -p "$work/run"
+  # In a sanitizer build, leak checking is off for runs that start SDL: the desktop libraries
+  # behind it (D-Bus) keep memory until the process ends.
+  (cd "$work/run" && ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+    exec env -u SDL_VIDEODRIVER "$canal" "$@") >"$work/canal.out" 2>"$work/canal.err" &
+  canal_pid=$!
+  window=
+  for _ in $(seq 400); do  # more often than xdotool's --sync, which looks twice a second
+    window=$(xdotool search --pid "$canal_pid" --class '^canal$' 2>/dev/null | head -n 1)
+    [[ -n $window ]] && break
+    sleep 0.05
+  done
+  [[ -n $window ]] || abort "no window of class canal appeared for: canal $*"
+}
+
+key() { xdotool key --window "$window" "$@"; }
+
+# Ends the running program with SIGTERM; its exit status in $ended_status.
+end_canal() {
+  kill -TERM "$canal_pid" 2>/dev/null
+  await_end
+}
+
+# Waits up to 10 s for the program to end; its exit status in $ended_status (255 if it hangs).
+await_end() {
+  ended_status=255
+  for _ in $(seq 100); do
+    kill -0 "$canal_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$canal_pid" 2>/dev/null; then
+    kill -KILL "$canal_pid"
+    wait "$canal_pid" 2>/dev/null
   else
-    fail "without a display: status $status, output: $(head -c 300 "$work/nodisplay.out")"
+    wait "$canal_pid"
+    ended_status=$?
   fi
+  canal_pid=
+}
+
+geometry() {
+  xwininfo -id "$window" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+    /Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h "+" x "+" y}'
+}
+
+# ---- the checks
+
+# Without a display (none named, or one that is not there): the graphics start-up fails, the
+# program's two texts are printed, the key they wait for is the end of standard input, and
+# stderr holds the hint alone, without the complaints of the libraries SDL tries.
+check_no_display() {
+  local display status err
+  for display in "" ":97"; do
+    status=0
+    env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR DISPLAY="$display" \
+      ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" timeout 20 "$canal" </dev/null >"$work/nodisplay.out" 2>"$work/nodisplay.err" || status=$?
+    err=$(cat "$work/nodisplay.err")
+    if [[ $status -eq 1 ]] &&
+      grep -q "^Graphics error:Graphics hardware not detected" "$work/nodisplay.out" &&
+      grep -q "Press any key to halt:" "$work/nodisplay.out" &&
+      [[ $err == "canal: no display for the window: set DISPLAY, or use --headless" ]]; then
+      pass "without a display (DISPLAY='$display'): graphics error, status 1, one hint on stderr"
+    else
+      fail "without a display (DISPLAY='$display'): status $status, stdout:" \
+        "$(head -c 300 "$work/nodisplay.out"), stderr: $err"
+    fi
+  done
 }
 
 # Starts Xvfb on a display number of its own choosing; sets DISPLAY.
 start_xvfb() {
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
+  rm -f "$work/display"
+  Xvfb -displayfd 3 -screen 0 "${screen_w}x${screen_h}x24" -nolisten tcp 3>"$work/display" \
+    2>"$work/xvfb.err" &
   xvfb_pid=$!
   for _ in $(seq 100); do
     [[ -s $work/display ]] && break
@@ -63,17 +189,6 @@ start_xvfb() {
   [[ -s $work/display ]] || abort "Xvfb did not start: $(cat "$work/xvfb.err")"
   DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
   export DISPLAY
-}
-
-start_canal() {
-  # In a sanitizer build, leak checking is off for the windowed run: the desktop libraries
-  # behind SDL (D-Bus, the GL driver) keep memory until the process ends.
-  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" env -u SDL_VIDEODRIVER "$canal" --scale 1 \
-    --record "$work/window.gif" --trace "$work/window.json" >"$work/canal.out" 2>"$work/canal.err" &
-  canal_pid=$!
-  window=$(timeout 20 xdotool search --sync --class '^canal$' 2>/dev/null | head -n 1)
-  [[ -n $window ]] || abort "no window of class canal appeared"
-  pass "window opened ($window)"
 }
 
 # CPU clock ticks (user + system) that the program has used so far.
@@ -95,48 +210,313 @@ check_sleeps_while_animating() {
   fi
 }
 
-# The colour as RRGGBB of logical pixel (x, y) in the last screenshot; the window is unscaled.
-pixel() {
-  convert "$work/shot.png" -crop "1x1+$1+$2" -depth 8 txt:- | grep -o '#[0-9A-Fa-f]\{6\}' |
-    tr -d '#' | tr 'a-f' 'A-F'
+check_menu_shows() {
+  if await_picture "$work/menu.png" "$work/ref_menu.png" 1 0 0; then
+    pass "menu shown exactly as the headless run draws it"
+    keep_shot "$work/menu.png" window-menu.png
+  else
+    fail "menu not shown: $(differing "$work/menu.png.logical.png" "$work/ref_menu.png") pixels differ"
+  fi
 }
 
-# The menu box: blue inside, light green outline. The menu follows the key after the program
-# has drawn it and waits, so the screenshot is retaken until it shows up or time runs out.
-check_menu_shows() {
-  local inside outline
-  for _ in $(seq 50); do
-    import -window "$window" "$work/shot.png" 2>/dev/null
-    inside=$(pixel 100 445)
-    outline=$(pixel 15 420)
-    [[ $inside == 0000AA && $outline == 55FF55 ]] && break
-    sleep 0.2
-  done
-  if [[ $inside == 0000AA && $outline == 55FF55 ]]; then
-    pass "menu box shown: (100,445) $inside, (15,420) $outline"
+# The pictures PrintScreen saved in directory $1, one a line.
+saved_pictures() { find "$1" -maxdepth 1 -name 'canal-*.png' -newer "$work/ref_menu.png" | sort; }
+
+# The saved picture: the screen exactly, 640 x 480, 4-bit indexed.
+check_saved_picture() {
+  local file=$1 what=$2 expected=$3 format
+  format=$(identify -format '%w %h %[png:IHDR.bit-depth-orig] %[png:IHDR.color-type-orig]' "$file")
+  if [[ $format == "640 480 4 3" ]] && same_picture "$file" "$expected"; then
+    pass "$what: $(basename "$file") is the screen, 640 x 480, 4-bit indexed"
   else
-    fail "menu box not shown: (100,445) is '$inside' (want 0000AA), (15,420) '$outline' (want 55FF55)"
+    fail "$what: $(basename "$file") is '$format' (want '640 480 4 3')," \
+      "$(differing "$file" "$expected") pixels differ from the screen"
   fi
+}
+
+# PrintScreen in the menu: one picture in the current directory, named by the date and time,
+# named in the title for three seconds.
+check_print_screen() {
+  local files name
+  key Print
+  sleep 0.5
+  files=$(saved_pictures "$work/run")
+  name=$(basename "$files")
+  if [[ $(wc -l <<<"$files") -eq 1 && $name =~ ^canal-[0-9]{8}-[0-9]{6}\.png$ ]]; then
+    pass "PrintScreen saved one picture here: $name"
+  else
+    fail "PrintScreen saved '$files' (want one canal-YYYYMMDD-HHMMSS.png)"
+    return
+  fi
+  check_saved_picture "$files" "PrintScreen in the menu" "$work/ref_menu.png"
+  if title | grep -qF "збережено $name"; then
+    pass "the title names the saved picture: $(title | sed 's/.*— збережено/збережено/')"
+  else
+    fail "the title does not name the saved picture: $(title)"
+  fi
+  sleep 3
+  if title | grep -qF "$name"; then
+    fail "the title still names the picture after 3.5 s: $(title)"
+  else
+    pass "the title no longer names the picture after 3.5 s"
+  fi
+  rm -f "$files"
+}
+
+# A picture never replaces a file: files already named for the coming seconds stay as they
+# are, and the picture takes the next free number.
+check_print_screen_keeps_files() {
+  local second stamp files
+  for second in 0 1 2 3 4 5; do
+    stamp=$(date -d "@$(($(date +%s) + second))" +canal-%Y%m%d-%H%M%S)
+    echo keep >"$work/run/$stamp.png"
+    echo keep >"$work/run/$stamp-2.png"
+  done
+  touch -d '-1 hour' "$work"/run/canal-*.png
+  key Print
+  sleep 0.5
+  files=$(saved_pictures "$work/run")
+  if [[ $(wc -l <<<"$files") -eq 1 && $(basename "$files") =~ ^canal-[0-9]{8}-[0-9]{6}-3\.png$ ]] &&
+    [[ $(cat "$work"/run/canal-*-[0-9][0-9][0-9][0-9][0-9][0-9].png "$work"/run/canal-*-2.png |
+      sort -u) == keep ]]; then
+    pass "PrintScreen beside taken names saved $(basename "$files") and left the others alone"
+  else
+    fail "PrintScreen beside taken names saved '$files'; the others:" \
+      "$(ls "$work/run")"
+  fi
+  rm -f "$work"/run/canal-*.png
 }
 
 check_sigterm_ends_with_0() {
-  local status
-  kill -TERM "$canal_pid"
-  for _ in $(seq 50); do
-    kill -0 "$canal_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$canal_pid" 2>/dev/null; then
-    fail "program still running 5 s after SIGTERM"
-    return
-  fi
-  wait "$canal_pid"
-  status=$?
-  canal_pid=
-  if [[ $status -eq 0 ]]; then
+  end_canal
+  if [[ $ended_status -eq 0 ]]; then
     pass "SIGTERM ended the program with status 0"
   else
-    fail "SIGTERM ended the program with status $status"
+    fail "SIGTERM ended the program with status $ended_status"
+  fi
+}
+
+# The colour of regulator 2 (centre 455, 196) in a shot of a window at scale 1.
+regulator_2() { pixel "$1" 455 196; }
+
+# Pause at about 0.8 s of a low-flow demonstration: regulator 2, which engages at 3200 ms of
+# program time, stays black for 4 s of pause, the picture does not move, and it engages the
+# remaining program time after resuming. The program time at the pause is read back from the
+# trace's end: the program time at SIGTERM less the real time since resuming.
+check_pause_freezes_program_time() {
+  local t_pause t_resume t_engaged t_end end_ms at_pause waited expected colour
+  launch --scale 1 --keys '\r20\r' --trace "$work/pause.trace" --capture-dir "$work/pictures"
+  sleep 0.8
+  key Pause
+  t_pause=$(now_ms)
+  sleep 0.3
+  shot "$work/paused_a.png"
+  if title | grep -qF "пауза: Пробіл або → — крок, Pause — далі"; then
+    pass "the title says paused and how to go on: $(title | sed 's/^[^=]*= //')"
+  else
+    fail "the title does not say paused: $(title)"
+  fi
+  if title | grep -qF "canal — Канал: регулювання рівня води"; then
+    pass "_NET_WM_NAME holds the Ukrainian title"
+  else
+    fail "_NET_WM_NAME is not the Ukrainian title: $(title)"
+  fi
+  sleep 3.7
+  shot "$work/paused_b.png"
+  keep_shot "$work/paused_b.png" window-paused.png
+  title >"$work/paused.title"
+  colour=$(regulator_2 "$work/paused_b.png")
+  if [[ $colour == 000000 ]] && same_picture "$work/paused_a.png" "$work/paused_b.png"; then
+    pass "paused for 4 s: regulator 2 still black, the picture unchanged"
+  else
+    fail "paused for 4 s: regulator 2 is $colour (want 000000)," \
+      "$(differing "$work/paused_a.png" "$work/paused_b.png") pixels moved"
+  fi
+  check_print_screen_while_paused
+  key Pause
+  t_resume=$(now_ms)
+  t_engaged=
+  for _ in $(seq 100); do
+    shot "$work/resumed.png"
+    if [[ $(regulator_2 "$work/resumed.png") == FF5555 ]]; then
+      t_engaged=$(now_ms)
+      break
+    fi
+  done
+  t_end=$(now_ms)
+  end_canal
+  [[ -n $t_engaged ]] || {
+    fail "regulator 2 did not engage within $((t_end - t_resume)) ms after resuming"
+    return
+  }
+  end_ms=$(grep -o '"ms":[0-9]*,"event":"end"' "$work/pause.trace" | grep -o '[0-9]\+' | head -n 1)
+  at_pause=$((end_ms - (t_end - t_resume)))
+  waited=$((t_engaged - t_resume))
+  expected=$((3200 - at_pause))
+  echo "  paused at about $at_pause ms of program time for $((t_resume - t_pause)) ms;" \
+    "regulator 2 engaged $waited ms after resuming (expected $expected ms)"
+  if ((at_pause >= 300 && at_pause <= 2500 && waited >= expected - 250 && waited <= expected + 300)); then
+    pass "regulator 2 engaged $waited ms after resuming: program time stood still while paused"
+  else
+    fail "regulator 2 engaged $waited ms after resuming, paused at $at_pause ms (want about $expected)"
+  fi
+}
+
+# PrintScreen while paused, with --capture-dir: the picture goes there, and it is the screen.
+check_print_screen_while_paused() {
+  local files
+  mkdir -p "$work/pictures"
+  key Print
+  sleep 0.5
+  files=$(saved_pictures "$work/pictures")
+  if [[ $(wc -l <<<"$files") -eq 1 && -n $files && -z $(saved_pictures "$work/run") ]]; then
+    pass "PrintScreen while paused saved one picture in --capture-dir"
+    check_saved_picture "$files" "PrintScreen while paused" "$work/paused_b.png"
+  else
+    fail "PrintScreen while paused saved '$files' in --capture-dir," \
+      "'$(saved_pictures "$work/run")' here"
+  fi
+}
+
+# While paused, Space and Right each step on to the next change of the picture and the run stays
+# paused.
+check_steps_while_paused() {
+  local step
+  launch --scale 1 --keys '\r20\r'
+  sleep 1.5
+  key Pause
+  sleep 0.3
+  shot "$work/step_0.png"
+  for step in space Right; do
+    key "$step"
+    sleep 0.4
+    shot "$work/step_a.png"
+    sleep 0.8
+    shot "$work/step_b.png"
+    if ! same_picture "$work/step_0.png" "$work/step_a.png" &&
+      same_picture "$work/step_a.png" "$work/step_b.png" && title | grep -qF "пауза"; then
+      pass "while paused, $step stepped to a new picture ($(differing "$work/step_0.png" \
+        "$work/step_a.png") pixels changed) and the run stayed paused"
+    else
+      fail "while paused, $step: $(differing "$work/step_0.png" "$work/step_a.png") pixels" \
+        "changed, then $(differing "$work/step_a.png" "$work/step_b.png"); title: $(title)"
+    fi
+    cp "$work/step_b.png" "$work/step_0.png"
+  done
+  end_canal
+}
+
+# At the flow prompt: keys typed while paused show only after resuming, and the program never
+# sees Pause, Space or Right pressed while paused: the line then holds "20" and nothing else.
+check_keys_wait_for_resume() {
+  launch --scale 1 --keys '\r\r'
+  if ! await_picture "$work/prompt.png" "$work/ref_prompt.png" 1 0 0; then
+    fail "the flow prompt did not show"
+    end_canal
+    return
+  fi
+  key Pause
+  key 2 space 0 Right
+  sleep 0.6
+  shot "$work/prompt_paused.png"
+  if same_picture "$work/prompt_paused.png" "$work/ref_prompt.png"; then
+    pass "keys typed while paused do not reach the program"
+  else
+    fail "keys typed while paused reached the program:" \
+      "$(differing "$work/prompt_paused.png" "$work/ref_prompt.png") pixels changed"
+  fi
+  key Pause
+  if await_picture "$work/prompt_resumed.png" "$work/ref_prompt_20.png" 1 0 0; then
+    pass "after resuming the program read exactly '20': the Pause and step keys never reached it"
+  else
+    fail "after resuming the prompt is not '20':" \
+      "$(differing "$work/prompt_resumed.png.logical.png" "$work/ref_prompt_20.png") pixels differ"
+  fi
+  end_canal
+}
+
+# --scale 16 on a 1600 x 1200 desktop opens at scale 2 with a note; resizing redraws the picture
+# whole at the factor that fits, centred, black around it.
+check_scale_and_resize() {
+  local size scale left top
+  launch --scale 16
+  if [[ $(geometry) == 1280x960+* ]] &&
+    grep -qx "canal: --scale 16 does not fit the desktop; using 2" "$work/canal.err"; then
+    pass "--scale 16 opened 1280 x 960 with the note: $(cat "$work/canal.err")"
+  else
+    fail "--scale 16 opened $(geometry); stderr: $(cat "$work/canal.err")"
+  fi
+  key x
+  for size in "1000 700 1 180 110" "1500 1100 2 110 70" "700 500 1 30 10"; do
+    read -r -a size <<<"$size"
+    scale=${size[2]} left=${size[3]} top=${size[4]}
+    xdotool windowsize --sync "$window" "${size[0]}" "${size[1]}"
+    if await_picture "$work/resized.png" "$work/ref_menu.png" "$scale" "$left" "$top" &&
+      black_around "$work/resized.png" "$scale" "$left" "$top"; then
+      pass "resized to ${size[0]} x ${size[1]}: the menu whole at scale $scale from ($left, $top)"
+    else
+      fail "resized to ${size[0]} x ${size[1]}: not the menu at scale $scale from ($left, $top)"
+    fi
+  done
+  end_canal
+}
+
+# Full screen on a display without a window manager: the window covers the display and the
+# picture stands at scale 2 in its middle, black around it; Alt+Enter goes back to the window
+# and to full screen again.
+check_fullscreen() {
+  launch --fullscreen
+  key x
+  check_fullscreen_picture "--fullscreen" full-screen.png
+  key alt+Return
+  if [[ $(geometry) == "1280x960+160+120" ]] &&
+    await_picture "$work/windowed.png" "$work/ref_menu.png" 2 0 0; then
+    pass "Alt+Enter: back in a 1280 x 960 window, the menu at scale 2"
+  else
+    fail "Alt+Enter: the window is $(geometry), not the menu at scale 2 in 1280x960+160+120"
+  fi
+  key alt+Return
+  check_fullscreen_picture "Alt+Enter again"
+  end_canal
+}
+
+check_fullscreen_picture() {
+  local root=$work/root.png
+  sleep 0.3
+  if [[ $(geometry) == "${screen_w}x${screen_h}+0+0" ]] &&
+    await_picture "$root" "$work/ref_menu.png" 2 160 120 root && black_around "$root" 2 160 120; then
+    pass "$1: the window covers the display, the menu at scale 2 from (160, 120), black around"
+    [[ -n ${2:-} ]] && keep_shot "$root" "$2"
+  else
+    fail "$1: window $(geometry) (want ${screen_w}x${screen_h}+0+0);" \
+      "$(differing "$root.logical.png" "$work/ref_menu.png") pixels differ from the menu"
+  fi
+}
+
+# A lost display ends the run with status 1 and "canal: lost the display", having finished the
+# GIF (it reads back whole, many frames, ends with the trailer) and the trace (its end line).
+# $1 says how the display goes: "window" (xdotool windowkill) or "server" (Xvfb killed).
+check_lost_display() {
+  local how=$1 gif=$work/lost-$1.gif trace=$work/lost-$1.trace frames
+  launch --scale 1 --keys '\r20\r' --record "$gif" --trace "$trace"
+  sleep 2
+  if [[ $how == window ]]; then
+    xdotool windowkill "$window"
+  else
+    kill -KILL "$xvfb_pid"
+    wait "$xvfb_pid" 2>/dev/null
+    xvfb_pid=
+  fi
+  await_end
+  frames=$(identify "$gif" 2>"$work/identify.err" | wc -l)
+  if [[ $ended_status -eq 1 ]] && grep -qx "canal: lost the display" "$work/canal.err" &&
+    [[ $frames -gt 10 && ! -s $work/identify.err ]] &&
+    [[ $(tail -c 1 "$gif" | od -An -tx1 | tr -d ' ') == 3b ]] &&
+    tail -n 1 "$trace" | grep -q '"event":"end","status":1'; then
+    pass "lost display ($how): status 1, said so, the GIF whole ($frames frames), the trace ended"
+  else
+    fail "lost display ($how): status $ended_status, stderr '$(cat "$work/canal.err")'," \
+      "GIF $frames frames ($(head -c 200 "$work/identify.err")), trace end '$(tail -n 1 "$trace")'"
   fi
 }
 
@@ -144,7 +524,7 @@ check_sigterm_ends_with_0() {
 check_outputs_finished() {
   local frames leftovers
   frames=$(identify "$work/window.gif" 2>/dev/null | wc -l)
-  leftovers=$(find "$work" -maxdepth 1 -name '.window.*' | wc -l)
+  leftovers=$(find "$work" "$work/run" -maxdepth 1 -name '.window.*' | wc -l)
   if ((frames > 1)) && [[ $(tail -c 1 "$work/window.gif" | od -An -tx1 | tr -d ' ') == 3b ]] &&
     grep -q '"event":"end","status":0}' "$work/window.json" && ((leftovers == 0)); then
     pass "recording of $frames frames and trace finished"
@@ -154,13 +534,23 @@ check_outputs_finished() {
 }
 
 check_no_display
+make_references
 start_xvfb
-start_canal
+launch --scale 1 --record "$work/window.gif" --trace "$work/window.json"
 check_sleeps_while_animating
-xdotool key --window "$window" x
+key x
 check_menu_shows
+check_print_screen
+check_print_screen_keeps_files
 check_sigterm_ends_with_0
 check_outputs_finished
+check_pause_freezes_program_time
+check_steps_while_paused
+check_keys_wait_for_resume
+check_scale_and_resize
+check_fullscreen
+check_lost_display window
+check_lost_display server
 
 if ((failures > 0)); then
   echo "FAIL: $failures check(s) failed"

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# The cost of the real window while a low-flow demonstration plays (canal --keys '\r20\r'), at
+# scales 1, 2 and 3, on a virtual X display (Xvfb, 1920 x 1440, no window manager) with
+# SDL_RENDER_DRIVER=software. For each scale it measures, over SECONDS of animation after the
+# first second: the CPU time of canal and of the X server as a share of one core (from
+# /proc/PID/schedstat, in nanoseconds), and, over the whole run, what the window host pushed to
+# the display (CANAL_DISPLAY_STATS): bytes per second, updates per second and wake-ups per
+# second. Needs Xvfb and xdotool.
+# Usage: bench/window_cpu.sh [path/to/canal]   (default build/release/canal)
+# SECONDS_PER_SCALE (default 20: one pass is 20.8 s) and SCALES (default "1 2 3") change the run.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+canal=${1:-$root/build/release/canal}
+seconds=${SECONDS_PER_SCALE:-20}
+scales=${SCALES:-1 2 3}
+
+[[ -x $canal ]] || { echo "no program at $canal (build the release preset)" >&2; exit 1; }
+for tool in Xvfb xdotool; do
+  command -v "$tool" >/dev/null || { echo "needs $tool" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+xvfb_pid=
+canal_pid=
+cleanup() {
+  [[ -n $canal_pid ]] && kill -KILL "$canal_pid" 2>/dev/null
+  [[ -n $xvfb_pid ]] && kill -TERM "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1920x1440x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [[ -s $work/display ]] && break
+  sleep 0.1
+done
+[[ -s $work/display ]] || { echo "Xvfb did not start: $(cat "$work/xvfb.err")" >&2; exit 1; }
+export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
+
+# Nanoseconds that process $1 has run on a CPU so far.
+cpu_ns() { awk '{ print $1 }' "/proc/$1/schedstat"; }
+
+printf '%-6s %12s %12s %14s %12s %12s\n' scale "canal CPU" "Xvfb CPU" "bytes/s" "updates/s" "wakes/s"
+for scale in $scales; do
+  SDL_RENDER_DRIVER=software CANAL_DISPLAY_STATS=1 \
+    "$canal" --scale "$scale" --keys '\r20\r' >/dev/null 2>"$work/canal.err" &
+  canal_pid=$!
+  timeout 20 xdotool search --sync --pid "$canal_pid" --class '^canal$' >/dev/null
+  sleep 1
+  canal_before=$(cpu_ns "$canal_pid")
+  xvfb_before=$(cpu_ns "$xvfb_pid")
+  start=$(date +%s%N)
+  sleep "$seconds"
+  canal_after=$(cpu_ns "$canal_pid")
+  xvfb_after=$(cpu_ns "$xvfb_pid")
+  end=$(date +%s%N)
+  kill -TERM "$canal_pid"
+  wait "$canal_pid" || true
+  canal_pid=
+  # canal: pushed B bytes to the display in U updates (F whole), woke W times in T ms
+  read -r bytes updates wakes run_ms < <(sed -n \
+    's/^canal: pushed \([0-9]*\) bytes .* in \([0-9]*\) updates .* woke \([0-9]*\) times in \([0-9]*\) ms$/\1 \2 \3 \4/p' \
+    "$work/canal.err")
+  [[ -n ${run_ms:-} ]] || { echo "no display figures from canal: $(cat "$work/canal.err")" >&2; exit 1; }
+  awk -v s="$scale" -v c=$((canal_after - canal_before)) -v x=$((xvfb_after - xvfb_before)) \
+    -v wall=$((end - start)) -v b="$bytes" -v u="$updates" -v w="$wakes" -v ms="$run_ms" \
+    'BEGIN { printf "%-6s %11.2f%% %11.2f%% %14.0f %12.1f %12.1f\n", s, 100 * c / wall,
+             100 * x / wall, b * 1000 / ms, u * 1000 / ms, w * 1000 / ms }'
+done

@@ -1,0 +1,54 @@
+#include "platform/host/window_host_x11.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <cstdlib>
+
+namespace platform::x11 {
+namespace {
+
+void (*g_on_connection_lost)() = nullptr;
+
+// Xlib ends the process when this returns, so it never does.
+int connection_lost(Display*) {
+  if (g_on_connection_lost != nullptr) g_on_connection_lost();
+  std::_Exit(1);
+}
+
+Display* display_of(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+    return nullptr;
+  }
+  return info.info.x11.display;
+}
+
+}  // namespace
+
+bool lacks_window_manager(SDL_Window* window) {
+  Display* display = display_of(window);
+  if (display == nullptr) return false;
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return true;  // no window manager has ever named itself on this display
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* value = nullptr;
+  const int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
+                                        XA_WINDOW, &type, &format, &count, &after, &value);
+  if (value != nullptr) XFree(value);
+  return status != Success || type != XA_WINDOW || count == 0;
+}
+
+void call_when_connection_lost(SDL_Window* window, void (*lost)()) {
+  if (display_of(window) == nullptr) return;
+  g_on_connection_lost = lost;
+  XSetIOErrorHandler(connection_lost);
+}
+
+}  // namespace platform::x11

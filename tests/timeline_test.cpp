@@ -232,7 +232,9 @@ std::vector<RecordingObserver::Advance> advances_on(Host& host) {
   // A live host reports as its clock goes, in pieces: joined, they must tell the same story.
   std::vector<RecordingObserver::Advance> joined;
   for (const auto& advance : observer.advances) {
-    if (!joined.empty()) EXPECT_EQ(joined.back().to, advance.from) << "no gap, no overlap";
+    if (!joined.empty()) {
+      EXPECT_EQ(joined.back().to, advance.from) << "no gap, no overlap";
+    }
     if (!joined.empty() && joined.back().pixel == advance.pixel) {
       joined.back().to = advance.to;
     } else {

@@ -90,7 +90,7 @@ bool is_enter(int keycode) {
 
 KeyPress map_key_press(int sdl_keycode, int sdl_scancode, KeyModifiers modifiers) {
   if (modifiers.alt && is_enter(sdl_keycode)) {
-    return {.codes = {}, .swallows_text = true, .toggles_fullscreen = true};
+    return {.codes = {}, .swallows_text = true, .toggles_fullscreen = true, .control = {}};
   }
   if (sdl_keycode == SDLK_PAUSE) {
     return {.codes = {}, .swallows_text = true, .control = HostControl::Kind::kPause};
@@ -98,7 +98,8 @@ KeyPress map_key_press(int sdl_keycode, int sdl_scancode, KeyModifiers modifiers
   if (sdl_keycode == SDLK_PRINTSCREEN) {
     return {.codes = {}, .swallows_text = true, .control = HostControl::Kind::kScreenshot};
   }
-  KeyPress press{.codes = codes_of(sdl_keycode, sdl_scancode, modifiers)};
+  KeyPress press;
+  press.codes = codes_of(sdl_keycode, sdl_scancode, modifiers);
   // With Ctrl or Alt held a key types nothing, as on the PC.
   press.swallows_text = !press.codes.empty() || modifiers.ctrl || modifiers.alt;
   return press;

@@ -23,7 +23,7 @@ struct TimelineOptions {
   std::vector<ScriptedKeys> script;  // pressed at their program times, beside the host's keys
   // The run stops (status 3) when program time passes this. A host that is not live stops one
   // hour of program time after the last scripted key without it.
-  std::optional<std::uint64_t> until_ms;
+  std::optional<std::uint64_t> until_ms = std::nullopt;
   double speed = 1.0;  // program time per millisecond of a live host's clock
 };
 

@@ -171,8 +171,8 @@ TEST(LiveTimeline, KeysWhilePausedAreHeldBackAndThePauseNeverReachesTheProgram) 
 TEST(LiveTimeline, StepRunsOnToTheNextChangeOfThePictureAndStaysPaused) {
   FakeLiveHost host;
   host.control_at(50, kPause);
-  host.key_at(60, ' ');                   // Space steps
-  host.key_at(70, 0);                     // Right steps too: 0, then its scan code
+  host.key_at(60, ' ');  // Space steps
+  host.key_at(70, 0);    // Right steps too: 0, then its scan code
   host.key_at(70, 0x4D);
   Timeline timeline(host, {});
   Framebuffer screen;

@@ -15,11 +15,11 @@ namespace {
 
 // Keys without a character, by their names in the PC key table.
 constexpr std::array<std::pair<SDL_Keycode, std::string_view>, 22> kExtendedKeys = {{
-    {SDLK_F1, "F1"},     {SDLK_F2, "F2"},     {SDLK_F3, "F3"},       {SDLK_F4, "F4"},
-    {SDLK_F5, "F5"},     {SDLK_F6, "F6"},     {SDLK_F7, "F7"},       {SDLK_F8, "F8"},
-    {SDLK_F9, "F9"},     {SDLK_F10, "F10"},   {SDLK_F11, "F11"},     {SDLK_F12, "F12"},
-    {SDLK_UP, "Up"},     {SDLK_DOWN, "Down"}, {SDLK_LEFT, "Left"},   {SDLK_RIGHT, "Right"},
-    {SDLK_HOME, "Home"}, {SDLK_END, "End"},   {SDLK_PAGEUP, "PgUp"}, {SDLK_PAGEDOWN, "PgDn"},
+    {SDLK_F1, "F1"},      {SDLK_F2, "F2"},      {SDLK_F3, "F3"},       {SDLK_F4, "F4"},
+    {SDLK_F5, "F5"},      {SDLK_F6, "F6"},      {SDLK_F7, "F7"},       {SDLK_F8, "F8"},
+    {SDLK_F9, "F9"},      {SDLK_F10, "F10"},    {SDLK_F11, "F11"},     {SDLK_F12, "F12"},
+    {SDLK_UP, "Up"},      {SDLK_DOWN, "Down"},  {SDLK_LEFT, "Left"},   {SDLK_RIGHT, "Right"},
+    {SDLK_HOME, "Home"},  {SDLK_END, "End"},    {SDLK_PAGEUP, "PgUp"}, {SDLK_PAGEDOWN, "PgDn"},
     {SDLK_INSERT, "Ins"}, {SDLK_DELETE, "Del"},
 }};
 

@@ -31,7 +31,7 @@ struct TimelineOptions {
 struct RunStop {
   enum class Reason { kNone, kScriptEnded, kTimeLimit, kSignal, kHostEnded };
   Reason reason = Reason::kNone;
-  int signal = 0;          // kSignal
+  int signal = 0;           // kSignal
   std::uint64_t at_ms = 0;  // program time of the stop
   // "no key left in the script", "time limit reached", "interrupted", ...
   std::string text() const;

@@ -153,3 +153,17 @@ test('a typed character is flagged apart from every key code', () => {
   assert.ok(TYPED_CHARACTER > 0x10ffff);
   assert.notEqual(typed(' ') & TYPED_CHARACTER, 0);
 });
+
+test('the queue never shifts its array: a take does not move what waits', () => {
+  const queue = new EntryQueue();
+  for (let i = 0; i < 5000; ++i) queue.push(i);
+  const { shift, splice } = Array.prototype;
+  Array.prototype.shift = () => assert.fail('shift() moves every entry that waits');
+  Array.prototype.splice = () => assert.fail('splice() moves every entry that waits');
+  try {
+    for (let i = 0; i < 5000; ++i) assert.equal(queue.take(), i);
+  } finally {
+    Array.prototype.shift = shift;
+    Array.prototype.splice = splice;
+  }
+});

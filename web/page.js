@@ -290,8 +290,6 @@ var Module = (function () {
     canvas.addEventListener('click', onPictureClick);
     stage.addEventListener('pointerdown', (event) => { state.pointer = event.pointerType; },
       { capture: true });
-    byId('side').addEventListener('pointerdown', (event) => { state.pointer = event.pointerType; },
-      { capture: true });
     stage.addEventListener('click', focusProgram);
     byId('keypad').addEventListener('click', onScreenKey);
     byId('pause').addEventListener('click', onControl(() => requests.push(PAUSE)));

@@ -1,99 +1,380 @@
-// The page around the program: the canvas it draws on, the keys it reads and what the page says
-// when it has ended. Must run before canal.js, which takes `Module` from here.
+// The page around the program: the canvas it draws on, the keys and requests it reads, the
+// controls, the caption and the legend, and what the page says when the run has ended. Must run
+// after keys.js, layout.js and texts.js and before canal.js, which takes `Module` from here.
 var Module = (function () {
   'use strict';
 
-  const SCREEN_WIDTH = 640;
-  const SCREEN_HEIGHT = 480;
+  const { keyEntries, screenKeyEntries, EntryQueue, TAP } = canalKeys;
+  const { pictureSize, LEGEND, SCREEN_WIDTH, SCREEN_HEIGHT } = canalLayout;
+  const { TEXTS } = canalTexts;
 
-  const canvas = document.getElementById('screen');
-  const stage = document.getElementById('stage');
-  const status = document.getElementById('status');
-  const again = document.getElementById('again');
+  // Requests to the program's timeline (platform/host/web_host.cpp).
+  const PAUSE = 1;
+  const STEP = 2;
+  const END = 4;
+  const SPEED_BASE = 1000; // + speed x 100
+  // How long a page opened from the disk waits for the program before it explains.
+  const FILE_WAIT_MS = 1500;
+
+  const byId = (id) => document.getElementById(id);
+  const canvas = byId('screen');
+  const stage = byId('stage');
+  const frame = byId('frame');
+  const legend = byId('legend');
   const context = canvas.getContext('2d', { alpha: false });
-  const keys = []; // queue entries of web/keys.js, oldest first
+  const keys = new EntryQueue(); // entries of web/keys.js, for the program
+  const requests = new EntryQueue(); // requests to the timeline
 
-  // Scales the canvas by the largest whole factor of device pixels that fits the stage, so that
-  // every screen pixel becomes the same square of device pixels.
+  const state = {
+    language: new URLSearchParams(location.search).get('lang') === 'en' ? 'en' : 'uk',
+    ready: false, // the program's runtime has started
+    running: false, // a run is on; false once it has ended
+    restarting: false, // the run ends because Restart asked; start the next one then
+    paused: false,
+    caption: '',
+    captionEn: '',
+    status: null, // [text name, argument] of the status line
+    pointer: 'mouse', // the kind of pointer of the last press
+  };
+  const text = () => TEXTS[state.language];
+
+  // Sizes and places the picture in the stage (web/layout.js), on whole device pixels.
   function fit() {
     const ratio = window.devicePixelRatio || 1;
-    const factor = Math.max(1, Math.floor(Math.min(
-        stage.clientWidth * ratio / SCREEN_WIDTH, stage.clientHeight * ratio / SCREEN_HEIGHT)));
-    canvas.style.width = `${SCREEN_WIDTH * factor / ratio}px`;
-    canvas.style.height = `${SCREEN_HEIGHT * factor / ratio}px`;
+    const size = pictureSize(stage.clientWidth, stage.clientHeight, ratio);
+    const snap = (css) => Math.max(0, Math.round(css * ratio)) / ratio;
+    frame.style.width = `${size.width}px`;
+    frame.style.height = `${size.height}px`;
+    frame.style.left = `${snap((stage.clientWidth - size.width) / 2)}px`;
+    frame.style.top = `${snap((stage.clientHeight - size.height) / 2)}px`;
+    frame.style.setProperty('--px', `${size.width / SCREEN_WIDTH}px`);
+    document.body.dataset.scale = size.whole ? 'whole' : 'fit';
   }
 
-  function toggleFullscreen() {
-    if (document.fullscreenElement) document.exitFullscreen();
-    else if (stage.requestFullscreen) stage.requestFullscreen().catch(() => {});
+  // --- the texts -------------------------------------------------------------------------
+
+  function applyTexts() {
+    const t = text();
+    document.documentElement.lang = state.language;
+    document.title = t.title;
+    for (const element of document.querySelectorAll('[data-text]')) {
+      element.textContent = t[element.dataset.text];
+    }
+    for (const element of document.querySelectorAll('[data-label]')) {
+      element.setAttribute('aria-label', t[element.dataset.label]);
+    }
+    for (const element of document.querySelectorAll('[data-tip]')) {
+      element.title = t[element.dataset.tip];
+    }
+    byId('language').lang = state.language === 'en' ? 'uk' : 'en';
+    for (const name of legend.querySelectorAll('.name')) {
+      name.textContent = LEGEND[Number(name.dataset.element)][state.language];
+    }
+    showCaption();
+    showPause();
+    showStatus();
+  }
+
+  function switchLanguage() {
+    state.language = state.language === 'en' ? 'uk' : 'en';
+    const url = new URL(location.href);
+    if (state.language === 'en') url.searchParams.set('lang', 'en');
+    else url.searchParams.delete('lang');
+    history.replaceState(null, '', url);
+    applyTexts();
+  }
+
+  function say(name, argument) {
+    state.status = name ? [name, argument] : null;
+    showStatus();
+  }
+
+  function showStatus() {
+    const status = byId('status');
+    if (!state.status) {
+      status.textContent = '';
+      return;
+    }
+    const [name, argument] = state.status;
+    const message = text()[name];
+    status.textContent = typeof message === 'function' ? message(argument) : message;
+  }
+
+  function showCaption() {
+    byId('caption-state').textContent = state.paused ? text().paused : '';
+    byId('caption-text').textContent = state.language === 'en' ? state.captionEn : state.caption;
+  }
+
+  function showPause() {
+    const pause = byId('pause');
+    pause.setAttribute('aria-pressed', String(state.paused));
+    pause.title = state.paused ? text().resumeTip : text().pauseTip;
+    byId('step').disabled = !state.paused;
+  }
+
+  // --- the legend ------------------------------------------------------------------------
+
+  function svgElement(name, attributes) {
+    const element = document.createElementNS('http://www.w3.org/2000/svg', name);
+    for (const [key, value] of Object.entries(attributes)) element.setAttribute(key, value);
+    return element;
+  }
+
+  // An outline a little outside the element's place, so that it does not hide the element.
+  function outlineOf(element) {
+    if (element.rect) {
+      const [left, top, right, bottom] = element.rect;
+      return svgElement('rect', { x: left - 2, y: top - 2, width: right - left + 4,
+        height: bottom - top + 4 });
+    }
+    if (element.circle) {
+      const [x, y, r] = element.circle;
+      return svgElement('circle', { cx: x, cy: y, r: r + 3 });
+    }
+    if (element.line) return svgElement('polyline', { points: element.line.join(' ') });
+    return null;
+  }
+
+  function buildLegend() {
+    const svg = svgElement('svg', { viewBox: `0 0 ${SCREEN_WIDTH} ${SCREEN_HEIGHT}`,
+      preserveAspectRatio: 'none', 'aria-hidden': 'true' });
+    LEGEND.forEach((element, index) => {
+      const outline = outlineOf(element);
+      if (outline) {
+        outline.setAttribute('class', 'outline');
+        svg.append(outline);
+      }
+      const name = document.createElement('span');
+      name.className = 'name';
+      name.dataset.element = String(index);
+      name.dataset.anchor = element.anchor;
+      name.style.left = `${(element.at[0] / SCREEN_WIDTH) * 100}%`;
+      name.style.top = `${(element.at[1] / SCREEN_HEIGHT) * 100}%`;
+      legend.append(name);
+    });
+    legend.prepend(svg);
+  }
+
+  function toggleLegend() {
+    legend.hidden = !legend.hidden;
+    byId('legend-button').setAttribute('aria-pressed', String(!legend.hidden));
+  }
+
+  // --- keys and requests -----------------------------------------------------------------
+
+  function focusProgram() {
+    canvas.focus({ preventScroll: true });
+  }
+
+  function showKeypad(shown) {
+    byId('keypad').hidden = !shown;
+    byId('keys-button').setAttribute('aria-pressed', String(shown));
   }
 
   function onKeyDown(event) {
-    const press = canalKeys.keyEntries({
+    const press = keyEntries({
       key: event.key,
       code: event.code,
       ctrlKey: event.ctrlKey,
       altKey: event.altKey,
+      metaKey: event.metaKey,
       altGraph: event.getModifierState && event.getModifierState('AltGraph'),
     });
-    if (press.fullscreen) {
+    if (press.browser) return; // shortcuts, reload, developer tools, Tab: the browser's
+    if (press.fullscreen || press.page) {
       event.preventDefault();
-      if (!event.repeat) toggleFullscreen();
+      if (event.repeat) return;
+      if (press.fullscreen) toggleFullscreen();
+      else if (press.page === 'pause') requests.push(PAUSE);
+      else savePicture();
       return;
     }
     if (press.entries.length === 0) return;
-    event.preventDefault(); // the program has the key: no scrolling, no leaving the canvas by Tab
+    event.preventDefault(); // the program has the key: no scrolling, no browser action
     keys.push(...press.entries);
   }
 
-  function say(text) {
-    status.textContent = text;
+  // A tap on the picture is a key press (TAP, web/keys.js); a click of a mouse only gives the
+  // keyboard back, unless the on-screen keys are shown.
+  function onPictureClick() {
+    focusProgram();
+    if (state.pointer !== 'mouse' || !byId('keypad').hidden) keys.push(TAP);
+  }
+
+  function onScreenKey(event) {
+    const button = event.target.closest('button[data-key]');
+    if (!button) return;
+    keys.push(...screenKeyEntries(button.dataset.key));
+    focusProgram();
+  }
+
+  // A button pressed with a pointer gives the keyboard back to the program; one pressed from
+  // the keyboard keeps it, so that Tab goes on from there.
+  function onControl(action) {
+    return (event) => {
+      action();
+      if (event.detail > 0) focusProgram();
+    };
+  }
+
+  function toggleFullscreen() {
+    const root = document.documentElement;
+    if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+    else if (root.requestFullscreen) root.requestFullscreen().catch(() => {});
+  }
+
+  function pictureName() {
+    const now = new Date();
+    const two = (n) => String(n).padStart(2, '0');
+    return `canal-${now.getFullYear()}${two(now.getMonth() + 1)}${two(now.getDate())}-` +
+      `${two(now.getHours())}${two(now.getMinutes())}${two(now.getSeconds())}.png`;
+  }
+
+  // Downloads the 640 x 480 screen, as the canvas holds it, as a PNG.
+  function savePicture() {
+    const name = pictureName();
+    canvas.toBlob((blob) => {
+      if (!blob) return;
+      const link = document.createElement('a');
+      link.href = URL.createObjectURL(blob);
+      link.download = name;
+      document.body.append(link);
+      link.click();
+      link.remove();
+      setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+      say('savedAs', name);
+    }, 'image/png');
+  }
+
+  function requestSpeed() {
+    requests.push(SPEED_BASE + Math.round(Number(byId('speed').value) * 100));
+  }
+
+  function restart() {
+    if (!state.ready) return;
+    if (!state.running) {
+      startRun();
+      return;
+    }
+    state.restarting = true;
+    requests.push(END);
+  }
+
+  function startRun() {
+    byId('again').hidden = true;
+    say(null);
+    keys.clear();
+    requests.clear();
+    state.running = true;
+    state.restarting = false;
+    document.body.dataset.state = 'running';
+    if (byId('speed').value !== '1') requestSpeed();
+    focusProgram();
+    Module._canal_web_restart();
+  }
+
+  // --- the page opened from the disk -----------------------------------------------------
+
+  function explainFileUse() {
+    if (location.protocol !== 'file:') return;
+    byId('file-message').hidden = false;
+    document.body.dataset.state = 'file';
+  }
+
+  // --- wiring ----------------------------------------------------------------------------
+
+  function wire() {
+    canvas.addEventListener('keydown', onKeyDown);
+    canvas.addEventListener('focus', () => { byId('focus-hint').hidden = true; });
+    canvas.addEventListener('blur', () => { byId('focus-hint').hidden = false; });
+    canvas.addEventListener('click', onPictureClick);
+    stage.addEventListener('pointerdown', (event) => { state.pointer = event.pointerType; },
+      { capture: true });
+    stage.addEventListener('click', focusProgram);
+    byId('keypad').addEventListener('click', onScreenKey);
+    byId('pause').addEventListener('click', onControl(() => requests.push(PAUSE)));
+    byId('step').addEventListener('click', onControl(() => requests.push(STEP)));
+    byId('picture').addEventListener('click', onControl(savePicture));
+    byId('restart').addEventListener('click', onControl(restart));
+    byId('again').addEventListener('click', onControl(restart));
+    byId('legend-button').addEventListener('click', onControl(toggleLegend));
+    byId('keys-button').addEventListener('click',
+      onControl(() => showKeypad(byId('keypad').hidden)));
+    byId('fullscreen').addEventListener('click', onControl(toggleFullscreen));
+    byId('language').addEventListener('click', onControl(switchLanguage));
+    byId('speed').addEventListener('change', requestSpeed);
+    window.addEventListener('resize', fit);
+    document.addEventListener('fullscreenchange', fit);
+    if (window.ResizeObserver) new ResizeObserver(fit).observe(stage);
+  }
+
+  function start() {
+    buildLegend();
+    byId('fullscreen').hidden = !document.fullscreenEnabled;
+    showKeypad(window.matchMedia('(pointer: coarse)').matches);
+    applyTexts();
+    wire();
+    fit();
+    focusProgram();
+    byId('focus-hint').hidden = document.activeElement === canvas;
+    say('loading');
+    if (location.protocol === 'file:') {
+      setTimeout(() => { if (!state.ready) explainFileUse(); }, FILE_WAIT_MS);
+    }
   }
 
   // Called by the program (platform/host/web_host.cpp and web/main.cpp).
   const canalPage = {
     hasScreen: () => canvas !== null,
-    show(rgba, width, height) {
-      context.putImageData(new ImageData(
-          new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length), width, height), 0, 0);
+    show(rgba, left, top, width, height) {
+      const pixels = new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length);
+      context.putImageData(new ImageData(pixels, width, height), left, top);
     },
-    takeKey: () => (keys.length > 0 ? keys.shift() : -1),
-    ended(code) {
+    takeKey: () => keys.take(),
+    takeControl: () => requests.take(),
+    indicate(paused, notice, caption, captionEn) {
+      state.paused = paused;
+      state.caption = caption;
+      state.captionEn = captionEn;
+      document.body.dataset.paused = String(paused);
+      if (notice) say('savedAs', notice);
+      showCaption();
+      showPause();
+    },
+    ended(status) {
+      state.running = false;
+      state.paused = false;
+      showPause();
+      if (state.restarting) {
+        setTimeout(startRun, 0); // not from inside the run that is ending
+        return;
+      }
       document.body.dataset.state = 'ended';
-      say(code === 0 ? 'Програму завершено.' : `Програму завершено з кодом ${code}.`);
-      again.hidden = false;
-      again.focus();
+      say(status === 0 ? 'ended' : 'endedWith', status);
+      byId('again').hidden = false;
+      if (document.activeElement === canvas) byId('again').focus();
     },
   };
 
-  function startAgain() {
-    again.hidden = true;
-    say('');
-    keys.length = 0;
-    document.body.dataset.state = 'running';
-    canvas.focus();
-    Module._canal_web_restart();
-  }
-
-  canvas.addEventListener('keydown', onKeyDown);
-  canvas.addEventListener('click', () => canvas.focus());
-  again.addEventListener('click', startAgain);
-  window.addEventListener('resize', fit);
-  fit();
-  canvas.focus();
-  say('Завантаження…');
+  start();
 
   return {
     canalPage,
-    print: (text) => console.log(text),
-    printErr: (text) => console.warn(text),
+    print: (line) => console.log(line),
+    printErr: (line) => console.warn(line),
     onRuntimeInitialized() {
+      state.ready = true;
+      state.running = true;
       document.body.dataset.state = 'running';
-      say('');
+      say(null);
     },
     onAbort(what) {
+      if (location.protocol === 'file:') {
+        explainFileUse();
+        return;
+      }
       document.body.dataset.state = 'failed';
-      say(`Програма не змогла працювати: ${what}`);
+      say('failed', what);
     },
   };
 })();

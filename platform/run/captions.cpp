@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace platform {
 namespace {
@@ -101,13 +103,54 @@ std::string fill_in(const char* pattern, const Words& w, const Narration& step) 
   return out;
 }
 
+#if !defined(__cpp_lib_to_chars)
+// `digits` (the significant digits of q) times ten to `exponent`, written without an exponent;
+// a whole number is written exactly, as to_chars does.
+std::string fixed_form(float q, const std::string& digits, int exponent) {
+  if (exponent < 0) {
+    return "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+  }
+  const auto whole = static_cast<std::size_t>(exponent) + 1;
+  if (digits.size() > whole) return digits.substr(0, whole) + "." + digits.substr(whole);
+  char exact[64];
+  std::snprintf(exact, sizeof exact, "%.0f", std::fabs(static_cast<double>(q)));
+  return exact;
+}
+
+// What to_chars gives for `q` where the C++ library lacks it for floating point (Emscripten's):
+// the fewest significant digits that read back as q, in fixed form or with an exponent,
+// whichever is shorter, fixed when they tie.
+std::string shortest_decimal(float q) {
+  char scientific[32];
+  for (int precision = 0; precision < 9; ++precision) {
+    std::snprintf(scientific, sizeof scientific, "%.*e", precision, static_cast<double>(q));
+    if (std::strtof(scientific, nullptr) == q) break;
+  }
+  const std::string text = scientific;
+  const std::size_t e = text.find('e');
+  if (e == std::string::npos) return text;  // nan
+  const bool negative = text[0] == '-';
+  std::string digits;
+  for (std::size_t i = negative ? 1 : 0; i < e; ++i) {
+    if (text[i] != '.') digits += text[i];
+  }
+  const std::string fixed =
+      (negative ? "-" : "") + fixed_form(q, digits, std::atoi(text.c_str() + e + 1));
+  return fixed.size() <= text.size() ? fixed : text;
+}
+#endif
+
 }  // namespace
 
 std::string q_text(float q) {
   if (std::isinf(q)) return q > 0 ? "1e999" : "-1e999";
+#if defined(__cpp_lib_to_chars)
   char buffer[32];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, q);
   return std::string(buffer, result.ptr);
+#else
+  return shortest_decimal(q);
+#endif
 }
 
 void Captions::take(const Narration& narration) {

@@ -1,0 +1,80 @@
+// The web build in Firefox (Debian's firefox-esr, headless, driven over WebDriver BiDi by
+// puppeteer-core): a phone-sized page walks from the title to Q = 20 and out again with taps
+// on the on-screen keys and the picture, and the desktop size shows the picture whole and
+// visible. Screenshots go to CANAL_SCREENSHOTS (default build/web-screenshots).
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import puppeteer from 'puppeteer-core';
+
+import { serve } from './serve.mjs';
+import { assertWalkTimes, findOnPath, tapsWalk, titleShown, until } from './walk.mjs';
+
+const ROOT = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
+const BUILD = join(ROOT, 'build-web');
+const SHOTS = process.env.CANAL_SCREENSHOTS ?? join(ROOT, 'build', 'web-screenshots');
+
+const driverOf = (page) => ({
+  run: (expression) => page.evaluate(expression),
+  tap: (selector) => page.click(selector),
+});
+
+const canvasBox = (page) => page.evaluate(`(() => {
+  const r = document.getElementById('screen').getBoundingClientRect();
+  return { x: r.x, y: r.y, width: r.width, height: r.height, innerWidth, innerHeight,
+    scrollHeight: document.documentElement.scrollHeight };
+})()`);
+
+async function screenshot(page, name) {
+  mkdirSync(SHOTS, { recursive: true });
+  await page.screenshot({ path: join(SHOTS, `firefox-${name}.png`) });
+}
+
+test('the page in Firefox', async (t) => {
+  const server = await serve(BUILD);
+  const profile = mkdtempSync(join(tmpdir(), 'canal-firefox-'));
+  const browser = await puppeteer.launch({
+    browser: 'firefox',
+    executablePath: findOnPath(['firefox-esr', 'firefox']),
+    headless: true,
+    userDataDir: profile,
+  });
+  try {
+    const page = await browser.newPage();
+    const errors = [];
+    page.on('pageerror', (error) => errors.push(String(error)));
+
+    await t.test('a phone-sized page, walked with taps', async (st) => {
+      await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 3 });
+      await page.goto(server.url);
+      await until('the title screen', () => titleShown(driverOf(page)), 15000);
+      const box = await canvasBox(page);
+      assert.ok(box.width >= 351 && box.x >= 0 && box.x + box.width <= 390, JSON.stringify(box));
+      await screenshot(page, 'phone-390x844-title');
+      const times = await tapsWalk(driverOf(page), (line) => st.diagnostic(line));
+      assertWalkTimes(times);
+      await screenshot(page, 'phone-390x844-ended');
+    });
+
+    await t.test('the desktop size: twice, whole and visible', async () => {
+      await page.setViewport({ width: 1920, height: 969, deviceScaleFactor: 1 });
+      await page.goto(server.url);
+      await until('the title screen', () => titleShown(driverOf(page)), 15000);
+      await page.click('#legend-button');
+      const box = await canvasBox(page);
+      assert.deepEqual([box.width, box.height], [1280, 960]);
+      assert.ok(box.y >= 0 && box.y + box.height <= box.innerHeight, JSON.stringify(box));
+      assert.ok(box.scrollHeight <= box.innerHeight, 'nothing to scroll');
+      await screenshot(page, 'desktop-1920x969-legend');
+    });
+
+    assert.deepEqual(errors, []);
+  } finally {
+    await browser.close();
+    await server.close();
+    rmSync(profile, { recursive: true, force: true });
+  }
+});

@@ -1,0 +1,125 @@
+// What the browser tests share: reading the canvas, waiting for a condition, finding a program
+// on PATH, and the walk a student makes with taps alone: from the title screen to a running
+// demonstration of Q = 20, then stopping it and leaving. A driver runs the walk in one browser:
+// { run(expression) -> its value in the page, tap(selector) }.
+import assert from 'node:assert/strict';
+import { accessSync, constants } from 'node:fs';
+import { delimiter, join } from 'node:path';
+
+export const BLUE = [0x00, 0x00, 0xaa];
+export const LIGHT_GREEN = [0x55, 0xff, 0x55];
+export const LIGHT_RED = [0xff, 0x55, 0x55];
+export const WHITE = [0xff, 0xff, 0xff];
+export const BLACK = [0, 0, 0];
+export const PALETTE = [
+  0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa,
+  0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff,
+];
+export const TITLE_AREA = [0, 0, 639, 99];
+export const PROMPT_AREA = [240, 400, 343, 407];
+export const ECHO_CELL = [24, 64, 31, 79]; // the first character typed after "Q="
+export const REGULATOR_2 = [455, 196];
+
+export function findOnPath(names) {
+  for (const folder of (process.env.PATH ?? '').split(delimiter)) {
+    for (const name of names) {
+      try {
+        accessSync(join(folder, name), constants.X_OK);
+        return join(folder, name);
+      } catch {
+        // not in this folder
+      }
+    }
+  }
+  throw new Error(`none of ${names.join(', ')} on PATH`);
+}
+
+// An expression that gives the canvas pixels in [x0, x1] x [y0, y1] as [r, g, b] triples.
+export function pixelsExpression(x0, y0, x1, y1) {
+  return `(() => {
+    const data = document.getElementById('screen').getContext('2d')
+      .getImageData(${x0}, ${y0}, ${x1 - x0 + 1}, ${y1 - y0 + 1}).data;
+    const out = [];
+    for (let i = 0; i < data.length; i += 4) out.push([data[i], data[i + 1], data[i + 2]]);
+    return out;
+  })()`;
+}
+
+export const same = (a, b) => a[0] === b[0] && a[1] === b[1] && a[2] === b[2];
+
+export async function pixels(driver, x0, y0, x1, y1) {
+  return driver.run(pixelsExpression(x0, y0, x1, y1));
+}
+
+export async function pixel(driver, x, y) {
+  return (await pixels(driver, x, y, x, y))[0];
+}
+
+export async function count(driver, rect, colour) {
+  return (await pixels(driver, ...rect)).filter((p) => same(p, colour)).length;
+}
+
+// Polls `condition` until it holds; fails with `what` after `timeoutMs`. Returns the time taken.
+export async function until(what, condition, timeoutMs, pollMs = 25) {
+  const start = Date.now();
+  while (!(await condition())) {
+    if (Date.now() - start > timeoutMs) assert.fail(`${what}: not within ${timeoutMs} ms`);
+    await new Promise((done) => setTimeout(done, pollMs));
+  }
+  return Date.now() - start;
+}
+
+export async function menuShown(driver) {
+  return same(await pixel(driver, 16, 421), BLUE) &&
+    same(await pixel(driver, 15, 420), LIGHT_GREEN);
+}
+
+export async function titleShown(driver) {
+  return (await count(driver, TITLE_AREA, WHITE)) > 500;
+}
+
+async function promptShown(driver) {
+  return (await count(driver, [0, 0, 639, 79], BLACK)) < 640 * 80;
+}
+
+async function echoed(driver) {
+  return (await count(driver, ECHO_CELL, BLACK)) < 8 * 16;
+}
+
+// The walk with taps alone. Shows the on-screen keys first where the page has not (a mouse
+// instead of a touch screen): with them shown a click on the picture is a tap too. Returns how
+// long after the tap on Enter regulator 2 engaged and how long the pass took from there.
+export async function tapsWalk(driver, log = () => {}) {
+  await until('the title screen', () => titleShown(driver), 15000);
+  if (await driver.run("document.getElementById('keypad').hidden")) {
+    await driver.tap('#keys-button');
+  }
+  await driver.tap('#screen');
+  await until('the menu after a tap on the picture', () => menuShown(driver), 5000);
+  await driver.tap('#keypad [data-key="Enter"]');
+  await until('the Q prompt after a tap on Enter', () => promptShown(driver), 5000);
+  await driver.tap('#keypad [data-key="2"]');
+  await until('2 echoed', () => echoed(driver), 3000);
+  await driver.tap('#keypad [data-key="0"]');
+  const start = Date.now();
+  await driver.tap('#keypad [data-key="Enter"]');
+  await until('regulator 2 light red', async () =>
+    same(await pixel(driver, ...REGULATOR_2), LIGHT_RED), 10000);
+  const engagedAfter = Date.now() - start;
+  log(`regulator 2 engaged ${engagedAfter} ms after the tap on Enter`);
+  await driver.tap('#screen');
+  await until('the menu after the pass', () => menuShown(driver), 30000, 100);
+  const passMs = Date.now() - start;
+  log(`the menu came back ${passMs} ms after the tap on Enter`);
+  await driver.tap('#keypad [data-key="Escape"]');
+  await until('the end of the program after a tap on Esc',
+    () => driver.run("document.body.dataset.state === 'ended'"), 5000);
+  return { engagedAfter, passMs };
+}
+
+// The times of the walk, as the program paces them: 20 wedge rows of 100 ms and a blink of
+// 1.2 s before regulator 2 engages; the pass of Q = 20 is about 20.8 s.
+export function assertWalkTimes({ engagedAfter, passMs }) {
+  assert.ok(engagedAfter >= 3000 && engagedAfter <= 4800, `engaged after ${engagedAfter} ms`);
+  assert.ok(passMs >= 20500 && passMs <= 24000, `the pass took ${passMs} ms`);
+}

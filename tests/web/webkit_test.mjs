@@ -1,0 +1,183 @@
+// The web build in WebKit: WebKitGTK's MiniBrowser under a virtual X display (Xvfb), driven
+// by WebKitWebDriver over plain W3C WebDriver HTTP. A phone-sized window walks from the title
+// to Q = 20 and out again with clicks on the on-screen keys and the picture, and the desktop
+// size shows the picture whole and visible. Screenshots go to CANAL_SCREENSHOTS (default
+// build/web-screenshots). MiniBrowser is found in MINIBROWSER or in libwebkit2gtk-4.1's folder.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import { serve } from './serve.mjs';
+import { assertWalkTimes, findOnPath, tapsWalk, titleShown, until } from './walk.mjs';
+
+const ROOT = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
+const BUILD = join(ROOT, 'build-web');
+const SHOTS = process.env.CANAL_SCREENSHOTS ?? join(ROOT, 'build', 'web-screenshots');
+const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf'; // the W3C key of an element reference
+
+function miniBrowser() {
+  const candidates = [process.env.MINIBROWSER,
+    ...['x86_64-linux-gnu', 'aarch64-linux-gnu', 'i386-linux-gnu']
+      .map((arch) => `/usr/lib/${arch}/webkit2gtk-4.1/MiniBrowser`)];
+  const found = candidates.find((path) => path && existsSync(path));
+  if (!found) throw new Error('no MiniBrowser of webkit2gtk-4.1');
+  return found;
+}
+
+function freePort() {
+  return new Promise((done, fail) => {
+    const server = createServer();
+    server.once('error', fail);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => done(port));
+    });
+  });
+}
+
+// Starts Xvfb on a display it picks itself; resolves to { display, stop }.
+function startXvfb() {
+  return new Promise((done, fail) => {
+    const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '2560x1600x24', '-nolisten',
+      'tcp'], { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
+    xvfb.once('error', fail);
+    let out = '';
+    xvfb.stdio[3].on('data', (chunk) => {
+      out += chunk;
+      if (out.includes('\n')) done({ display: `:${out.trim()}`, stop: () => xvfb.kill() });
+    });
+  });
+}
+
+// A W3C WebDriver session over HTTP, just what the walk needs.
+class WebDriverSession {
+  constructor(base, id) {
+    this.base = base;
+    this.id = id;
+  }
+
+  static async call(base, method, path, body) {
+    const response = await fetch(base + path, {
+      method,
+      headers: { 'Content-Type': 'application/json' },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const reply = await response.json();
+    if (!response.ok) throw new Error(`${method} ${path}: ${JSON.stringify(reply.value)}`);
+    return reply.value;
+  }
+
+  static async open(base, capabilities) {
+    const created = await WebDriverSession.call(base, 'POST', '/session',
+      { capabilities: { alwaysMatch: capabilities } });
+    return new WebDriverSession(base, created.sessionId);
+  }
+
+  call(method, path, body) {
+    return WebDriverSession.call(this.base, method, `/session/${this.id}${path}`, body);
+  }
+
+  run(expression) {
+    return this.call('POST', '/execute/sync', { script: `return ${expression};`, args: [] });
+  }
+
+  async tap(selector) {
+    const element = await this.call('POST', '/element', { using: 'css selector', value: selector });
+    await this.call('POST', `/element/${element[ELEMENT]}/click`, {});
+  }
+
+  go(url) {
+    return this.call('POST', '/url', { url });
+  }
+
+  // Makes the page, not the window, `width` x `height` where the window can be that size: the
+  // window holds MiniBrowser's toolbar too.
+  async resize(width, height) {
+    await this.call('POST', '/window/rect', { width, height });
+    const [innerWidth, innerHeight] = await this.run('[innerWidth, innerHeight]');
+    await this.call('POST', '/window/rect',
+      { width: 2 * width - innerWidth, height: 2 * height - innerHeight });
+  }
+
+  async screenshot(name) {
+    mkdirSync(SHOTS, { recursive: true });
+    const png = await this.call('GET', '/screenshot');
+    writeFileSync(join(SHOTS, `webkit-${name}.png`), Buffer.from(png, 'base64'));
+  }
+
+  close() {
+    return this.call('DELETE', '');
+  }
+}
+
+const canvasBox = (session) => session.run(`(() => {
+  const r = document.getElementById('screen').getBoundingClientRect();
+  return { x: r.x, y: r.y, width: r.width, height: r.height, innerWidth, innerHeight,
+    scrollHeight: document.documentElement.scrollHeight };
+})()`);
+
+async function startDriver(display) {
+  const port = await freePort();
+  const driver = spawn(findOnPath(['WebKitWebDriver']), [`--port=${port}`],
+    { stdio: 'ignore', env: { ...process.env, DISPLAY: display } });
+  const base = `http://127.0.0.1:${port}`;
+  await until('WebKitWebDriver listening', async () => {
+    try {
+      return (await WebDriverSession.call(base, 'GET', '/status')).ready !== undefined;
+    } catch {
+      return false;
+    }
+  }, 10000, 100);
+  return { base, stop: () => driver.kill() };
+}
+
+test('the page in WebKit', async (t) => {
+  const server = await serve(BUILD);
+  const xvfb = await startXvfb();
+  const driver = await startDriver(xvfb.display);
+  let session;
+  try {
+    session = await WebDriverSession.open(driver.base, {
+      browserName: 'MiniBrowser',
+      'webkitgtk:browserOptions': { binary: miniBrowser(), args: ['--automation'] },
+    });
+
+    await t.test('a phone-sized window, walked with taps', async (st) => {
+      // GTK keeps the window at least as wide as MiniBrowser's own minimum.
+      await session.resize(390, 844);
+      await session.go(server.url);
+      await until('the title screen', () => titleShown(session), 15000);
+      const box = await canvasBox(session);
+      st.diagnostic(`the page is ${box.innerWidth} x ${box.innerHeight}`);
+      assert.ok(box.x >= 0 && box.x + box.width <= box.innerWidth, JSON.stringify(box));
+      assert.ok(box.width >= 0.9 * box.innerWidth, JSON.stringify(box));
+      await session.screenshot('phone-390x844-title');
+      const times = await tapsWalk(session, (line) => st.diagnostic(line));
+      assertWalkTimes(times);
+      await session.screenshot('phone-390x844-ended');
+    });
+
+    await t.test('the desktop size: twice, whole and visible', async (st) => {
+      await session.resize(1920, 969);
+      await session.go(server.url);
+      await until('the title screen', () => titleShown(session), 15000);
+      await session.tap('#legend-button');
+      const box = await canvasBox(session);
+      st.diagnostic(`the page is ${box.innerWidth} x ${box.innerHeight}`);
+      assert.deepEqual([box.innerWidth, box.innerHeight], [1920, 969]);
+      assert.deepEqual([box.width, box.height], [1280, 960]);
+      assert.ok(box.y >= 0 && box.y + box.height <= box.innerHeight, JSON.stringify(box));
+      assert.ok(box.scrollHeight <= box.innerHeight, 'nothing to scroll');
+      await session.screenshot('desktop-1920x969-legend');
+    });
+  } finally {
+    if (session) await session.close().catch(() => {});
+    driver.stop();
+    xvfb.stop();
+    await server.close();
+  }
+});

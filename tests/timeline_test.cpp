@@ -2,7 +2,6 @@
 // speed and pictures, on the headless host's virtual clock and on a fake live clock.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,29 +9,21 @@
 #include "platform/host/headless_host.h"
 #include "platform/run/key_script.h"
 #include "platform/run/timeline.h"
+#include "tests/fake_live_host.h"
 #include "tests/harness.h"
 
 namespace {
 
 using namespace platform;
+using canal_test::FakeLiveHost;
 using canal_test::keys_from;
 
-// Tells what it saw: each advance with the pixel (0, 0) of the screen, and the end.
-class RecordingObserver : public ScreenObserver {
- public:
-  struct Advance {
-    std::uint64_t from, to;
-    std::uint8_t pixel;
-    bool operator==(const Advance&) const = default;
-  };
-  void on_advance(std::uint64_t from, std::uint64_t to, const Framebuffer& screen) override {
-    advances.push_back({from, to, screen.at(0, 0)});
-  }
-  void on_end(std::uint64_t end_ms, const Framebuffer&) override { ended_at = end_ms; }
+// Remembers the pixel (0, 0) of the screen at each advance.
+using PixelRecorder = canal_test::Recorder<std::uint8_t>;
 
-  std::vector<Advance> advances;
-  std::optional<std::uint64_t> ended_at;
-};
+std::uint8_t corner_pixel(const Framebuffer& screen) {
+  return screen.at(0, 0);
+}
 
 TEST(HeadlessTimeline, DelayAdvancesTheClockAndDeliversDueKeys) {
   HeadlessHost host;
@@ -68,7 +59,7 @@ TEST(HeadlessTimeline, WaitingForAKeyJumpsToItOrStopsWhenNoneIsLeft) {
 TEST(HeadlessTimeline, TimePastTheLimitStopsTheRunAtTheLimit) {
   HeadlessHost host;
   Timeline timeline(host, {{}, 1000});
-  RecordingObserver observer;
+  canal_test::Recorder<> observer;
   timeline.add_observer(observer);
   Framebuffer screen;
   KeyQueue keys;
@@ -76,64 +67,12 @@ TEST(HeadlessTimeline, TimePastTheLimitStopsTheRunAtTheLimit) {
   EXPECT_THROW(timeline.wait(screen, keys, 1001), ProgramExit);
   EXPECT_EQ(timeline.stop().text(), "time limit reached");
   timeline.finish(screen);
-  EXPECT_EQ(observer.advances.back().to, 1000u) << "time never passes the limit";
-  EXPECT_EQ(observer.ended_at, 1000u);
+  EXPECT_EQ(observer.advances.back().to_ms, 1000u) << "time never passes the limit";
+  EXPECT_EQ(observer.ended_ms, 1000u);
   HeadlessHost other;
   Timeline unlimited(other, {keys_from("{at 10}a"), std::nullopt});
   EXPECT_EQ(unlimited.limit_ms(), 10u + 3600000u) << "one hour after the last key";
 }
-
-// A live host whose clock moves only when the timeline sleeps, with requests and keys that
-// arrive at chosen clock times. Remembers what was presented and indicated.
-class FakeLiveHost : public Host {
- public:
-  bool open_display() override { return true; }
-  std::uint64_t clock_ms() override { return clock_; }
-  bool is_live() const override { return true; }
-  void present(const Framebuffer& screen, const Rect& changed) override {
-    presents.push_back({clock_, changed, screen.at(changed.left, changed.top)});
-  }
-  void collect(HostInput& input) override {
-    for (auto it = arrivals_.begin(); it != arrivals_.end() && it->first <= clock_;) {
-      for (const auto& event : it->second) {
-        if (event.is_key) {
-          input.key(event.code);
-        } else {
-          input.control(event.control);
-        }
-      }
-      it = arrivals_.erase(it);
-    }
-  }
-  // Jumps to the requested time, or to the next arrival when that comes first.
-  void sleep_until(std::uint64_t clock) override {
-    std::uint64_t target = std::max(clock, clock_);
-    if (!arrivals_.empty() && arrivals_.begin()->first > clock_) {
-      target = std::min(target, arrivals_.begin()->first);
-    }
-    clock_ = target;
-  }
-  void indicate(const Indication& indication) override { indications.push_back(indication); }
-
-  void key_at(std::uint64_t clock, std::uint8_t code) {
-    arrivals_[clock].push_back({true, code, {HostControl::Kind::kPause}});
-  }
-  void control_at(std::uint64_t clock, HostControl control) {
-    arrivals_[clock].push_back({false, 0, control});
-  }
-
-  struct Present {
-    std::uint64_t clock;
-    Rect changed;
-    std::uint8_t first_pixel;
-  };
-  std::vector<Present> presents;
-  std::vector<Indication> indications;
-
- private:
-  std::uint64_t clock_ = 0;
-  std::map<std::uint64_t, std::vector<HostInput::Event>> arrivals_;
-};
 
 constexpr HostControl kPause{HostControl::Kind::kPause};
 constexpr HostControl kStep{HostControl::Kind::kStep};
@@ -187,6 +126,20 @@ TEST(LiveTimeline, StepRunsOnToTheNextChangeOfThePictureAndStaysPaused) {
   EXPECT_TRUE(timeline.paused());
   EXPECT_EQ(timeline.now_ms(), 500u) << "the second step (Right) runs through this delay";
   EXPECT_TRUE(keys.empty()) << "step keys are not the program's";
+}
+
+// The page's step button sends the request that Space and Right stand for.
+TEST(LiveTimeline, AStepRequestStepsLikeTheStepKeys) {
+  FakeLiveHost host;
+  host.control_at(50, kPause);
+  host.control_at(60, kStep);
+  Timeline timeline(host, {});
+  Framebuffer screen;
+  KeyQueue keys;
+  timeline.wait(screen, keys, 100);
+  EXPECT_EQ(timeline.now_ms(), 100u) << "stepped through the rest of the delay";
+  EXPECT_EQ(host.clock_ms(), 60u);
+  EXPECT_TRUE(timeline.paused());
 }
 
 TEST(LiveTimeline, SpeedScalesProgramTimeAgainstTheClock) {
@@ -294,28 +247,37 @@ TEST(LiveTimeline, ScriptedKeysComeAtTheirProgramTimeBesideTheKeyboard) {
   EXPECT_EQ(timeline.now_ms(), 250u);
 }
 
-// Two waits around one drawing, told the same way on either host.
-std::vector<RecordingObserver::Advance> advances_on(Host& host) {
+// Two waits around one drawing and a narration, told the same way on either host.
+std::vector<PixelRecorder::Advance> advances_on(Host& host) {
   Timeline timeline(host, {});
-  RecordingObserver observer;
+  PixelRecorder observer(corner_pixel);
   timeline.add_observer(observer);
   Framebuffer screen;
   KeyQueue keys;
   screen.set(0, 0, 4);
   timeline.wait(screen, keys, 100);
   timeline.wait(screen, keys, 100);  // no move, no report
+  timeline.narrate({.kind = Narration::Kind::kPass, .pass = 2});
   screen.set(0, 0, 5);
   timeline.wait(screen, keys, 250);
   timeline.finish(screen);
-  EXPECT_EQ(observer.ended_at, 250u);
+  EXPECT_EQ(observer.ended_ms, 250u);
+  EXPECT_EQ(timeline.now_ms(), 250u) << "a narration takes no time";
+  EXPECT_EQ(observer.narrations.size(), 1u);
+  for (const auto& told : observer.narrations) {
+    EXPECT_EQ(told.at_ms, 100u);
+    EXPECT_EQ(told.narration.pass, 2);
+  }
   // A live host reports as its clock goes, in pieces: joined, they must tell the same story.
-  std::vector<RecordingObserver::Advance> joined;
+  std::vector<PixelRecorder::Advance> joined;
   for (const auto& advance : observer.advances) {
-    if (!joined.empty()) {
-      EXPECT_EQ(joined.back().to, advance.from) << "no gap, no overlap";
+    if (joined.empty()) {
+      joined.push_back(advance);
+      continue;
     }
-    if (!joined.empty() && joined.back().pixel == advance.pixel) {
-      joined.back().to = advance.to;
+    EXPECT_EQ(joined.back().to_ms, advance.from_ms) << "no gap, no overlap";
+    if (joined.back().probe == advance.probe) {
+      joined.back().to_ms = advance.to_ms;
     } else {
       joined.push_back(advance);
     }
@@ -326,7 +288,7 @@ std::vector<RecordingObserver::Advance> advances_on(Host& host) {
 TEST(Timeline, ObserversHaveOneContractOnEveryHost) {
   HeadlessHost headless;
   FakeLiveHost live;
-  const std::vector<RecordingObserver::Advance> expected = {{0, 100, 4}, {100, 250, 5}};
+  const std::vector<PixelRecorder::Advance> expected = {{0, 100, 4}, {100, 250, 5}};
   EXPECT_EQ(advances_on(headless), expected);
   EXPECT_EQ(advances_on(live), expected);
 }

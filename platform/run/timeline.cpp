@@ -73,7 +73,8 @@ Timeline::Timeline(Host& host, TimelineOptions options)
           options.until_ms.value_or(live_ ? UINT64_MAX : script_.last_time() + kRunAfterLastKeyMs)),
       speed_(live_ ? options.speed : 1.0),
       anchor_clock_(host.clock_ms()),
-      presented_(std::make_unique<Framebuffer>()) {
+      // Only a live host is presented to: the copy of what it shows is made for it alone.
+      presented_(live_ ? std::make_unique<Framebuffer>() : nullptr) {
   if (live_) held_ms_ = 0;  // before its first wait, too, drawing takes the program no time
 }
 
@@ -201,7 +202,7 @@ void Timeline::handle(const HostControl& control, KeyQueue& keys) {
       if (paused_) stepping_ = true;
       return;
     case HostControl::Kind::kScreenshot:
-      if (!save_picture_) return;
+      if (!save_picture_ || !presented_) return;
       if (const auto name = save_picture_(*presented_)) {
         notice_ = *name;
         notice_until_clock_ = host_.clock_ms() + kNoticeMs;

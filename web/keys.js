@@ -1,47 +1,39 @@
-// Maps the browser's key presses to the program's key codes, as the PC keyboard gives them:
-// Enter 13, Esc 27, Backspace 8, a typed character as itself, and function, cursor and editing
-// keys and Alt+letter as 0 and then the PC scan code. Keys that the browser or the page need
-// (Ctrl and Meta shortcuts, F5, F11, F12, Tab) stay the browser's. Also the queue the page
-// keeps the program's entries in. Plain values in and out, so that all of it can be tested
-// outside the browser.
+// Maps the browser's key presses to the keys of the PC keyboard, by name: the program's side
+// (platform/host/web_host.cpp) turns the names into the PC's codes with the one PC key table
+// (platform/core/pc_keys.h) that every host uses. An entry is "key:" and the key's name there
+// (Enter, Esc, Backspace, F1, Up, PgDn, Del, Alt+A, ...), "text:" and a typed character, or
+// "tap", a tap on the picture. Keys that the browser or the page need (Ctrl and Meta shortcuts,
+// F5, F11, F12, Tab) stay the browser's. Also the queue the page keeps the entries in. Plain
+// values in and out, so that all of it can be tested outside the browser.
 (function (root) {
   'use strict';
 
-  // A typed character is queued as its Unicode value with this flag; the program turns it into
-  // its code page 866 code.
-  const TYPED_CHARACTER = 0x1000000;
+  // A typed character: the program takes it as its code page 866 code.
+  const typed = (character) => `text:${character}`;
+  const key = (name) => `key:${name}`;
 
-  // A tap on the picture. The title screen and a running demonstration end on any waiting key,
-  // so this must be a key that does nothing anywhere else: the menu acts only on Enter and Esc,
-  // and line input (the Q prompt) refuses control codes. DEL (0x7F, Ctrl+Backspace on the PC) is
-  // such a control code, and it is one code: a key of two codes (0 and a scan code) would leave
-  // its scan code behind as a second key for the menu after the demonstration has read the first.
-  const TAP = 0x7f;
+  // A tap on the picture: any key to the title screen and a running demonstration, and nothing
+  // to the menu and the prompt (the program's side says which code that is, and why).
+  const TAP = 'tap';
 
-  // PC scan codes of the keys without a character, by KeyboardEvent.key. The keypad's keys give
-  // these names too while Num Lock is off.
+  // The PC's names of the keys without a character, by KeyboardEvent.key. The keypad's keys
+  // give these names too while Num Lock is off.
   const EXTENDED_KEYS = new Map([
-    ['F1', 0x3b], ['F2', 0x3c], ['F3', 0x3d], ['F4', 0x3e], ['F6', 0x40],
-    ['F7', 0x41], ['F8', 0x42], ['F9', 0x43], ['F10', 0x44],
-    ['ArrowUp', 0x48], ['ArrowDown', 0x50], ['ArrowLeft', 0x4b], ['ArrowRight', 0x4d],
-    ['Home', 0x47], ['End', 0x4f], ['PageUp', 0x49], ['PageDown', 0x51],
-    ['Insert', 0x52], ['Delete', 0x53],
+    ['F1', 'F1'], ['F2', 'F2'], ['F3', 'F3'], ['F4', 'F4'], ['F6', 'F6'],
+    ['F7', 'F7'], ['F8', 'F8'], ['F9', 'F9'], ['F10', 'F10'],
+    ['ArrowUp', 'Up'], ['ArrowDown', 'Down'], ['ArrowLeft', 'Left'], ['ArrowRight', 'Right'],
+    ['Home', 'Home'], ['End', 'End'], ['PageUp', 'PgUp'], ['PageDown', 'PgDn'],
+    ['Insert', 'Ins'], ['Delete', 'Del'],
   ]);
 
   // Reload, full screen and the developer tools are the browser's; Tab moves the focus on.
   const BROWSER_KEYS = new Set(['F5', 'F11', 'F12', 'Tab']);
 
-  const CONTROL_KEYS = new Map([['Enter', 13], ['Escape', 27], ['Backspace', 8]]);
+  const CONTROL_KEYS = new Map([['Enter', 'Enter'], ['Escape', 'Esc'], ['Backspace', 'Backspace']]);
 
   // Keys that ask the page, not the program: Pause/Break pauses and resumes, PrintScreen saves
   // the picture.
   const PAGE_KEYS = new Map([['Pause', 'pause'], ['PrintScreen', 'picture']]);
-
-  // PC scan codes of the letter keys, a to z.
-  const LETTER_SCAN_CODES = [
-    0x1e, 0x30, 0x2e, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
-    0x31, 0x18, 0x19, 0x10, 0x13, 0x1f, 0x14, 0x16, 0x2f, 0x11, 0x2d, 0x15, 0x2c,
-  ];
 
   // The letter key pressed, 0..25: the Latin letter the layout puts on it, or, on a non-Latin
   // layout, the letter at the key's place on a US keyboard. -1 for another key.
@@ -57,7 +49,7 @@
 
   // What one key press means. `press` holds KeyboardEvent's key, code, ctrlKey, altKey and
   // metaKey, and altGraph for the AltGr modifier, which types characters. Returns the queue
-  // entries it delivers to the program (key codes, or one typed character with TYPED_CHARACTER),
+  // entries it delivers to the program (a key by name, or one typed character),
   // and whether it is Alt+Enter (full screen), the browser's (left to it untouched) or a
   // request of the page (`page`: 'pause' or 'picture'). Only `entries` reach the program.
   function keyEntries(press) {
@@ -66,13 +58,13 @@
     if (shortcut || BROWSER_KEYS.has(press.key)) return result([], { browser: true });
     if (alt && press.key === 'Enter') return result([], { fullscreen: true });
     if (PAGE_KEYS.has(press.key)) return result([], { page: PAGE_KEYS.get(press.key) });
-    if (EXTENDED_KEYS.has(press.key)) return result([0, EXTENDED_KEYS.get(press.key)]);
-    if (CONTROL_KEYS.has(press.key)) return result([CONTROL_KEYS.get(press.key)]);
+    if (EXTENDED_KEYS.has(press.key)) return result([key(EXTENDED_KEYS.get(press.key))]);
+    if (CONTROL_KEYS.has(press.key)) return result([key(CONTROL_KEYS.get(press.key))]);
     const letter = letterOf(press.key, press.code);
-    if (letter >= 0 && alt) return result([0, LETTER_SCAN_CODES[letter]]);
+    if (letter >= 0 && alt) return result([key(`Alt+${String.fromCharCode(0x41 + letter)}`)]);
     // With Alt held a key types nothing, as on the PC; names of keys are no characters.
     if (alt || Array.from(press.key).length !== 1) return result([]);
-    return result([TYPED_CHARACTER | press.key.codePointAt(0)]);
+    return result([typed(press.key)]);
   }
 
   // The entries of an on-screen key, named as KeyboardEvent.key names it: the same as the
@@ -81,21 +73,23 @@
     return keyEntries({ key, code: '', ctrlKey: false, altKey: false, metaKey: false }).entries;
   }
 
-  // A first-in first-out queue of numbers whose take() is O(1): the taken part is dropped only
-  // once it is at least half of the array, so each entry is copied at most once on average.
+  // A first-in first-out queue whose take() is O(1): the taken part is dropped only once it is
+  // at least half of the array, so each entry is copied at most once on average. take() gives
+  // `none` when the queue is empty.
   class EntryQueue {
-    constructor() {
+    constructor(none = null) {
       this.items = [];
       this.head = 0;
+      this.none = none;
     }
 
     push(...entries) {
       for (const entry of entries) this.items.push(entry);
     }
 
-    // The oldest entry, or -1 when there is none.
+    // The oldest entry, or `none` when there is none.
     take() {
-      if (this.head >= this.items.length) return -1;
+      if (this.head >= this.items.length) return this.none;
       const entry = this.items[this.head++];
       if (this.head >= 1024 && this.head * 2 >= this.items.length) {
         this.items = this.items.slice(this.head);
@@ -114,7 +108,7 @@
     }
   }
 
-  const api = { keyEntries, screenKeyEntries, EntryQueue, TYPED_CHARACTER, TAP };
+  const api = { keyEntries, screenKeyEntries, EntryQueue, TAP };
   if (typeof module === 'object' && module.exports) module.exports = api;
   else root.canalKeys = api;
 })(this);

@@ -22,8 +22,8 @@ var Module = (function () {
   const frame = byId('frame');
   const legend = byId('legend');
   const context = canvas.getContext('2d', { alpha: false });
-  const keys = new EntryQueue(); // entries of web/keys.js, for the program
-  const requests = new EntryQueue(); // requests to the timeline
+  const keys = new EntryQueue(); // entries of web/keys.js, for the program; null when none
+  const requests = new EntryQueue(-1); // requests to the timeline, -1 when there is none
 
   const state = {
     language: new URLSearchParams(location.search).get('lang') === 'en' ? 'en' : 'uk',

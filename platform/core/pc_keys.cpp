@@ -34,4 +34,19 @@ std::uint8_t letter_scan_code(int letter) {
   return kLetterScanCodes.at(static_cast<std::size_t>(letter));
 }
 
+std::vector<std::uint8_t> codes_of_key(std::string_view name) {
+  if (name == "Enter") return {kEnter};
+  if (name == "Esc") return {kEscape};
+  if (name == "Backspace") return {kBackspace};
+  if (name == "Tab") return {kTab};
+  if (const auto scan_code = scan_code_of(name)) return {kExtended, *scan_code};
+  const bool alt = name.starts_with("Alt+");
+  const bool ctrl = name.starts_with("Ctrl+");
+  if ((!alt && !ctrl) || name.size() != (alt ? 5u : 6u)) return {};
+  const int letter = name.back() - 'A';
+  if (letter < 0 || letter >= 26) return {};
+  if (alt) return {kExtended, letter_scan_code(letter)};
+  return {static_cast<std::uint8_t>(letter + 1)};
+}
+
 }  // namespace platform::pc_keys

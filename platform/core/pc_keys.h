@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 // The PC keyboard as the program reads it: the codes of the control keys, the scan codes of the
 // keys without a character (read as 0 and then the scan code) and of the letter keys, and which
@@ -24,6 +25,11 @@ std::optional<std::uint8_t> scan_code_of(std::string_view name);
 
 // The scan code of the letter key `letter`, 0 for A .. 25 for Z.
 std::uint8_t letter_scan_code(int letter);
+
+// The codes a key gives, by its name: Enter, Esc, Backspace and Tab their control code; the keys
+// without a character (see scan_code_of) 0 and their scan code; Alt+A .. Alt+Z 0 and the letter
+// key's scan code; Ctrl+A .. Ctrl+Z 1 .. 26. Empty for a name it does not know.
+std::vector<std::uint8_t> codes_of_key(std::string_view name);
 
 // Whether line input takes `code` as a typed character: the printable codes of code page 866,
 // 0x20 and up, without 0x7F (DEL), which is a control code.

@@ -4,6 +4,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <string_view>
 
 #include "platform/core/cp866.h"
 #include "platform/core/palette.h"
@@ -14,7 +15,13 @@ EM_JS(int, canal_web_has_screen, (), { return Module.canalPage.hasScreen() ? 1 :
 EM_JS(void, canal_web_show, (const std::uint8_t* rgba, int left, int top, int width, int height), {
   Module.canalPage.show(HEAPU8.subarray(rgba, rgba + width * height * 4), left, top, width, height);
 });
-EM_JS(int, canal_web_take_key, (), { return Module.canalPage.takeKey(); });
+// Writes the next queued key into `buffer` as UTF-8; 0 when none is queued.
+EM_JS(int, canal_web_take_key, (char* buffer, int size), {
+  var entry = Module.canalPage.takeKey();
+  if (entry == null) return 0;
+  stringToUTF8(entry, buffer, size);
+  return 1;
+});
 EM_JS(int, canal_web_take_control, (), { return Module.canalPage.takeControl(); });
 EM_JS(void, canal_web_indicate,
       (int paused, const char* notice, const char* caption, const char* caption_en), {
@@ -25,9 +32,17 @@ EM_JS(void, canal_web_indicate,
 namespace platform {
 namespace {
 
-// The page queues a key code as itself and a typed character as its Unicode value with this
-// flag; an empty queue gives -1.
-constexpr int kTypedCharacter = 0x1000000;
+// The page queues each key as text: "key:" and the key's name in the PC key table (Enter, F1,
+// Up, Alt+A, ...; platform/core/pc_keys.h), "text:" and a typed character, or "tap".
+constexpr std::string_view kKeyPrefix = "key:";
+constexpr std::string_view kTextPrefix = "text:";
+constexpr std::string_view kTap = "tap";
+// A tap on the picture. The title screen and a running demonstration end on any waiting key,
+// so a tap must be a key that does nothing anywhere else: the menu acts only on Enter and Esc,
+// and line input (the Q prompt) refuses control codes. DEL (0x7F) is such a control code, and
+// it is one code: a key of two codes (0 and a scan code) would leave its scan code behind as a
+// key of its own for the menu after the demonstration has read the first.
+constexpr std::uint8_t kTapCode = 0x7F;
 // Requests of the page: these codes, or kSpeedBase + speed x 100 for a new speed.
 constexpr int kPauseRequest = 1;
 constexpr int kStepRequest = 2;
@@ -36,15 +51,26 @@ constexpr int kSpeedBase = 1000;
 // How long a program that only polls may run before the browser gets its turn.
 constexpr double kYieldIntervalMs = 16;
 
-void deliver(int entry, HostInput& input) {
-  if ((entry & kTypedCharacter) == 0) {
-    input.key(static_cast<std::uint8_t>(entry));
-    return;
-  }
-  // As on the PC, a typed character is its code page 866 code; one the code page lacks, or a
-  // control character, types nothing.
-  const auto code = cp866::from_unicode(static_cast<char32_t>(entry & ~kTypedCharacter));
+// As on the PC, a typed character is its code page 866 code; one the code page lacks, or a
+// control character, types nothing.
+void deliver_text(std::string_view utf8, HostInput& input) {
+  const std::u8string_view text(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size());
+  std::size_t position = 0;
+  const auto character = cp866::decode_utf8(text, position);
+  if (!character || position != text.size()) return;
+  const auto code = cp866::from_unicode(*character);
   if (code && pc_keys::is_typable(*code)) input.key(*code);
+}
+
+void deliver(std::string_view entry, HostInput& input) {
+  if (entry == kTap) {
+    input.key(kTapCode);
+  } else if (entry.starts_with(kTextPrefix)) {
+    deliver_text(entry.substr(kTextPrefix.size()), input);
+  } else if (entry.starts_with(kKeyPrefix)) {
+    for (const std::uint8_t code : pc_keys::codes_of_key(entry.substr(kKeyPrefix.size())))
+      input.key(code);
+  }
 }
 
 void deliver_control(int request, HostInput& input) {
@@ -79,7 +105,8 @@ void WebHost::present(const Framebuffer& screen, const Rect& changed) {
 
 void WebHost::collect(HostInput& input) {
   if (emscripten_get_now() - last_yield_ms_ >= kYieldIntervalMs) sleep(0);
-  for (int entry = canal_web_take_key(); entry >= 0; entry = canal_web_take_key())
+  char entry[32];
+  while (canal_web_take_key(entry, sizeof entry) != 0)
     deliver(entry, input);
   for (int request = canal_web_take_control(); request >= 0; request = canal_web_take_control()) {
     deliver_control(request, input);

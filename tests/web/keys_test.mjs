@@ -1,14 +1,16 @@
-// The page's key mapping (web/keys.js): each browser key press gives the codes the window host
-// gives for the same key, the browser's keys stay the browser's, the on-screen keys give what
-// the keyboard gives, and the queue keeps its order however long it grows.
+// The page's key mapping (web/keys.js): each browser key press names the PC key the window host
+// reads for the same key (the program's side turns names into codes with the one PC key
+// table), the browser's keys stay the browser's, the on-screen keys give what the keyboard
+// gives, and the queue keeps its order however long it grows.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createRequire } from 'node:module';
 
-const { keyEntries, screenKeyEntries, EntryQueue, TYPED_CHARACTER, TAP } =
+const { keyEntries, screenKeyEntries, EntryQueue, TAP } =
   createRequire(import.meta.url)('../../web/keys.js');
 
-const typed = (character) => TYPED_CHARACTER | character.codePointAt(0);
+const typed = (character) => `text:${character}`;
+const key = (name) => `key:${name}`;
 
 function press(key, code = '', modifiers = {}) {
   return keyEntries({
@@ -17,25 +19,25 @@ function press(key, code = '', modifiers = {}) {
 }
 
 const cases = [
-  ['Enter', press('Enter', 'Enter'), [13]],
-  ['keypad Enter', press('Enter', 'NumpadEnter'), [13]],
-  ['Esc', press('Escape', 'Escape'), [27]],
-  ['Backspace', press('Backspace', 'Backspace'), [8]],
-  ['F1', press('F1', 'F1'), [0, 0x3b]],
-  ['F10', press('F10', 'F10'), [0, 0x44]],
-  ['Up', press('ArrowUp', 'ArrowUp'), [0, 0x48]],
-  ['Down', press('ArrowDown', 'ArrowDown'), [0, 0x50]],
-  ['Left', press('ArrowLeft', 'ArrowLeft'), [0, 0x4b]],
-  ['Right', press('ArrowRight', 'ArrowRight'), [0, 0x4d]],
-  ['Home', press('Home', 'Home'), [0, 0x47]],
-  ['End', press('End', 'End'), [0, 0x4f]],
-  ['PgUp', press('PageUp', 'PageUp'), [0, 0x49]],
-  ['PgDn', press('PageDown', 'PageDown'), [0, 0x51]],
-  ['Ins', press('Insert', 'Insert'), [0, 0x52]],
-  ['Del', press('Delete', 'Delete'), [0, 0x53]],
-  ['keypad 8 with Num Lock off', press('ArrowUp', 'Numpad8'), [0, 0x48]],
+  ['Enter', press('Enter', 'Enter'), [key('Enter')]],
+  ['keypad Enter', press('Enter', 'NumpadEnter'), [key('Enter')]],
+  ['Esc', press('Escape', 'Escape'), [key('Esc')]],
+  ['Backspace', press('Backspace', 'Backspace'), [key('Backspace')]],
+  ['F1', press('F1', 'F1'), [key('F1')]],
+  ['F10', press('F10', 'F10'), [key('F10')]],
+  ['Up', press('ArrowUp', 'ArrowUp'), [key('Up')]],
+  ['Down', press('ArrowDown', 'ArrowDown'), [key('Down')]],
+  ['Left', press('ArrowLeft', 'ArrowLeft'), [key('Left')]],
+  ['Right', press('ArrowRight', 'ArrowRight'), [key('Right')]],
+  ['Home', press('Home', 'Home'), [key('Home')]],
+  ['End', press('End', 'End'), [key('End')]],
+  ['PgUp', press('PageUp', 'PageUp'), [key('PgUp')]],
+  ['PgDn', press('PageDown', 'PageDown'), [key('PgDn')]],
+  ['Ins', press('Insert', 'Insert'), [key('Ins')]],
+  ['Del', press('Delete', 'Delete'), [key('Del')]],
+  ['keypad 8 with Num Lock off', press('ArrowUp', 'Numpad8'), [key('Up')]],
   ['keypad 8 with Num Lock on', press('8', 'Numpad8'), [typed('8')]],
-  ['Alt+F4 stays F4', press('F4', 'F4', { altKey: true }), [0, 0x3e]],
+  ['Alt+F4 stays F4', press('F4', 'F4', { altKey: true }), [key('F4')]],
   ['digit', press('2', 'Digit2'), [typed('2')]],
   ['capital letter', press('Q', 'KeyQ', { shiftKey: true }), [typed('Q')]],
   ['space', press(' ', 'Space'), [typed(' ')]],
@@ -43,13 +45,13 @@ const cases = [
   ['Cyrillic letter', press('ж', 'Semicolon'), [typed('ж')]],
   ['Ukrainian capital Yi', press('Ї', 'BracketRight', { shiftKey: true }), [typed('Ї')]],
   ['character outside the BMP', press('😀', ''), [typed('😀')]],
-  ['Alt+A', press('a', 'KeyA', { altKey: true }), [0, 0x1e]],
-  ['Alt+Q', press('q', 'KeyQ', { altKey: true }), [0, 0x10]],
-  ['Alt+Z', press('z', 'KeyZ', { altKey: true }), [0, 0x2c]],
-  ['Alt+M', press('m', 'KeyM', { altKey: true }), [0, 0x32]],
-  ['Alt on a Cyrillic layout: the key of Q', press('й', 'KeyQ', { altKey: true }), [0, 0x10]],
+  ['Alt+A', press('a', 'KeyA', { altKey: true }), [key('Alt+A')]],
+  ['Alt+Q', press('q', 'KeyQ', { altKey: true }), [key('Alt+Q')]],
+  ['Alt+Z', press('z', 'KeyZ', { altKey: true }), [key('Alt+Z')]],
+  ['Alt+M', press('m', 'KeyM', { altKey: true }), [key('Alt+M')]],
+  ['Alt on a Cyrillic layout: the key of Q', press('й', 'KeyQ', { altKey: true }), [key('Alt+Q')]],
   ['Alt on a German layout: the letter on the key', press('z', 'KeyY', { altKey: true }),
-    [0, 0x2c]],
+    [key('Alt+Z')]],
   ['Alt+digit types nothing', press('1', 'Digit1', { altKey: true }), []],
   ['AltGr types its character', press('@', 'KeyQ', { ctrlKey: true, altKey: true, altGraph: true }),
     [typed('@')]],
@@ -107,30 +109,31 @@ test('the on-screen keys give what the keyboard gives', () => {
   for (const key of ['Enter', 'Escape', 'Backspace', '0', '1', '5', '9', '.', '-']) {
     assert.deepEqual(screenKeyEntries(key), keyboard(key), key);
   }
-  assert.deepEqual(screenKeyEntries('Enter'), [13]);
-  assert.deepEqual(screenKeyEntries('Escape'), [27]);
-  assert.deepEqual(screenKeyEntries('Backspace'), [8]);
+  assert.deepEqual(screenKeyEntries('Enter'), [key('Enter')]);
+  assert.deepEqual(screenKeyEntries('Escape'), [key('Esc')]);
+  assert.deepEqual(screenKeyEntries('Backspace'), [key('Backspace')]);
   assert.deepEqual(screenKeyEntries('2'), [typed('2')]);
 });
 
-test('a tap is one control code that line input refuses and the menu ignores', () => {
-  // One code: a second one would be left over as a key of its own after "any key" is read.
-  assert.equal(typeof TAP, 'number');
-  assert.ok(TAP < 0x100, 'a key code, not a typed character');
-  assert.ok(TAP < 0x20 || TAP === 0x7f, 'a control code: line input does not echo it');
-  for (const refused of [0, 8, 13, 27]) assert.notEqual(TAP, refused); // extended, edits, Enter
+test('a tap is an entry of its own, apart from every key and character', () => {
+  // The program's side gives it the code that does nothing in the menu and at the prompt.
+  assert.equal(TAP, 'tap');
+  assert.ok(!TAP.startsWith('key:') && !TAP.startsWith('text:'));
 });
 
-test('the queue gives its entries back in order and -1 when empty', () => {
+test('the queue gives its entries back in order and its empty value when empty', () => {
   const queue = new EntryQueue();
-  assert.equal(queue.take(), -1);
-  queue.push(0, 0x3b);
-  queue.push(13);
+  assert.equal(queue.take(), null);
+  queue.push(key('F1'), typed('2'));
+  queue.push(key('Enter'));
   assert.equal(queue.size, 3);
-  assert.deepEqual([queue.take(), queue.take(), queue.take(), queue.take()], [0, 0x3b, 13, -1]);
-  queue.push(5);
+  assert.deepEqual([queue.take(), queue.take(), queue.take(), queue.take()],
+    [key('F1'), typed('2'), key('Enter'), null]);
+  queue.push(key('Esc'));
   queue.clear();
-  assert.equal(queue.take(), -1);
+  assert.equal(queue.take(), null);
+  const requests = new EntryQueue(-1);
+  assert.equal(requests.take(), -1);
 });
 
 test('the queue keeps 200,000 entries in order and lets the taken ones go', () => {
@@ -147,11 +150,6 @@ test('the queue keeps 200,000 entries in order and lets the taken ones go', () =
   assert.equal(expected, count + count / 2);
   // Whatever was taken is let go: the array holds at most twice what waits, past a small floor.
   assert.ok(queue.items.length <= 2048, `the queue still holds ${queue.items.length}`);
-});
-
-test('a typed character is flagged apart from every key code', () => {
-  assert.ok(TYPED_CHARACTER > 0x10ffff);
-  assert.notEqual(typed(' ') & TYPED_CHARACTER, 0);
 });
 
 test('the queue never shifts its array: a take does not move what waits', () => {

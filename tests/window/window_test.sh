@@ -12,6 +12,7 @@
 #    centred at the factor that fits;
 #  - full screen (--fullscreen and Alt+Enter) covers the display, the picture centred at a whole
 #    factor with black around it;
+#  - a run's trace (what the program narrates, and when) equals the same run's headless trace;
 #  - a lost display (the window killed, the X server killed) finishes the GIF and the trace,
 #    says so and ends with status 1; SIGTERM ends the program with status 0.
 # Needs Xvfb, xdotool, xprop, xwininfo and ImageMagick (import, convert, compare, identify).
@@ -533,6 +534,26 @@ check_outputs_finished() {
   fi
 }
 
+# A high-flow pass in the window, ended by its script's Esc, narrates the same events at the
+# same program times as the same script headless: program time in the window is the time each
+# wait was for, not when the window woke.
+check_trace_matches_headless() {
+  local keys='\r28\r{wait 100}x{at 11000}\e'
+  launch --scale 1 --keys "$keys" --trace "$work/live.trace"
+  for _ in $(seq 300); do
+    kill -0 "$canal_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  await_end
+  "$canal" --headless --keys "$keys" --trace "$work/headless.trace" 2>/dev/null
+  if [[ $ended_status -eq 0 ]] && cmp -s "$work/live.trace" "$work/headless.trace"; then
+    pass "the window's trace equals the headless one ($(wc -l <"$work/live.trace") events)"
+  else
+    fail "the window's trace (status $ended_status) differs from the headless one:"
+    diff "$work/live.trace" "$work/headless.trace" | head -20
+  fi
+}
+
 check_no_display
 make_references
 start_xvfb
@@ -544,6 +565,7 @@ check_print_screen
 check_print_screen_keeps_files
 check_sigterm_ends_with_0
 check_outputs_finished
+check_trace_matches_headless
 check_pause_freezes_program_time
 check_steps_while_paused
 check_keys_wait_for_resume

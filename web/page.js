@@ -344,6 +344,9 @@ var Module = (function () {
     ended(status) {
       state.running = false;
       state.paused = false;
+      state.caption = ''; // the picture no longer shows a running step
+      state.captionEn = '';
+      showCaption();
       showPause();
       if (state.restarting) {
         setTimeout(startRun, 0); // not from inside the run that is ending

@@ -17,13 +17,7 @@ struct Words {
   const char* ends_after_pass;
   const char* reach_in[3];  // "in the upper reach"
   const char* reach_of[3];  // "the upper reach" as the thing that fills
-  const char* wedge_fill;
-  const char* level_rise;
-  const char* level_drop;
-  const char* signal_blink;
-  const char* regulator;
-  const char* gate_raise;
-  const char* gate_lower;
+  const char* steps[7];     // what each step does, in the order of StepKind
 };
 
 constexpr Words kUkrainian = {
@@ -35,13 +29,15 @@ constexpr Words kUkrainian = {
     "демонстрація закінчиться після цього проходу",
     {"у верхньому б'єфі", "у середньому б'єфі", "у нижньому б'єфі"},
     {"верхній б'єф", "середній б'єф", "нижній б'єф"},
-    "вода наповнює %R",
-    "рівень води %I піднімається",
-    "рівень води %I знижується",
-    "рівень біля датчика %G змінився: датчик подає сигнал регулятору %G",
-    "регулятор %G вмикається",
-    "регулятор %G піднімає затвор %G: витрата через нього зростає",
-    "регулятор %G опускає затвор %G: витрата через нього зменшується",
+    {
+        "вода наповнює %R",
+        "рівень води %I піднімається",
+        "рівень води %I знижується",
+        "рівень біля датчика %G змінився: датчик подає сигнал регулятору %G",
+        "регулятор %G вмикається",
+        "регулятор %G піднімає затвор %G: витрата через нього зростає",
+        "регулятор %G опускає затвор %G: витрата через нього зменшується",
+    },
 };
 
 constexpr Words kEnglish = {
@@ -53,37 +49,19 @@ constexpr Words kEnglish = {
     "the demonstration ends after this pass",
     {"in the upper reach", "in the middle reach", "in the lower reach"},
     {"the upper reach", "the middle reach", "the lower reach"},
-    "water fills %R",
-    "the water level %I rises",
-    "the water level %I drops",
-    "the level at sensor %G has changed: the sensor signals regulator %G",
-    "regulator %G engages",
-    "regulator %G raises gate %G: more water flows through it",
-    "regulator %G lowers gate %G: less water flows through it",
+    {
+        "water fills %R",
+        "the water level %I rises",
+        "the water level %I drops",
+        "the level at sensor %G has changed: the sensor signals regulator %G",
+        "regulator %G engages",
+        "regulator %G raises gate %G: more water flows through it",
+        "regulator %G lowers gate %G: less water flows through it",
+    },
 };
 
 const Words& words(Language language) {
   return language == Language::kEnglish ? kEnglish : kUkrainian;
-}
-
-const char* pattern_of(const Words& w, StepKind step) {
-  switch (step) {
-    case StepKind::kWedgeFill:
-      return w.wedge_fill;
-    case StepKind::kLevelRise:
-      return w.level_rise;
-    case StepKind::kLevelDrop:
-      return w.level_drop;
-    case StepKind::kSignalBlink:
-      return w.signal_blink;
-    case StepKind::kRegulatorEngagement:
-      return w.regulator;
-    case StepKind::kGateRaise:
-      return w.gate_raise;
-    case StepKind::kGateLower:
-      break;
-  }
-  return w.gate_lower;
 }
 
 // Fills in a pattern: %G the gate's number, %R the reach, %I "in the reach".
@@ -159,12 +137,10 @@ void Captions::take(const Narration& narration) {
     case Narration::Kind::kMenu:
     case Narration::Kind::kPrompt:
       scene_ = narration.kind;
-      started_ = false;
       has_step_ = false;
       return;
     case Narration::Kind::kDemonstration:
       scene_ = narration.kind;
-      started_ = true;
       q_ = narration.q;
       flow_ = narration.flow;
       pass_ = 0;
@@ -183,12 +159,11 @@ void Captions::take(const Narration& narration) {
 
 std::string Captions::step_text(Language language) const {
   const Words& w = words(language);
-  return fill_in(pattern_of(w, step_.step), w, step_);
+  return fill_in(w.steps[static_cast<std::size_t>(step_.step)], w, step_);
 }
 
 std::string Captions::text(Language language, bool key_waiting) const {
   const Words& w = words(language);
-  std::string out;
   switch (scene_) {
     case Narration::Kind::kTitle:
       return w.title;
@@ -199,8 +174,7 @@ std::string Captions::text(Language language, bool key_waiting) const {
     default:
       break;
   }
-  if (!started_) return out;
-  out = w.flow[static_cast<std::size_t>(flow_)];
+  std::string out = w.flow[static_cast<std::size_t>(flow_)];
   out += ", Q = " + q_text(q_);
   if (pass_ > 0) out += std::string(" · ") + w.pass + " " + std::to_string(pass_);
   if (has_step_) out += " · " + step_text(language);

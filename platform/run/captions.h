@@ -20,7 +20,6 @@ class Captions {
   std::string step_text(Language language) const;
 
   Narration::Kind scene_ = Narration::Kind::kTitle;
-  bool started_ = false;
   float q_ = 0;
   FlowClass flow_ = FlowClass::kLow;
   int pass_ = 0;

@@ -2,11 +2,13 @@
 // speed and pictures, on the headless host's virtual clock and on a fake live clock.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/host/headless_host.h"
+#include "platform/run/end_signals.h"
 #include "platform/run/key_script.h"
 #include "platform/run/timeline.h"
 #include "tests/fake_live_host.h"
@@ -342,6 +344,28 @@ TEST(Timeline, TheEndOfTheHostEndsTheRunWithStatusZero) {
   } catch (const ProgramExit& exit) {
     EXPECT_EQ(exit.status, 0);
   }
+}
+
+// The runner guards the whole run and the session guards the program inside it: a signal that
+// comes between the two ends the run all the same, and the next run starts without it.
+TEST(Timeline, ASignalBeforeTheSessionsGuardEndsTheRun) {
+  {
+    const EndSignals runner;
+    std::raise(SIGTERM);
+    const EndSignals session;
+    HeadlessHost host;
+    Timeline timeline(host, {keys_from("{at 300}k"), std::nullopt});
+    Framebuffer screen;
+    KeyQueue keys;
+    try {
+      timeline.wait(screen, keys, 200);
+      FAIL() << "the signal should have ended the run";
+    } catch (const ProgramExit& exit) {
+      EXPECT_EQ(exit.status, 128 + SIGTERM);
+    }
+  }
+  const EndSignals next_run;
+  EXPECT_EQ(requested_end_signal(), 0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@ namespace platform {
 namespace {
 
 volatile std::sig_atomic_t g_end_signal = 0;
+int g_live_guards = 0;  // EndSignals alive now: the runner's around a session's own
 
 void note_end_signal(int signal) {
   g_end_signal = signal;
@@ -12,7 +13,9 @@ void note_end_signal(int signal) {
 }  // namespace
 
 EndSignals::EndSignals() {
-  g_end_signal = 0;
+  // A new run forgets what ended an earlier one, but not a signal that came since the
+  // outermost guard was set up.
+  if (g_live_guards++ == 0) g_end_signal = 0;
   struct sigaction action {};
   action.sa_handler = note_end_signal;
   sigemptyset(&action.sa_mask);
@@ -23,14 +26,11 @@ EndSignals::EndSignals() {
 EndSignals::~EndSignals() {
   sigaction(SIGINT, &previous_int_, nullptr);
   sigaction(SIGTERM, &previous_term_, nullptr);
+  --g_live_guards;
 }
 
 int requested_end_signal() {
   return g_end_signal;
-}
-
-void request_end(int signal) {
-  g_end_signal = signal;
 }
 
 }  // namespace platform

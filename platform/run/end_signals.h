@@ -6,7 +6,7 @@ namespace platform {
 
 // While one lives, SIGINT and SIGTERM only note that the run has been asked to end; the timeline
 // ends it at its next turn, so that every output is finished first. Restores the previous
-// handlers when it goes.
+// handlers when it goes. Guards may nest: the outermost one starts with no signal noted.
 class EndSignals {
  public:
   EndSignals();
@@ -21,8 +21,5 @@ class EndSignals {
 
 // The signal that asked the run to end, 0 while none has.
 int requested_end_signal();
-
-// For tests: as if `signal` had arrived (0 forgets it).
-void request_end(int signal);
 
 }  // namespace platform

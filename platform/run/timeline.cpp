@@ -158,7 +158,7 @@ void Timeline::turn(Framebuffer& screen, KeyQueue& keys) {
   script_.press_due(now_ms(), keys);
   present_if_changed(screen);
   tell_observers(screen);
-  update_indication(!keys.empty());
+  if (live_) update_indication(!keys.empty());  // nobody looks at a host that is not live
 }
 
 void Timeline::take_input(KeyQueue& keys) {

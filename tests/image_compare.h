@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/palette.h"
 #include "platform/app/png_writer.h"
+#include "platform/core/palette.h"
 
 namespace canal_test {
 

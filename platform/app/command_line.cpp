@@ -106,7 +106,8 @@ class Reader {
 
   void image_scale(std::string_view text) {
     const auto value = parse_ms(text);
-    if (!value || *value < 1 || *value > 8) return fail("--image-scale needs a whole number 1 to 8");
+    if (!value || *value < 1 || *value > 8)
+      return fail("--image-scale needs a whole number 1 to 8");
     result_.image_scale = static_cast<int>(*value);
   }
 

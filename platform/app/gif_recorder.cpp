@@ -42,9 +42,9 @@ ColorMapObject* make_palette() {
 bool write_header(GifFileType* gif, int scale) {
   EGifSetGifVersion(gif, true);
   ColorMapObject* palette = make_palette();
-  const bool ok = palette != nullptr && EGifPutScreenDesc(gif, kScreenWidth * scale,
-                                                          kScreenHeight * scale, 4, 0,
-                                                          palette) == GIF_OK;
+  const bool ok =
+      palette != nullptr &&
+      EGifPutScreenDesc(gif, kScreenWidth * scale, kScreenHeight * scale, 4, 0, palette) == GIF_OK;
   GifFreeMapObject(palette);
   if (!ok) return false;
   static const GifByteType kLoopForever[] = {1, 0, 0};
@@ -72,8 +72,8 @@ std::unique_ptr<GifRecorder> GifRecorder::create(std::unique_ptr<OutputFile> fil
   return std::unique_ptr<GifRecorder>(new GifRecorder(gif, std::move(file), options));
 }
 
-std::unique_ptr<GifRecorder> GifRecorder::create(const std::string& path,
-                                                 const GifOptions& options, std::string& error) {
+std::unique_ptr<GifRecorder> GifRecorder::create(const std::string& path, const GifOptions& options,
+                                                 std::string& error) {
   int error_number = 0;
   auto file = OutputFile::open(path, std::cout, error_number);
   if (!file) {

@@ -15,10 +15,10 @@ namespace platform {
 
 // What part of a run a recording holds, and how.
 struct GifOptions {
-  double speed = 1.0;                                    // delays are program time divided by it
+  double speed = 1.0;                                   // delays are program time divided by it
   std::optional<std::uint64_t> from_ms = std::nullopt;  // starts with the screen at this time
   std::optional<std::uint64_t> to_ms = std::nullopt;    // ends at this time
-  int scale = 1;                                         // each pixel a scale x scale square
+  int scale = 1;                                        // each pixel a scale x scale square
 };
 
 // Records a run as a looping GIF89a: every change of the screen a frame, shown for as long as

@@ -57,8 +57,7 @@ std::vector<std::uint8_t> encode_png(const Framebuffer& screen, std::string& err
   return png;
 }
 
-bool write_png(const std::string& path, const Framebuffer& screen, std::string& error,
-               int scale) {
+bool write_png(const std::string& path, const Framebuffer& screen, std::string& error, int scale) {
   const std::vector<std::uint8_t> png = encode_png(screen, error, scale);
   if (png.empty()) return false;
   int error_number = 0;

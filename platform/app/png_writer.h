@@ -10,8 +10,7 @@ namespace platform {
 
 // The screen as a 4-bit indexed PNG with the standard palette, each pixel a `scale` x `scale`
 // square (1 to 8). On failure returns nothing and sets `error` to what went wrong.
-std::vector<std::uint8_t> encode_png(const Framebuffer& screen, std::string& error,
-                                     int scale = 1);
+std::vector<std::uint8_t> encode_png(const Framebuffer& screen, std::string& error, int scale = 1);
 
 // Writes the screen as a PNG to `path` as an output file (output_file.h): a file is replaced
 // only by the whole picture, "-" is the standard output. On failure returns false and sets

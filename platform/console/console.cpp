@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/console/console_screen.h"
-#include "platform/core/pc_keys.h"
 #include "platform/console/decimal_scan.h"
+#include "platform/core/pc_keys.h"
 #include "platform/run/machine.h"
 
 namespace platform {

@@ -37,7 +37,8 @@ class PassWatcher : public platform::ScreenObserver {
   PassWatcher(std::uint64_t first_pass_ms, std::uint64_t later_pass_ms)
       : first_pass_ms_(first_pass_ms), later_pass_ms_(later_pass_ms) {}
 
-  void on_advance(std::uint64_t from_ms, std::uint64_t, const platform::Framebuffer& screen) override {
+  void on_advance(std::uint64_t from_ms, std::uint64_t,
+                  const platform::Framebuffer& screen) override {
     if (from_ms < next_boundary()) return;
     ++passes_seen;
     const std::uint64_t hash = picture_hash(screen);

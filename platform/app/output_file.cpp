@@ -127,6 +127,15 @@ std::streamsize OutputFileBuffer::xsputn(const char* text, std::streamsize size)
   return file_.error() == 0 ? size : 0;
 }
 
+int write_output(const std::string& name, const std::vector<std::uint8_t>& bytes,
+                 std::ostream& standard_output, bool only_new) {
+  int error_number = 0;
+  const auto file = OutputFile::open(name, standard_output, error_number);
+  if (!file) return error_number;
+  file->write(bytes.data(), bytes.size());
+  return only_new ? file->commit_new() : file->commit();
+}
+
 std::string error_text(int error_number) {
   return std::strerror(error_number);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <ostream>
 #include <streambuf>
@@ -103,6 +104,11 @@ class OutputFileStream : public std::ostream {
  private:
   OutputFileBuffer buffer_;
 };
+
+// Writes `bytes` as the whole of output `name`, through open and commit; `only_new` commits as
+// commit_new does. Returns 0, or the errno of the first failure, the target then as it was.
+int write_output(const std::string& name, const std::vector<std::uint8_t>& bytes,
+                 std::ostream& standard_output, bool only_new = false);
 
 // The reason for an errno, as the C library says it.
 std::string error_text(int error_number);

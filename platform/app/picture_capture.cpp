@@ -33,12 +33,7 @@ std::optional<std::string> write_new(const std::string& stem, const std::vector<
     path += ".png";
     struct stat existing {};
     if (::lstat(path.c_str(), &existing) == 0) continue;
-    int error_number = 0;
-    const auto file = OutputFile::open(path, no_standard_output, error_number);
-    if (file) {
-      file->write(png.data(), png.size());
-      error_number = file->commit_new();
-    }
+    const int error_number = write_output(path, png, no_standard_output, /*only_new=*/true);
     if (error_number == 0) return path;
     if (error_number != EEXIST) {
       error = error_text(error_number);

@@ -60,12 +60,7 @@ std::vector<std::uint8_t> encode_png(const Framebuffer& screen, std::string& err
 bool write_png(const std::string& path, const Framebuffer& screen, std::string& error, int scale) {
   const std::vector<std::uint8_t> png = encode_png(screen, error, scale);
   if (png.empty()) return false;
-  int error_number = 0;
-  const auto file = OutputFile::open(path, std::cout, error_number);
-  if (file) {
-    file->write(png.data(), png.size());
-    error_number = file->commit();
-  }
+  const int error_number = write_output(path, png, std::cout);
   if (error_number != 0) error = error_text(error_number);
   return error_number == 0;
 }

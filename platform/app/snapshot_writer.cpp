@@ -36,13 +36,8 @@ void SnapshotWriter::on_end(std::uint64_t /*end_ms*/, const Framebuffer& screen)
 void SnapshotWriter::write(const std::vector<std::uint8_t>& png, const std::string& png_error,
                            const SnapshotRequest& request) {
   if (png.empty()) return fail(request, png_error);
-  int error_number = 0;
-  const auto file = OutputFile::open(request.path, standard_output_, error_number);
-  if (file) {
-    file->write(png.data(), png.size());
-    error_number = file->commit();
-  }
-  if (error_number != 0) fail(request, error_text(error_number));
+  if (const int error_number = write_output(request.path, png, standard_output_))
+    fail(request, error_text(error_number));
 }
 
 void SnapshotWriter::fail(const SnapshotRequest& request, const std::string& reason) {

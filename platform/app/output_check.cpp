@@ -28,7 +28,7 @@ std::optional<OutputProblem> check_outputs(const CommandLine& command) {
   std::vector<NamedOutput> outputs = outputs_of(command);
   for (NamedOutput& output : outputs) {
     if (const int error_number = resolve_output(*output.name, output.target)) {
-      return OutputProblem{"cannot write " + *output.name + ": " + error_text(error_number), false};
+      return OutputProblem{cannot_write(*output.name, error_text(error_number)), false};
     }
   }
   for (std::size_t i = 0; i < outputs.size(); ++i) {

@@ -140,6 +140,10 @@ std::string error_text(int error_number) {
   return std::strerror(error_number);
 }
 
+std::string cannot_write(const std::string& name, const std::string& reason) {
+  return "cannot write " + (name == "-" ? std::string("standard output") : name) + ": " + reason;
+}
+
 std::unique_ptr<OutputFile> OutputFile::open(const std::string& name, std::ostream& standard_output,
                                              int& error_number) {
   OutputTarget target;

@@ -113,4 +113,7 @@ int write_output(const std::string& name, const std::vector<std::uint8_t>& bytes
 // The reason for an errno, as the C library says it.
 std::string error_text(int error_number);
 
+// "cannot write NAME: REASON", the name "-" said as the standard output.
+std::string cannot_write(const std::string& name, const std::string& reason);
+
 }  // namespace platform

@@ -91,7 +91,7 @@ int standard_output_status(std::ostream& out, std::ostream& err) {
   errno = 0;
   out.flush();
   if (out) return 0;
-  err << "canal: cannot write standard output: " << error_text(errno != 0 ? errno : EIO) << '\n';
+  err << "canal: " << cannot_write("-", error_text(errno != 0 ? errno : EIO)) << '\n';
   return kWriteFailed;
 }
 

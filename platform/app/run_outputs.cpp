@@ -99,8 +99,7 @@ bool RunOutputs::close_trace(int status) {
 }
 
 void RunOutputs::report(const std::string& name, const std::string& reason) {
-  err_ << "canal: cannot write " << (name == "-" ? "standard output" : name) << ": " << reason
-       << '\n';
+  err_ << "canal: " << cannot_write(name, reason) << '\n';
 }
 
 }  // namespace platform

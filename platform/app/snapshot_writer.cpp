@@ -42,7 +42,7 @@ void SnapshotWriter::write(const std::vector<std::uint8_t>& png, const std::stri
 
 void SnapshotWriter::fail(const SnapshotRequest& request, const std::string& reason) {
   ok_ = false;
-  err_ << "canal: cannot write " << request.path << ": " << reason << '\n';
+  err_ << "canal: " << cannot_write(request.path, reason) << '\n';
 }
 
 }  // namespace platform

@@ -155,28 +155,16 @@ void GifRecorder::end_pending_frame(std::uint64_t end_ms) {
 
 void GifRecorder::write_frame(const Framebuffer& picture, std::uint32_t delay_cs) {
   if (gif_ == nullptr || failed_) return;
-  int left = kScreenWidth, top = kScreenHeight, right = -1, bottom = -1;
-  for (int y = 0; y < kScreenHeight; ++y) {
-    const std::uint8_t* now = picture.row(y);
-    const std::uint8_t* before = shown_->row(y);
-    if (std::memcmp(now, before, kScreenWidth) == 0) continue;
-    top = std::min(top, y);
-    bottom = y;
-    for (int x = 0; x < kScreenWidth; ++x) {
-      if (now[x] == before[x]) continue;
-      left = std::min(left, x);
-      right = std::max(right, x);
-    }
-  }
-  if (right < 0) left = top = right = bottom = 0;  // unchanged: one pixel carries the delay
+  Rect changed = difference(picture, *shown_);
+  if (changed.empty()) changed = {0, 0, 0, 0};  // unchanged: one pixel carries the delay
   // A delay longer than a GIF holds continues in unchanged one-pixel frames.
   write_delay(static_cast<std::uint16_t>(std::min(delay_cs, kLongestDelayCs)));
-  write_rectangle(picture, left, top, right, bottom);
+  write_rectangle(picture, changed);
   *shown_ = picture;
   for (delay_cs -= std::min(delay_cs, kLongestDelayCs); delay_cs > 0;
        delay_cs -= std::min(delay_cs, kLongestDelayCs)) {
     write_delay(static_cast<std::uint16_t>(std::min(delay_cs, kLongestDelayCs)));
-    write_rectangle(picture, 0, 0, 0, 0);
+    write_rectangle(picture, {0, 0, 0, 0});
   }
 }
 
@@ -188,14 +176,13 @@ void GifRecorder::write_delay(std::uint16_t delay_cs) {
 }
 
 // Writes the rectangle, each pixel a scale x scale square.
-void GifRecorder::write_rectangle(const Framebuffer& picture, int left, int top, int right,
-                                  int bottom) {
+void GifRecorder::write_rectangle(const Framebuffer& picture, const Rect& area) {
   const int scale = options_.scale;
-  const int width = right - left + 1;
-  failed_ |= EGifPutImageDesc(gif_, left * scale, top * scale, width * scale,
-                              (bottom - top + 1) * scale, false, nullptr) != GIF_OK;
-  for (int y = top; y <= bottom && !failed_; ++y) {
-    const std::uint8_t* in = picture.row(y) + left;
+  const int width = area.width();
+  failed_ |= EGifPutImageDesc(gif_, area.left * scale, area.top * scale, width * scale,
+                              area.height() * scale, false, nullptr) != GIF_OK;
+  for (int y = area.top; y <= area.bottom && !failed_; ++y) {
+    const std::uint8_t* in = picture.row(y) + area.left;
     for (int x = 0; x < width * scale; ++x)
       scaled_row_[static_cast<std::size_t>(x)] = in[x / scale];
     for (int copy = 0; copy < scale && !failed_; ++copy)

@@ -54,7 +54,7 @@ class GifRecorder : public ScreenObserver {
   void end_pending_frame(std::uint64_t end_ms);
   void write_frame(const Framebuffer& picture, std::uint32_t delay_cs);
   void write_delay(std::uint16_t delay_cs);
-  void write_rectangle(const Framebuffer& picture, int left, int top, int right, int bottom);
+  void write_rectangle(const Framebuffer& picture, const Rect& area);
   // Ends the GIF stream; `complete` puts the file in place, else it is dropped.
   void close(bool complete);
 

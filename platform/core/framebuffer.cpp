@@ -55,4 +55,22 @@ void Framebuffer::touch(const Rect& area) {
   ++revision_;
 }
 
+Rect difference(const Framebuffer& now, const Framebuffer& before, const Rect& area) {
+  Rect changed;
+  for (int y = area.top; y <= area.bottom; ++y) {
+    const std::uint8_t* a = now.row(y);
+    const std::uint8_t* b = before.row(y);
+    const auto width = static_cast<std::size_t>(area.width());
+    if (std::memcmp(a + area.left, b + area.left, width) == 0) continue;
+    int first = area.left;
+    while (a[first] == b[first])
+      ++first;
+    int last = area.right;
+    while (a[last] == b[last])
+      --last;
+    changed.add(y, first, last);
+  }
+  return changed;
+}
+
 }  // namespace platform

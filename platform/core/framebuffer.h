@@ -82,4 +82,9 @@ class Framebuffer {
   Rect changed_;
 };
 
+// The smallest rectangle within `area` that holds every pixel where `now` differs from `before`;
+// empty when they agree there.
+Rect difference(const Framebuffer& now, const Framebuffer& before,
+                const Rect& area = Rect::whole_screen());
+
 }  // namespace platform

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "platform/core/pc_keys.h"
 #include "platform/run/end_signals.h"
@@ -26,25 +25,6 @@ std::optional<std::uint64_t> earliest(std::optional<std::uint64_t> a,
   if (!a) return b;
   if (!b) return a;
   return std::min(*a, *b);
-}
-
-// The rows and columns of `area` where `now` differs from `before`.
-Rect difference(const Framebuffer& now, const Framebuffer& before, const Rect& area) {
-  Rect changed;
-  for (int y = area.top; y <= area.bottom; ++y) {
-    const std::uint8_t* a = now.row(y);
-    const std::uint8_t* b = before.row(y);
-    const auto width = static_cast<std::size_t>(area.width());
-    if (std::memcmp(a + area.left, b + area.left, width) == 0) continue;
-    int first = area.left;
-    while (a[first] == b[first])
-      ++first;
-    int last = area.right;
-    while (a[last] == b[last])
-      --last;
-    changed.add(y, first, last);
-  }
-  return changed;
 }
 
 }  // namespace

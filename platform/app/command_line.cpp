@@ -153,31 +153,32 @@ std::variant<CommandLine, CommandLineError> parse_command_line(
 
 std::string usage_text() {
   return R"(usage:
-  canal [--scale N] [--fullscreen] [--speed F] [--keys SCRIPT] [--record FILE.gif]
-        [--record-from MS] [--record-to MS] [--image-scale N] [--trace FILE]
-        [--capture-dir DIR]
+  canal [--scale N] [--fullscreen] [--speed F] [--keys SCRIPT]
+        [--record FILE.gif] [--record-from MS] [--record-to MS]
+        [--image-scale N] [--trace FILE] [--capture-dir DIR]
                                 the demonstration in a window, in real time
   canal --headless --keys SCRIPT [--until MS] [--snapshot MS:FILE.png ...]
-        [--record FILE.gif] [--record-from MS] [--record-to MS] [--image-scale N]
-        [--trace FILE] [--speed F]
+        [--record FILE.gif] [--record-from MS] [--record-to MS]
+        [--image-scale N] [--trace FILE] [--speed F]
   canal --help | --version
 
-Keys in the program: any key leaves the title screen; in the menu Enter starts a
-demonstration and Esc leaves; type Q and Enter; any key ends the demonstration after
-the running pass.
-Keys of the window: Pause pauses and resumes; while paused Space or Right steps to
-the next change of the picture; PrintScreen saves the screen as a PNG; Alt+Enter
-toggles full screen.
+Keys in the program: any key leaves the title screen; in the menu Enter starts
+a demonstration and Esc leaves; type Q and Enter; any key ends the
+demonstration after the running pass.
+Keys of the window: Pause pauses and resumes; while paused Space or Right steps
+to the next change of the picture; PrintScreen saves the screen as a PNG;
+Alt+Enter toggles full screen.
 
   --scale N             window scale, 1 to 16 (default: the largest that fits)
   --fullscreen          start full screen
   --speed F             every pause runs F times faster, 0.25 to 16
   --headless            no window; program time is virtual and runs at once
-  --keys SCRIPT         keys to press: characters, \r \n (Enter) \e (Esc) \b \t \\ \{
-                        \xHH, {F1}..{F12} {Up} {Down} {Left} {Right} {Home} {End}
-                        {PgUp} {PgDn} {Ins} {Del}; {wait MS} and {at MS} time the
-                        keys after them; in the window they are pressed at their
-                        times while the keyboard still works
+  --keys SCRIPT         keys to press: characters, \r \n (Enter) \e (Esc) \b
+                        \t \\ \{ \xHH, {F1}..{F12} {Up} {Down} {Left} {Right}
+                        {Home} {End} {PgUp} {PgDn} {Ins} {Del}; {wait MS} and
+                        {at MS} time the keys after them; in the window they
+                        are pressed at their times while the keyboard still
+                        works
   --until MS            stop when program time passes MS (status 3)
   --snapshot MS:FILE    write the screen as it stands at program time MS as PNG;
                         end:FILE writes the last screen; repeatable
@@ -196,9 +197,9 @@ a device, a FIFO or - (standard output) is written directly. No two outputs may
 name one file. A run that cannot start graphics writes none of them.
 
 Exit status: 0 after Esc or a closed window; 1 when graphics cannot start, the
-display was lost, or an output could not be created or written; 2 for a bad command line; 3 for a headless run
-stopped by its script or --until; 128+N for a headless run ended by signal N
-(its outputs finished).
+display was lost, or an output could not be created or written; 2 for a bad
+command line; 3 for a headless run stopped by its script or --until; 128+N for
+a headless run ended by signal N (its outputs finished).
 )";
 }
 

@@ -95,12 +95,14 @@ int fitting_scale(int width, int height) {
   return std::max(1, std::min(width / kScreenWidth, height / kScreenHeight));
 }
 
+// What the run is doing comes first, so that a title bar too narrow for all of it still shows
+// that; the program's name closes the title.
 std::string window_title(const Indication& indication) {
-  std::string title = kTitle;
-  if (indication.paused) title += " — пауза: Пробіл або → — крок, Pause — далі";
-  if (!indication.notice.empty()) title += " — збережено " + indication.notice;
-  if (!indication.caption.empty()) title += " — " + indication.caption;
-  return title;
+  std::string title;
+  if (indication.paused) title += "пауза: Пробіл або → — крок, Pause — далі — ";
+  if (!indication.notice.empty()) title += "збережено " + indication.notice + " — ";
+  if (!indication.caption.empty()) title += indication.caption + " — ";
+  return title + kTitle;
 }
 
 // The SDL side of the host: the window, drawn through its surface. Only the part of the picture

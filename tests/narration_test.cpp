@@ -184,6 +184,19 @@ TEST(Captions, SayTheClassThePassAndTheStepInBothLanguages) {
             "Low flow, Q = 20 · pass 1 · the water level in the lower reach drops");
 }
 
+// The page lays the legend over the scheme only while the picture shows it.
+TEST(Captions, KnowWhenThePictureShowsTheScheme) {
+  Captions captions;
+  EXPECT_FALSE(captions.shows_scheme()) << "the title screen";
+  captions.take({.kind = Narration::Kind::kDemonstration, .q = 20, .flow = FlowClass::kLow});
+  EXPECT_FALSE(captions.shows_scheme()) << "a demonstration before its first pass";
+  captions.take({.kind = Narration::Kind::kPass, .pass = 1});
+  captions.take({.kind = Narration::Kind::kStep, .step = StepKind::kGateRaise, .gate = 2});
+  EXPECT_TRUE(captions.shows_scheme());
+  captions.take({Narration::Kind::kMenu});
+  EXPECT_FALSE(captions.shows_scheme()) << "the menu after the demonstration";
+}
+
 TEST(Captions, WriteQAsStored) {
   EXPECT_EQ(q_text(27.5f), "27.5");
   EXPECT_EQ(q_text(-5.0f), "-5");

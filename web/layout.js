@@ -23,7 +23,8 @@
 
   // The elements of the scheme, their names and their places in screen pixels: `shape` is drawn
   // around the place (rect [left, top, right, bottom], circle [x, y, r], line [x, y, ...]) and the
-  // name is written at `at` [x, y], its `anchor` the side of the name that is there.
+  // name is written at `at` [x, y], its `anchor` the side of the name that is there. A gate's
+  // place is the whole height it moves through.
   const LEGEND = [
     { uk: "Верхній б'єф", en: 'Upper reach', rect: [10, 220, 150, 240], at: [80, 216],
       anchor: 'bottom' },
@@ -31,8 +32,8 @@
       anchor: 'bottom' },
     { uk: "Нижній б'єф", en: 'Lower reach', rect: [500, 292, 620, 310], at: [560, 288],
       anchor: 'bottom' },
-    { uk: 'Затвор 1', en: 'Gate 1', rect: [150, 195, 160, 320], at: [146, 310], anchor: 'right' },
-    { uk: 'Затвор 2', en: 'Gate 2', rect: [450, 235, 460, 360], at: [446, 350], anchor: 'right' },
+    { uk: 'Затвор 1', en: 'Gate 1', rect: [150, 168, 160, 320], at: [146, 310], anchor: 'right' },
+    { uk: 'Затвор 2', en: 'Gate 2', rect: [450, 210, 460, 360], at: [446, 350], anchor: 'right' },
     { uk: 'Регулятор 1', en: 'Regulator 1', circle: [155, 155, 9], at: [142, 155],
       anchor: 'right' },
     { uk: 'Регулятор 2', en: 'Regulator 2', circle: [455, 196, 9], at: [442, 196],

@@ -31,6 +31,8 @@ var Module = (function () {
     running: false, // a run is on; false once it has ended
     restarting: false, // the run ends because Restart asked; start the next one then
     paused: false,
+    legend: false, // the legend is asked for; it shows while the picture shows the scheme
+    scheme: false, // the picture shows the canal's scheme
     caption: '',
     captionEn: '',
     status: null, // [text name, argument] of the status line
@@ -155,9 +157,14 @@ var Module = (function () {
     legend.prepend(svg);
   }
 
+  function showLegend() {
+    legend.hidden = !(state.legend && state.scheme);
+    byId('legend-button').setAttribute('aria-pressed', String(state.legend));
+  }
+
   function toggleLegend() {
-    legend.hidden = !legend.hidden;
-    byId('legend-button').setAttribute('aria-pressed', String(!legend.hidden));
+    state.legend = !state.legend;
+    showLegend();
   }
 
   // --- keys and requests -----------------------------------------------------------------
@@ -332,10 +339,12 @@ var Module = (function () {
     },
     takeKey: () => keys.take(),
     takeControl: () => requests.take(),
-    indicate(paused, notice, caption, captionEn) {
+    indicate(paused, notice, caption, captionEn, scheme) {
       state.paused = paused;
       state.caption = caption;
       state.captionEn = captionEn;
+      state.scheme = scheme;
+      showLegend();
       document.body.dataset.paused = String(paused);
       if (notice) say('savedAs', notice);
       showCaption();
@@ -346,6 +355,8 @@ var Module = (function () {
       state.paused = false;
       state.caption = ''; // the picture no longer shows a running step
       state.captionEn = '';
+      state.scheme = false;
+      showLegend();
       showCaption();
       showPause();
       if (state.restarting) {

@@ -24,9 +24,9 @@ EM_JS(int, canal_web_take_key, (char* buffer, int size), {
 });
 EM_JS(int, canal_web_take_control, (), { return Module.canalPage.takeControl(); });
 EM_JS(void, canal_web_indicate,
-      (int paused, const char* notice, const char* caption, const char* caption_en), {
+      (int paused, const char* notice, const char* caption, const char* caption_en, int scheme), {
         Module.canalPage.indicate(paused != 0, UTF8ToString(notice), UTF8ToString(caption),
-                                  UTF8ToString(caption_en));
+                                  UTF8ToString(caption_en), scheme != 0);
       });
 
 namespace platform {
@@ -120,7 +120,8 @@ void WebHost::sleep_until(std::uint64_t clock_ms) {
 
 void WebHost::indicate(const Indication& indication) {
   canal_web_indicate(indication.paused ? 1 : 0, indication.notice.c_str(),
-                     indication.caption.c_str(), indication.caption_en.c_str());
+                     indication.caption.c_str(), indication.caption_en.c_str(),
+                     indication.scheme ? 1 : 0);
 }
 
 void WebHost::sleep(std::uint64_t ms) {

@@ -15,6 +15,8 @@ class Captions {
   void take(const Narration& narration);
   // The caption; `key_waiting` adds that the demonstration ends after the running pass.
   std::string text(Language language, bool key_waiting) const;
+  // Whether the picture shows the canal's scheme: from the first pass of a demonstration on.
+  bool shows_scheme() const { return scene_ == Narration::Kind::kDemonstration && pass_ > 0; }
 
  private:
   std::string step_text(Language language) const;

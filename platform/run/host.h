@@ -49,6 +49,7 @@ struct Indication {
   std::string notice;      // a short message, such as the name of a saved picture; may be empty
   std::string caption;     // what the picture is showing now, in Ukrainian; may be empty
   std::string caption_en;  // the same in English
+  bool scheme = false;     // the picture shows the canal's scheme (a pass is playing)
   bool operator==(const Indication&) const = default;
 };
 

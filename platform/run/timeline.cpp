@@ -273,7 +273,7 @@ void Timeline::update_indication(bool keys_waiting) {
   if (!indication_stale_) return;
   indication_stale_ = false;
   Indication now{paused_, notice_, captions_.text(Language::kUkrainian, keys_waiting),
-                 captions_.text(Language::kEnglish, keys_waiting)};
+                 captions_.text(Language::kEnglish, keys_waiting), captions_.shows_scheme()};
   if (now == indicated_) return;
   indicated_ = std::move(now);
   host_.indicate(indicated_);

@@ -399,6 +399,8 @@ test('the page in English, by ?lang=en and by its button', async () => {
     assert.equal(await page.textContent('#caption-text'), 'Title screen: press any key');
     await page.click('#legend-button');
     assert.equal(await page.locator('#legend .name', { hasText: 'Regulator 2' }).count(), 1);
+    assert.equal(await page.getAttribute('#legend-button', 'aria-pressed'), 'true');
+    assert.equal(await page.isVisible('#legend'), false, 'no legend over the title screen');
     await page.keyboard.press('Tab');
     assert.equal((await page.textContent('#focus-hint')).trim(), 'Click the picture to type');
     await screenshot(page, 'desktop-1280x800-english');

@@ -30,9 +30,9 @@
       keypad: 'Клавіші програми',
       backspace: 'Backspace',
       tapHint: 'Дотик до малюнка — будь-яка клавіша.',
-      help: 'Будь-яка клавіша — з титульного екрана в меню; Enter — демонстрація; введіть Q ' +
-        '(наприклад, 20) і Enter; будь-яка клавіша — кінець після проходу; Esc у меню — вихід. ' +
-        'Pause — пауза, на паузі пробіл або → — крок; Alt+Enter — на весь екран.',
+      help: 'Будь-яка клавіша закриває титульний екран і діє вже в меню: Enter — демонстрація, ' +
+        'Esc — вихід; введіть Q (наприклад, 20) і Enter; будь-яка клавіша — кінець після ' +
+        'проходу. Pause — пауза, на паузі пробіл або → — крок; Alt+Enter — на весь екран.',
       focusHint: 'Клацніть на малюнок, щоб вводити з клавіатури',
       paused: 'Пауза',
       loading: 'Завантаження…',
@@ -69,9 +69,9 @@
       keypad: 'Keys of the program',
       backspace: 'Backspace',
       tapHint: 'A tap on the picture is any key.',
-      help: 'Any key leads from the title screen to the menu; Enter starts the demonstration; ' +
-        'type Q (for example 20) and Enter; any key ends it after the pass; Esc in the menu ' +
-        'leaves. Pause pauses, Space or → steps while paused; Alt+Enter is full screen.',
+      help: 'Any key leaves the title screen and counts in the menu: Enter starts the ' +
+        'demonstration, Esc leaves; type Q (for example 20) and Enter; any key ends it after ' +
+        'the pass. Pause pauses, Space or → steps while paused; Alt+Enter is full screen.',
       focusHint: 'Click the picture to type',
       paused: 'Paused',
       loading: 'Loading…',

@@ -99,4 +99,28 @@ INSTANTIATE_TEST_SUITE_P(
         LongCase{"slowed_down", 200000, 0.25, {65535, 14465, 40, 100}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A screen that stands for more hundredths of a second than 32 bits count goes on in as many
+// frames as it takes: the delays add up to the time, with no wrap.
+TEST(GifVeryLongDelay, AScreenStandingBeyondThirtyTwoBitsOfHundredthsKeepsItsTime) {
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("canal_gif_longest_" + std::to_string(::getpid()) + ".gif"))
+                               .string();
+  constexpr std::uint64_t kStandsCs = (std::uint64_t{1} << 32) + 5;
+  std::string error;
+  auto recorder = platform::GifRecorder::create(path, {}, error);
+  ASSERT_TRUE(recorder) << error;
+  platform::Framebuffer screen;
+  screen.set(3, 4, 12);
+  recorder->on_advance(0, 10, screen);
+  recorder->on_end(kStandsCs * 10, screen);
+  ASSERT_TRUE(recorder->ok()) << recorder->error();
+  const canal_test::ReadBack gif = canal_test::read_gif(path);
+  std::remove(path.c_str());
+  std::uint64_t total_cs = 0;
+  for (const canal_test::Frame& frame : gif.frames)
+    total_cs += static_cast<std::uint64_t>(frame.delay_cs);
+  EXPECT_EQ(total_cs, kStandsCs + 100) << "and the last screen's second";
+  EXPECT_EQ(gif.frames.size(), kStandsCs / 65535 + 2);
+}
+
 }  // namespace

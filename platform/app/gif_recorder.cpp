@@ -3,17 +3,19 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <iostream>
+#include <new>
 
 #include "platform/core/palette.h"
 
 namespace platform {
 namespace {
 
-constexpr std::uint32_t kLastFrameCs = 100;
-constexpr std::uint32_t kLongestDelayCs = 0xFFFF;
+constexpr std::uint64_t kLastFrameCs = 100;
+constexpr std::uint64_t kLongestDelayCs = 0xFFFF;
 
 // giflib's output: into the recorder's file, which keeps the first failure. A failed file takes
 // nothing more, so that giflib stops with an error too.
@@ -58,18 +60,26 @@ bool write_header(GifFileType* gif, int scale) {
 
 std::unique_ptr<GifRecorder> GifRecorder::create(std::unique_ptr<OutputFile> file,
                                                  const GifOptions& options, std::string& error) {
+  std::unique_ptr<GifRecorder> recorder;
+  try {
+    // Everything the recorder needs memory for comes first; its GIF is closed when it goes.
+    recorder.reset(new GifRecorder(std::move(file), options));
+  } catch (const std::bad_alloc&) {
+    error = error_text(ENOMEM);
+    return nullptr;
+  }
   int gif_error = 0;
-  GifFileType* gif = EGifOpen(file.get(), write_to_file, &gif_error);
-  if (gif == nullptr) {
+  recorder->gif_ = EGifOpen(recorder->file_.get(), write_to_file, &gif_error);
+  if (recorder->gif_ == nullptr) {
     error = GifErrorString(gif_error);
     return nullptr;
   }
-  if (!write_header(gif, options.scale)) {
-    error = file->error() != 0 ? error_text(file->error()) : GifErrorString(gif->Error);
-    EGifCloseFile(gif, &gif_error);
+  if (!write_header(recorder->gif_, options.scale)) {
+    const int file_error = recorder->file_->error();
+    error = file_error != 0 ? error_text(file_error) : GifErrorString(recorder->gif_->Error);
     return nullptr;
   }
-  return std::unique_ptr<GifRecorder>(new GifRecorder(gif, std::move(file), options));
+  return recorder;
 }
 
 std::unique_ptr<GifRecorder> GifRecorder::create(const std::string& path, const GifOptions& options,
@@ -83,10 +93,8 @@ std::unique_ptr<GifRecorder> GifRecorder::create(const std::string& path, const 
   return create(std::move(file), options, error);
 }
 
-GifRecorder::GifRecorder(GifFileType* gif, std::unique_ptr<OutputFile> file,
-                         const GifOptions& options)
-    : gif_(gif),
-      file_(std::move(file)),
+GifRecorder::GifRecorder(std::unique_ptr<OutputFile> file, const GifOptions& options)
+    : file_(std::move(file)),
       options_(options),
       scaled_row_(static_cast<std::size_t>(kScreenWidth * options.scale)),
       shown_(std::make_unique<Framebuffer>()),
@@ -150,10 +158,10 @@ void GifRecorder::end_pending_frame(std::uint64_t end_ms) {
   has_pending_ = false;
   if (delay_cs <= 0) return;  // stood for no time: the next frame carries its change
   written_cs_ = end_cs;
-  write_frame(*pending_, static_cast<std::uint32_t>(delay_cs));
+  write_frame(*pending_, static_cast<std::uint64_t>(delay_cs));
 }
 
-void GifRecorder::write_frame(const Framebuffer& picture, std::uint32_t delay_cs) {
+void GifRecorder::write_frame(const Framebuffer& picture, std::uint64_t delay_cs) {
   if (gif_ == nullptr || failed_) return;
   Rect changed = difference(picture, *shown_);
   if (changed.empty()) changed = {0, 0, 0, 0};  // unchanged: one pixel carries the delay
@@ -200,11 +208,13 @@ void GifRecorder::close(bool complete) {
   if (!failed_) {
     if (const int error_number = file_->commit()) {
       failed_ = true;
+      interrupted_ = interrupted_by_end_signal(error_number);
       error_ = error_text(error_number);
     }
     return;
   }
   // A write that failed is the cause of what giflib reports after it.
+  interrupted_ = interrupted_by_end_signal(file_->error());
   error_ = file_->error() != 0 ? error_text(file_->error())
                                : GifErrorString(encoding_error != 0 ? encoding_error : close_error);
   file_.reset();

@@ -28,7 +28,7 @@ struct GifOptions {
 class GifRecorder : public ScreenObserver {
  public:
   // Records into `file`, which takes the recording when it is complete. Returns nothing and sets
-  // `error` on failure.
+  // `error` on failure (memory that cannot be had too).
   static std::unique_ptr<GifRecorder> create(std::unique_ptr<OutputFile> file,
                                              const GifOptions& options, std::string& error);
   // Records into the output file `path` (output_file.h); "-" is the standard output.
@@ -44,21 +44,23 @@ class GifRecorder : public ScreenObserver {
   // False once the recording has failed; error() then says why.
   bool ok() const { return !failed_; }
   const std::string& error() const { return error_; }
+  // Whether the failure was a blocked write that an end signal cut short (output_file.h).
+  bool interrupted() const { return interrupted_; }
 
  private:
-  GifRecorder(GifFileType* gif, std::unique_ptr<OutputFile> file, const GifOptions& options);
+  GifRecorder(std::unique_ptr<OutputFile> file, const GifOptions& options);
   // Ends the recording at `end_ms` with `last` standing for one second.
   void end_recording(std::uint64_t end_ms, const Framebuffer& last);
   void begin_frame(std::uint64_t at_ms, const Framebuffer& screen);
   // Ends the pending frame at `end_ms`, writing it unless it would stand for no time.
   void end_pending_frame(std::uint64_t end_ms);
-  void write_frame(const Framebuffer& picture, std::uint32_t delay_cs);
+  void write_frame(const Framebuffer& picture, std::uint64_t delay_cs);
   void write_delay(std::uint16_t delay_cs);
   void write_rectangle(const Framebuffer& picture, const Rect& area);
   // Ends the GIF stream; `complete` puts the file in place, else it is dropped.
   void close(bool complete);
 
-  GifFileType* gif_;
+  GifFileType* gif_ = nullptr;  // open from create until the recording ends
   std::unique_ptr<OutputFile> file_;
   GifOptions options_;
   std::vector<unsigned char> scaled_row_;
@@ -71,6 +73,7 @@ class GifRecorder : public ScreenObserver {
   std::uint64_t seen_revision_ = 0;
   std::int64_t written_cs_ = 0;
   bool failed_ = false;
+  bool interrupted_ = false;
   std::string error_;
 };
 

@@ -32,10 +32,7 @@ bool RunOutputs::open_recording() {
   const std::string& name = *command_.record_path;
   int error_number = 0;
   auto file = OutputFile::open(name, standard_output_, error_number);
-  if (!file) {
-    report(name, error_text(error_number));
-    return false;
-  }
+  if (!file) return dropped_at_open(name, error_number);
   std::string error;
   const GifOptions options{command_.speed, command_.record_from_ms, command_.record_to_ms,
                            command_.image_scale};
@@ -44,14 +41,18 @@ bool RunOutputs::open_recording() {
   return recorder_ != nullptr;
 }
 
+bool RunOutputs::dropped_at_open(const std::string& name, int error_number) {
+  // An open that an end signal cut short drops the output; the run then ends at once.
+  if (interrupted_by_end_signal(error_number)) return true;
+  report(name, error_text(error_number));
+  return false;
+}
+
 bool RunOutputs::open_trace() {
   if (!command_.trace_path) return true;
   int error_number = 0;
   trace_file_ = OutputFile::open(*command_.trace_path, standard_output_, error_number);
-  if (!trace_file_) {
-    report(*command_.trace_path, error_text(error_number));
-    return false;
-  }
+  if (!trace_file_) return dropped_at_open(*command_.trace_path, error_number);
   trace_stream_ = std::make_unique<OutputFileStream>(*trace_file_);
   trace_ = std::make_unique<TraceWriter>(*trace_stream_);
   return true;
@@ -83,7 +84,7 @@ bool RunOutputs::close(int status) {
     return true;
   }
   bool ok = snapshots_.ok();
-  if (recorder_ && !recorder_->ok()) {
+  if (recorder_ && !recorder_->ok() && !recorder_->interrupted()) {
     report(*command_.record_path, recorder_->error());
     ok = false;
   }
@@ -94,8 +95,9 @@ bool RunOutputs::close_trace(int status) {
   if (!trace_) return true;
   trace_->write_end(status);
   const int error_number = trace_file_->commit();
-  if (error_number != 0) report(*command_.trace_path, error_text(error_number));
-  return error_number == 0;
+  if (error_number == 0 || interrupted_by_end_signal(error_number)) return true;
+  report(*command_.trace_path, error_text(error_number));
+  return false;
 }
 
 void RunOutputs::report(const std::string& name, const std::string& reason) {

@@ -19,7 +19,8 @@ namespace platform {
 // observer of its timeline. Each is an output file (output_file.h), complete when the run ends
 // or not written at all: the end of a run that never started (its display refused) drops them
 // all and leaves every file as it was. While they are open a closed pipe or a file past the
-// size limit is a write error, not the end of the process that would leave them half-done.
+// size limit is a write error, not the end of the process that would leave them half-done. An
+// output whose blocked open or write an end signal cut short is dropped without a word.
 class RunOutputs : public ScreenObserver {
  public:
   RunOutputs(const CommandLine& command, const DisplayWatch& display, std::ostream& standard_output,
@@ -42,6 +43,9 @@ class RunOutputs : public ScreenObserver {
  private:
   bool open_recording();
   bool open_trace();
+  // After an output could not be opened: false, having said why, unless an end signal cut the
+  // open short.
+  bool dropped_at_open(const std::string& name, int error_number);
   bool close_trace(int status);
   void report(const std::string& name, const std::string& reason);
 

@@ -36,8 +36,10 @@ void SnapshotWriter::on_end(std::uint64_t /*end_ms*/, const Framebuffer& screen)
 void SnapshotWriter::write(const std::vector<std::uint8_t>& png, const std::string& png_error,
                            const SnapshotRequest& request) {
   if (png.empty()) return fail(request, png_error);
-  if (const int error_number = write_output(request.path, png, standard_output_))
+  const int error_number = write_output(request.path, png, standard_output_);
+  if (error_number != 0 && !interrupted_by_end_signal(error_number)) {
     fail(request, error_text(error_number));
+  }
 }
 
 void SnapshotWriter::fail(const SnapshotRequest& request, const std::string& reason) {

@@ -4,9 +4,10 @@
 
 namespace platform {
 
-// While one lives, SIGINT and SIGTERM only note that the run has been asked to end; the timeline
-// ends it at its next turn, so that every output is finished first. Restores the previous
-// handlers when it goes. Guards may nest: the outermost one starts with no signal noted.
+// While one lives, SIGINT, SIGTERM and SIGHUP (a closed terminal) only note that the run has
+// been asked to end; the timeline ends it at its next turn, so that every output is finished
+// first. A blocked open or write returns with EINTR then. Restores the previous handlers when it
+// goes. Guards may nest: the outermost one starts with no signal noted.
 class EndSignals {
  public:
   EndSignals();
@@ -17,6 +18,7 @@ class EndSignals {
  private:
   struct sigaction previous_int_ {};
   struct sigaction previous_term_ {};
+  struct sigaction previous_hup_ {};
 };
 
 // The signal that asked the run to end, 0 while none has.

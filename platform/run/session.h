@@ -27,7 +27,7 @@ class Session {
 
   // Runs `program` on the machine to its end and returns its exit status: the status it exited
   // with, or 0 when it returned. The observers are finished on every way out, a throw included.
-  // SIGINT and SIGTERM end the run through the timeline while it runs.
+  // SIGINT, SIGTERM and SIGHUP end the run through the timeline while it runs.
   template <class Program>
   int run(Program&& program) {
     Scope scope(*this);

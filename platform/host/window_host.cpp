@@ -100,7 +100,10 @@ int fitting_scale(int width, int height) {
 std::string window_title(const Indication& indication) {
   std::string title;
   if (indication.paused) title += "пауза: Пробіл або → — крок, Pause — далі — ";
-  if (!indication.notice.empty()) title += "збережено " + indication.notice + " — ";
+  if (!indication.notice.empty()) {
+    title +=
+        (indication.notice_failed ? "не збережено " : "збережено ") + indication.notice + " — ";
+  }
   if (!indication.caption.empty()) title += indication.caption + " — ";
   return title + kTitle;
 }

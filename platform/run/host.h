@@ -46,10 +46,11 @@ class HostInput {
 // What the host shows around the picture (a window's title, the page): the state of the run.
 struct Indication {
   bool paused = false;
-  std::string notice;      // a short message, such as the name of a saved picture; may be empty
-  std::string caption;     // what the picture is showing now, in Ukrainian; may be empty
-  std::string caption_en;  // the same in English
-  bool scheme = false;     // the picture shows the canal's scheme (a pass is playing)
+  std::string notice;          // a short message, such as the name of a saved picture; may be empty
+  bool notice_failed = false;  // the notice names what could not be done, and why
+  std::string caption;         // what the picture is showing now, in Ukrainian; may be empty
+  std::string caption_en;      // the same in English
+  bool scheme = false;         // the picture shows the canal's scheme (a pass is playing)
   bool operator==(const Indication&) const = default;
 };
 

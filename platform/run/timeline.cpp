@@ -183,11 +183,7 @@ void Timeline::handle(const HostControl& control, KeyQueue& keys) {
       return;
     case HostControl::Kind::kScreenshot:
       if (!save_picture_ || !presented_) return;
-      if (const auto name = save_picture_(*presented_)) {
-        notice_ = *name;
-        notice_until_clock_ = host_.clock_ms() + kNoticeMs;
-        indication_stale_ = true;
-      }
+      show_notice(save_picture_(*presented_));
       return;
     case HostControl::Kind::kSpeed:
       if (!(control.speed > 0)) return;
@@ -197,6 +193,13 @@ void Timeline::handle(const HostControl& control, KeyQueue& keys) {
     case HostControl::Kind::kEnd:
       end(RunStop::Reason::kHostEnded, 0);
   }
+}
+
+void Timeline::show_notice(SavedPicture picture) {
+  notice_ = std::move(picture.notice);
+  notice_failed_ = !picture.saved;
+  notice_until_clock_ = host_.clock_ms() + kNoticeMs;
+  indication_stale_ = true;
 }
 
 void Timeline::set_paused(bool paused, KeyQueue& keys) {
@@ -272,8 +275,12 @@ void Timeline::update_indication(bool keys_waiting) {
   }
   if (!indication_stale_) return;
   indication_stale_ = false;
-  Indication now{paused_, notice_, captions_.text(Language::kUkrainian, keys_waiting),
-                 captions_.text(Language::kEnglish, keys_waiting), captions_.shows_scheme()};
+  Indication now{paused_,
+                 notice_,
+                 notice_failed_,
+                 captions_.text(Language::kUkrainian, keys_waiting),
+                 captions_.text(Language::kEnglish, keys_waiting),
+                 captions_.shows_scheme()};
   if (now == indicated_) return;
   indicated_ = std::move(now);
   host_.indicate(indicated_);

@@ -44,9 +44,14 @@ struct RunStop {
 // held back until the run resumes; Space or Right steps on to the next change of the picture.
 class Timeline {
  public:
-  // Saves `screen` as a picture and returns the name it was saved under, or nothing when it
-  // could not (having said why).
-  using PictureSaver = std::function<std::optional<std::string>(const Framebuffer& screen)>;
+  // What became of a picture: saved under the name `notice`, or not saved, `notice` then naming
+  // the picture and why.
+  struct SavedPicture {
+    bool saved = false;
+    std::string notice;
+  };
+  // Saves `screen` as a picture; shown as the notice either way.
+  using PictureSaver = std::function<SavedPicture(const Framebuffer& screen)>;
 
   Timeline(Host& host, TimelineOptions options);
 
@@ -79,6 +84,8 @@ class Timeline {
   void turn(Framebuffer& screen, KeyQueue& keys);
   void take_input(KeyQueue& keys);
   void handle(const HostControl& control, KeyQueue& keys);
+  // Shows what became of a picture for a few seconds.
+  void show_notice(SavedPicture picture);
   void take_key(const std::vector<HostInput::Event>& events, std::size_t& i, KeyQueue& keys);
   void present_if_changed(Framebuffer& screen);
   void tell_observers(const Framebuffer& screen);
@@ -120,6 +127,7 @@ class Timeline {
   HostInput input_;
   Captions captions_;
   std::string notice_;
+  bool notice_failed_ = false;
   std::uint64_t notice_until_clock_ = 0;
   Indication indicated_;
   bool indication_stale_ = true;

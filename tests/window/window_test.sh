@@ -14,7 +14,10 @@
 #    factor with black around it;
 #  - a run's trace (what the program narrates, and when) equals the same run's headless trace;
 #  - a lost display (the window killed, the X server killed) finishes the GIF and the trace,
-#    says so and ends with status 1; SIGTERM ends the program with status 0.
+#    says so and ends with status 1; SIGTERM and SIGHUP end the program with status 0, its
+#    outputs finished, a closed standard output too;
+#  - a picture that cannot be saved is named in the title with the reason, the run goes on
+#    and ends with status 1.
 # Needs Xvfb, xdotool, xprop, xwininfo and ImageMagick (import, convert, compare, identify).
 # WINDOW_TEST_SHOTS=DIR keeps the screenshots of the window, paused and full screen there.
 # Usage: window_test.sh PATH-TO-CANAL
@@ -106,12 +109,14 @@ keep_shot() { [[ -n $shots ]] && mkdir -p "$shots" && cp "$1" "$shots/$2"; }
 
 title() { xprop -id "$window" _NET_WM_NAME 2>/dev/null; }
 
-# Starts canal in $work/run with the arguments given and waits for its window.
+# Starts canal in $work/run with the arguments given and waits for its window; with
+# close_stdout=1 its standard output is closed, as cron and some service managers leave it.
 launch() {
   mkdir -p "$work/run"
   # In a sanitizer build, leak checking is off for runs that start SDL: the desktop libraries
   # behind it (D-Bus) keep memory until the process ends.
-  (cd "$work/run" && ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+  (cd "$work/run" && { [[ -z ${close_stdout:-} ]] || exec >&-; } &&
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
     exec env -u SDL_VIDEODRIVER "$canal" "$@") >"$work/canal.out" 2>"$work/canal.err" &
   canal_pid=$!
   window=
@@ -306,6 +311,7 @@ regulator_2() { pixel "$1" 455 196; }
 # trace's end: the program time at SIGTERM less the real time since resuming.
 check_pause_freezes_program_time() {
   local t_pause t_resume t_engaged t_end end_ms at_pause waited expected colour
+  mkdir -p "$work/pictures"
   launch --scale 1 --keys '\r20\r' --trace "$work/pause.trace" --capture-dir "$work/pictures"
   sleep 0.8
   key Pause
@@ -366,7 +372,6 @@ check_pause_freezes_program_time() {
 # PrintScreen while paused, with --capture-dir: the picture goes there, and it is the screen.
 check_print_screen_while_paused() {
   local files
-  mkdir -p "$work/pictures"
   key Print
   sleep 0.5
   files=$(saved_pictures "$work/pictures")
@@ -521,16 +526,73 @@ check_lost_display() {
   fi
 }
 
-# The recording and the trace of the run that SIGTERM ended: whole, and no temporary file left.
+# The recording $1.gif and the trace $1.json (unless $2 is "no-trace") of the run a signal
+# ended: whole, and no temporary file left.
 check_outputs_finished() {
-  local frames leftovers
-  frames=$(identify "$work/window.gif" 2>/dev/null | wc -l)
-  leftovers=$(find "$work" "$work/run" -maxdepth 1 -name '.window.*' | wc -l)
-  if ((frames > 1)) && [[ $(tail -c 1 "$work/window.gif" | od -An -tx1 | tr -d ' ') == 3b ]] &&
-    grep -q '"event":"end","status":0}' "$work/window.json" && ((leftovers == 0)); then
+  local name=$1 frames leftovers
+  frames=$(identify "$work/$name.gif" 2>/dev/null | wc -l)
+  leftovers=$(find "$work" "$work/run" -maxdepth 1 -name ".$name.*" | wc -l)
+  if ((frames > 1)) && [[ $(tail -c 1 "$work/$name.gif" | od -An -tx1 | tr -d ' ') == 3b ]] &&
+    { [[ ${2:-} == no-trace ]] || grep -q '"event":"end","status":0}' "$work/$name.json"; } &&
+    ((leftovers == 0)); then
     pass "recording of $frames frames and trace finished"
   else
-    fail "outputs not finished: $frames frames, $leftovers temporary files, trace: $(tail -c 200 "$work/window.json")"
+    fail "outputs not finished: $frames frames, $leftovers temporary files, trace: $(tail -c 200 "$work/$name.json")"
+  fi
+}
+
+# SIGHUP (a closed terminal) ends the program as SIGTERM does, its outputs finished; so does
+# SIGTERM with the standard output closed and the trace sent there.
+check_sighup_and_closed_stdout() {
+  launch --scale 1 --record "$work/hangup.gif" --trace "$work/hangup.json"
+  key x
+  sleep 1
+  kill -HUP "$canal_pid"
+  await_end
+  if [[ $ended_status -eq 0 ]]; then
+    pass "SIGHUP ended the program with status 0"
+  else
+    fail "SIGHUP ended the program with status $ended_status"
+  fi
+  check_outputs_finished hangup
+  close_stdout=1 launch --scale 1 --record "$work/closed.gif" --trace -
+  key x
+  sleep 1
+  end_canal
+  if [[ $ended_status -eq 0 ]]; then
+    pass "with the standard output closed, SIGTERM ended the program with status 0"
+  else
+    fail "with the standard output closed, SIGTERM ended the program with status $ended_status"
+  fi
+  check_outputs_finished closed no-trace
+}
+
+# PrintScreen into a --capture-dir that has gone since the start: the title names the picture
+# and why it was not saved, the run goes on, and it ends with status 1.
+check_failed_print_screen() {
+  mkdir "$work/gone"
+  launch --scale 1 --capture-dir "$work/gone"
+  rmdir "$work/gone"
+  key x
+  await_picture "$work/menu_gone.png" "$work/ref_menu.png" 1 0 0 || fail "the menu did not show"
+  key Print
+  sleep 0.5
+  if title | grep -qE "= \"не збережено $work/gone/canal-[0-9]{8}-[0-9]{6}\.png: No such file or directory — "; then
+    pass "the title names the picture not saved and why: $(title | sed 's/^[^=]*= //')"
+  else
+    fail "the title does not say the picture was not saved: $(title)"
+  fi
+  key Return
+  if await_picture "$work/prompt_gone.png" "$work/ref_prompt.png" 1 0 0; then
+    pass "after the failed picture the run went on to the flow prompt"
+  else
+    fail "after the failed picture the run did not go on to the flow prompt"
+  fi
+  end_canal
+  if [[ $ended_status -eq 1 ]] && grep -q "cannot save a picture in $work/gone" "$work/canal.err"; then
+    pass "a run with a picture not saved ends with status 1 and says why on stderr"
+  else
+    fail "a run with a picture not saved ended with status $ended_status: $(cat "$work/canal.err")"
   fi
 }
 
@@ -564,7 +626,9 @@ check_menu_shows
 check_print_screen
 check_print_screen_keeps_files
 check_sigterm_ends_with_0
-check_outputs_finished
+check_outputs_finished window
+check_sighup_and_closed_stdout
+check_failed_print_screen
 check_trace_matches_headless
 check_pause_freezes_program_time
 check_steps_while_paused

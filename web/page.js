@@ -30,6 +30,7 @@ var Module = (function () {
     ready: false, // the program's runtime has started
     running: false, // a run is on; false once it has ended
     restarting: false, // the run ends because Restart asked; start the next one then
+    starting: false, // the next run is on its way: nothing may start another before it
     paused: false,
     legend: false, // the legend is asked for; it shows while the picture shows the scheme
     scheme: false, // the picture shows the canal's scheme
@@ -257,17 +258,21 @@ var Module = (function () {
     requests.push(SPEED_BASE + Math.round(Number(byId('speed').value) * 100));
   }
 
+  // One run at a time, however the clicks come: a run that is on is asked to end once, and the
+  // next one starts only after it has (ended), never inside it.
   function restart() {
-    if (!state.ready) return;
+    if (!state.ready || state.starting) return;
     if (!state.running) {
       startRun();
       return;
     }
+    if (state.restarting) return;
     state.restarting = true;
     requests.push(END);
   }
 
   function startRun() {
+    state.starting = false;
     byId('again').hidden = true;
     say(null);
     keys.clear();
@@ -360,6 +365,7 @@ var Module = (function () {
       showCaption();
       showPause();
       if (state.restarting) {
+        state.starting = true;
         setTimeout(startRun, 0); // not from inside the run that is ending
         return;
       }

@@ -357,6 +357,20 @@ test('the page on a desktop', async (t) => {
       await until('the menu of the new run', () => menuShown(driver), 3000);
     });
 
+    await t.test('40 Restart clicks 20 ms apart leave one working run', async () => {
+      const button = await page.locator('#restart').boundingBox();
+      for (let i = 0; i < 40; ++i) {
+        await page.mouse.click(button.x + button.width / 2, button.y + button.height / 2);
+        await sleep(20);
+      }
+      await until('the title of the last run', async () =>
+        !(await menuShown(driver)) && (await titleShown(driver)), 5000);
+      assert.equal(await page.evaluate(() => document.body.dataset.state), 'running');
+      await page.keyboard.press('x');
+      await until('the menu of that run', () => menuShown(driver), 3000);
+      assert.deepEqual(problems, [], 'no run started inside another');
+    });
+
     await t.test('Esc in the menu ends the program, and the page says so', async () => {
       await page.keyboard.press('Escape');
       await page.waitForSelector('#again', { state: 'visible', timeout: 3000 });

@@ -197,9 +197,9 @@ a device, a FIFO or - (standard output) is written directly. No two outputs may
 name one file. A run that cannot start graphics writes none of them.
 
 Exit status: 0 after Esc or a closed window; 1 when graphics cannot start, the
-display was lost, or an output could not be created or written; 2 for a bad
-command line; 3 for a headless run stopped by its script or --until; 128+N for
-a headless run ended by signal N (its outputs finished).
+display was lost, an output could not be created or written, or memory ran
+out; 2 for a bad command line; 3 for a headless run stopped by its script or
+--until; 128+N for a headless run ended by signal N (its outputs finished).
 )";
 }
 

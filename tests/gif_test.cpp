@@ -5,11 +5,12 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "platform/app/gif_recorder.h"
+#include "platform/app/output_list.h"
 #include "platform/console/console.h"
 #include "platform/graphics/graphics.h"
 #include "tests/gif_reader.h"
 #include "tests/harness.h"
+#include "tests/recording.h"
 
 namespace {
 
@@ -27,16 +28,17 @@ class GifTest : public ::testing::Test {
                          .string();
   void TearDown() override { std::remove(path.c_str()); }
 
-  ReadBack record(const std::function<void()>& program, const GifOptions& options = {}) {
+  ReadBack record(const std::function<void()>& program, const RecordingOptions& options = {}) {
     TestMachine m;
     std::string error;
-    auto recorder = GifRecorder::create(path, options, error);
+    auto recorder = canal_test::gif_recording(path, options, error);
     EXPECT_TRUE(recorder) << error;
+    if (!recorder) return {};
     m.timeline().add_observer(*recorder);
     m.start_graphics();
     m.run(program);
     m.finish();
-    EXPECT_TRUE(recorder->ok());
+    EXPECT_TRUE(recorder->close(0, error)) << error;
     return read_gif(path);
   }
 };
@@ -164,8 +166,8 @@ TEST_F(GifTest, TheFileGetsTheUsualPermissions) {
 
 TEST(GifRecorderErrors, AFileThatCannotBeCreatedIsAnError) {
   std::string error;
-  EXPECT_FALSE(GifRecorder::create("/nonexistent-dir/x.gif", {}, error));
-  EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(canal_test::gif_recording("/nonexistent-dir/x.gif", {}, error));
+  EXPECT_EQ(error, "No such file or directory");
 }
 
 }  // namespace

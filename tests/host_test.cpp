@@ -112,10 +112,8 @@ TEST(CommandLine, ReadsAHeadlessRun) {
   EXPECT_TRUE(line.headless);
   EXPECT_EQ(line.keys.size(), 2u);
   EXPECT_EQ(line.until_ms, 30000u);
-  ASSERT_EQ(line.snapshots.size(), 2u);
-  EXPECT_EQ(line.snapshots[0].at_ms, 100u);
-  EXPECT_EQ(line.snapshots[0].path, "a.png");
-  EXPECT_FALSE(line.snapshots[1].at_ms.has_value());
+  EXPECT_EQ(line.outputs, (std::vector<OutputRequest>{{"--snapshot", "a.png", 100},
+                                                      {"--snapshot", "b.png", std::nullopt}}));
   EXPECT_EQ(std::get<CommandLine>(command({"--scale", "3"})).scale, 3);
   EXPECT_EQ(std::get<CommandLine>(command({"--help"})).action, CommandLine::Action::kHelp);
 }

@@ -8,7 +8,7 @@ root=$(cd "$here/.." && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 (cd "$root" && find platform src tools web tests bench fuzz -type f \( -name '*.cpp' -o -name '*.h' \
-  -o -name 'layout_test.sh' \) -exec cp --parents {} "$scratch" \;)
+  -o -name 'layout_test.sh' \) -print0 | tar --null -cf - -T -) | tar -xf - -C "$scratch"
 
 failures=0
 check() {

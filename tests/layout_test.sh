@@ -30,8 +30,8 @@ src/driver/entry.cpp   src/driver platform/app
 web                    web src/driver platform/core platform/run platform/host
 tools                  tools platform/core
 tests                  tests tools src platform
-bench                  bench tests/headless_machine.h src platform
-fuzz                   fuzz tests/headless_machine.h src platform
+bench                  bench tests/headless_machine.h tests/recording.h src platform
+fuzz                   fuzz src platform
 '
 
 # System headers that belong to one part: SDL and X11 to the window host (and its key test),
@@ -49,14 +49,16 @@ for table in "$rules" "$system_rules"; do
   done <<<"$table"
 done
 
-# The rule of a file: its own, else that of the nearest folder above it.
-rule_of() {
+# Sets `rule` to the rule of a file: its own, else that of the nearest folder above it; empty
+# when there is none.
+find_rule() {
   local path=$1
-  while [[ $path == */* ]]; do
-    [[ -n ${allowed[$path]+set} ]] && { echo "$path"; return; }
+  rule=
+  while true; do
+    [[ -n ${allowed[$path]+set} ]] && { rule=$path; return; }
+    [[ $path == */* ]] || return
     path=${path%/*}
   done
-  [[ -n ${allowed[$path]+set} ]] && echo "$path"
 }
 
 # Whether `path` is one of `places` or lies under one of them.
@@ -70,39 +72,41 @@ covered() {
 }
 
 failures=0
-files=0
 fail() {
   echo "FAIL $*"
   failures=$((failures + 1))
 }
 
-while IFS= read -r file; do
-  file=${file#./}
-  files=$((files + 1))
-  rule=$(rule_of "$file")
-  if [[ -z $rule ]]; then
-    fail "$file: no rule in tests/layout_test.sh says what it may include"
-    continue
-  fi
-  read -r -a places <<<"${allowed[$rule]}"
-  while IFS=: read -r line include; do
-    include=${include#*\"}
+mapfile -t files < <(find . \( -path './.*' -o -path './build*' -o -name node_modules \) -prune -o \
+  -type f \( -name '*.cpp' -o -name '*.h' \) -print | sed 's|^\./||' | sort)
+declare -A rule_of
+for file in "${files[@]}"; do
+  find_rule "$file"
+  rule_of[$file]=$rule
+  [[ -n $rule ]] || fail "$file: no rule in tests/layout_test.sh says what it may include"
+done
+
+# Every include of every file, as FILE:LINE:TEXT.
+while IFS=: read -r file line text; do
+  rule=${rule_of[$file]}
+  [[ -n $rule ]] || continue
+  if [[ $text == *'"'* ]]; then
+    include=${text#*\"}
     include=${include%%\"*}
+    read -r -a places <<<"${allowed[$rule]}"
     covered "$include" "${places[@]}" ||
       fail "$file:$line includes $include; the rule: $rule may include ${places[*]}"
-  done < <(grep -n '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file")
-  while IFS=: read -r line include; do
-    include=${include#*<}
-    include=${include%%>*}
-    for header in SDL2/ X11/ emscripten; do
-      [[ $include == "$header"* ]] || continue
-      read -r -a owners <<<"${allowed[$header]}"
-      covered "$file" "${owners[@]}" ||
-        fail "$file:$line includes <$include>; the rule: $header belongs to ${owners[*]}"
-    done
-  done < <(grep -n '^[[:space:]]*#[[:space:]]*include[[:space:]]*<' "$file")
-done < <(find . \( -path './.*' -o -path './build*' -o -name node_modules \) -prune -o -type f \
-  \( -name '*.cpp' -o -name '*.h' \) -print | sort)
+    continue
+  fi
+  include=${text#*<}
+  include=${include%%>*}
+  for header in SDL2/ X11/ emscripten; do
+    [[ $include == "$header"* ]] || continue
+    read -r -a owners <<<"${allowed[$header]}"
+    covered "$file" "${owners[@]}" ||
+      fail "$file:$line includes <$include>; the rule: $header belongs to ${owners[*]}"
+  done
+done < <([[ ${#files[@]} -eq 0 ]] || grep -Hn '^[[:space:]]*#[[:space:]]*include' "${files[@]}")
 
-echo "$files files, $failures faults"
-[[ $files -gt 0 && $failures -eq 0 ]]
+echo "${#files[@]} files, $failures faults"
+[[ ${#files[@]} -gt 0 && $failures -eq 0 ]]

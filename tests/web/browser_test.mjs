@@ -10,6 +10,8 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { chromium } from 'playwright-core';
 
+import { createRequire } from 'node:module';
+
 import { serve } from './serve.mjs';
 import {
   BLACK, ECHO_CELL, LIGHT_RED, PALETTE, PROMPT_AREA, BLUE, REGULATOR_2,
@@ -21,6 +23,8 @@ const BUILD = join(ROOT, 'build-web');
 const SHOTS = process.env.CANAL_SCREENSHOTS ?? join(ROOT, 'build', 'web-screenshots');
 const TITLE = "Канал: регулювання рівня води за нижнім б'єфом";
 const TITLE_EN = 'Canal: water level regulation by the downstream level';
+const REGULATOR_2_NAME = createRequire(import.meta.url)('../../web/layout.js')
+  .legendElement('regulator2').at;
 
 async function launch() {
   // Playwright adds --headless, --no-sandbox and its own flags.
@@ -309,12 +313,13 @@ test('the page on a desktop', async (t) => {
         'Лінія сигналу 2', 'Вода']) {
         assert.ok(names.includes(name), `${name} in ${names}`);
       }
-      // "Регулятор 2" ends 13 screen pixels left of the regulator's centre, at its height.
+      // "Регулятор 2" ends where the legend writes it, left of the regulator, at its height.
       const box = await canvasBox(page);
       const scale = box.width / 640;
+      const [atX, atY] = REGULATOR_2_NAME;
       const label = await page.locator('#legend .name', { hasText: 'Регулятор 2' }).boundingBox();
-      assert.ok(Math.abs(label.x + label.width - (box.x + 442 * scale)) <= 2, JSON.stringify(label));
-      assert.ok(Math.abs(label.y + label.height / 2 - (box.y + 196 * scale)) <= 2);
+      assert.ok(Math.abs(label.x + label.width - (box.x + atX * scale)) <= 2, JSON.stringify(label));
+      assert.ok(Math.abs(label.y + label.height / 2 - (box.y + atY * scale)) <= 2);
       const legendBox = await page.locator('#legend').boundingBox();
       assert.deepEqual([legendBox.width, legendBox.height], [box.width, box.height]);
       await page.click('#legend-button');
@@ -383,7 +388,7 @@ test('the page on a desktop', async (t) => {
   }
 });
 
-test('the page in English, by ?lang=en and by its button', async () => {
+test('the page in English, by ?lang=en and by its list of languages', async () => {
   const server = await serve(BUILD);
   const browser = await launch();
   try {
@@ -397,6 +402,10 @@ test('the page in English, by ?lang=en and by its button', async () => {
     }
     await until('the title screen', () => titleShown(driverOf(page, false)), 5000);
     assert.equal(await page.textContent('#caption-text'), 'Title screen: press any key');
+    assert.deepEqual(await page.$$eval('#language option', (all) => all.map((o) =>
+      [o.value, o.lang, o.textContent])), [['uk', 'uk', 'Українська'], ['en', 'en', 'English']]);
+    assert.equal(await page.inputValue('#language'), 'en');
+    assert.equal(await page.getByRole('combobox', { name: 'Page language' }).count(), 1);
     await page.click('#legend-button');
     assert.equal(await page.locator('#legend .name', { hasText: 'Regulator 2' }).count(), 1);
     assert.equal(await page.getAttribute('#legend-button', 'aria-pressed'), 'true');
@@ -404,14 +413,59 @@ test('the page in English, by ?lang=en and by its button', async () => {
     await page.keyboard.press('Tab');
     assert.equal((await page.textContent('#focus-hint')).trim(), 'Click the picture to type');
     await screenshot(page, 'desktop-1280x800-english');
-    await page.click('#language');
+    await page.selectOption('#language', 'uk');
     assert.equal(await page.title(), TITLE);
-    assert.doesNotMatch(page.url(), /lang=en/);
-    assert.equal(await page.textContent('#caption-text'),
-      'Титульний екран: натисніть будь-яку клавішу');
+    assert.doesNotMatch(page.url(), /lang=/);
+    await until('the program\'s caption in Ukrainian', async () => (await page.textContent(
+      '#caption-text')) === 'Титульний екран: натисніть будь-яку клавішу', 2000);
     assert.equal(await page.locator('#legend .name', { hasText: 'Регулятор 2' }).count(), 1);
-    await page.click('#language');
+    await page.selectOption('#language', 'en');
     assert.match(page.url(), /[?&]lang=en/);
+    await until('the program\'s caption in English again', async () => (await page.textContent(
+      '#caption-text')) === 'Title screen: press any key', 2000);
+    assert.deepEqual(problems, []);
+    await context.close();
+  } finally {
+    await browser.close();
+    await server.close();
+  }
+});
+
+// A language is one block of the page texts (web/texts.js); here one is added before the page
+// starts. The program has no captions in it and writes them in its first language.
+test('a third language of the page texts is in the list and names the page', async () => {
+  const server = await serve(BUILD);
+  const browser = await launch();
+  try {
+    const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+    await context.addInitScript(() => {
+      let texts;
+      Object.defineProperty(window, 'canalTexts', {
+        configurable: true,
+        get: () => texts,
+        set(value) {
+          const english = value.TEXTS.en;
+          value.TEXTS.xx = { ...english, languageName: 'Dummy', title: 'Dummy title',
+            pause: 'Dummy pause', legendNames: { ...english.legendNames, gate1: 'Dummy gate 1' } };
+          texts = value;
+        },
+      });
+    });
+    const { page, problems } = await watchedPage(context);
+    await page.goto(server.url);
+    assert.deepEqual(await page.$$eval('#language option', (all) => all.map((o) => o.value)),
+      ['uk', 'en', 'xx']);
+    await page.selectOption('#language', 'xx');
+    assert.equal(await page.title(), 'Dummy title');
+    assert.equal(await page.evaluate(() => document.documentElement.lang), 'xx');
+    assert.equal(await page.getByRole('button', { name: 'Dummy pause', exact: true }).count(), 1);
+    assert.equal(await page.locator('#legend .name', { hasText: 'Dummy gate 1' }).count(), 1);
+    assert.match(page.url(), /[?&]lang=xx/);
+    await until('the title screen', () => titleShown(driverOf(page, false)), 5000);
+    await until('the caption in the program\'s first language', async () => (await page.textContent(
+      '#caption-text')) === 'Титульний екран: натисніть будь-яку клавішу', 2000);
+    await page.reload();
+    assert.equal(await page.inputValue('#language'), 'xx', 'the address keeps the language');
     assert.deepEqual(problems, []);
     await context.close();
   } finally {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/app/output_file.h"
-#include "platform/app/png_writer.h"
+#include "platform/app/png_encoder.h"
 #include "platform/core/palette.h"
 
 namespace canal_test {

@@ -3,7 +3,7 @@
 #include <ostream>
 
 #include "platform/app/output_file.h"
-#include "platform/app/png_writer.h"
+#include "platform/app/png_encoder.h"
 
 namespace platform {
 

@@ -242,6 +242,9 @@ void Timeline::tell_observers(const Framebuffer& screen) {
   if (past_limit) end(RunStop::Reason::kTimeLimit, kStoppedStatus);
 }
 
+// A jump of program time goes at most to limit_ms_ + 1: the first millisecond past the limit,
+// where the run stops (tell_observers). A jump to the limit itself would not pass it, and the
+// run would come back to it for ever. UINT64_MAX is no limit at all, with nothing past it.
 void Timeline::sleep(std::optional<std::uint64_t> deadline_ms) {
   const bool running = !paused_ || stepping_;
   const auto due = running ? earliest(deadline_ms, script_.next_time()) : std::nullopt;

@@ -1,4 +1,4 @@
-#include "platform/app/png_writer.h"
+#include "platform/app/png_encoder.h"
 
 #include <png.h>
 

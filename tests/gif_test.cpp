@@ -43,17 +43,19 @@ class GifTest : public ::testing::Test {
   }
 };
 
+// A pixel at 0 ms, a line at 250 ms, a pixel at 1000 ms; the run ends at 1333 ms.
+void three_changes() {
+  putpixel(5, 5, 4);
+  delay(250);
+  setcolor(2);
+  line(10, 20, 30, 20);
+  delay(750);
+  putpixel(600, 400, 1);
+  delay(333);
+}
+
 TEST_F(GifTest, EveryChangeIsAFrameShownForItsProgramTime) {
-  // A pixel at 0 ms, a line at 250 ms, a pixel at 1000 ms; the run ends at 1333 ms.
-  const ReadBack gif = record([] {
-    putpixel(5, 5, 4);
-    delay(250);
-    setcolor(2);
-    line(10, 20, 30, 20);
-    delay(750);
-    putpixel(600, 400, 1);
-    delay(333);
-  });
+  const ReadBack gif = record(three_changes);
   EXPECT_TRUE(gif.loops);
   ASSERT_EQ(gif.palette.size(), 16u);
   EXPECT_EQ(gif.palette[6], 0xAA5500u);
@@ -109,17 +111,6 @@ TEST_F(GifTest, SpeedShortensTheDelays) {
   ASSERT_EQ(gif.frames.size(), 3u);
   EXPECT_EQ(gif.frames[0].delay_cs, 25);
   EXPECT_EQ(gif.frames[1].delay_cs, 13);
-}
-
-// A pixel at 0 ms, a line at 250 ms, a pixel at 1000 ms; the run ends at 1333 ms.
-void three_changes() {
-  putpixel(5, 5, 4);
-  delay(250);
-  setcolor(2);
-  line(10, 20, 30, 20);
-  delay(750);
-  putpixel(600, 400, 1);
-  delay(333);
 }
 
 std::vector<int> delays_of(const ReadBack& gif) {

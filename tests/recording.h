@@ -9,6 +9,7 @@
 #include "platform/app/command_line.h"
 #include "platform/app/frame_recorder.h"
 #include "platform/app/output_list.h"
+#include "platform/app/snapshot_writer.h"
 
 namespace canal_test {
 
@@ -23,8 +24,9 @@ inline std::unique_ptr<platform::Output> gif_recording(const std::string& path,
   command.record_to_ms = options.to_ms;
   command.image_scale = options.scale;
   static std::ostringstream no_standard_output;  // the paths of tests and benchmarks are files
+  static platform::EncodedPictures no_pictures;  // a recording takes none
   return platform::output_kind("--record")
-      ->open({"--record", path}, {command, no_standard_output}, error);
+      ->open({"--record", path}, {command, no_standard_output, no_pictures}, error);
 }
 
 }  // namespace canal_test

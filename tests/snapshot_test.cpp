@@ -78,11 +78,12 @@ TEST_F(SnapshotTest, APictureShowsWhatWasDrawnUpToItsTime) {
       {std::nullopt, "end.png", {{1, 1, 4}, {2, 2, 5}, {3, 3, 6}}},
   };
   std::ostringstream standard_output;
+  platform::EncodedPictures pictures;
   std::vector<std::unique_ptr<platform::SnapshotWriter>> writers;
   canal_test::TestMachine m;
   for (const Case& c : cases) {
     writers.push_back(std::make_unique<platform::SnapshotWriter>(c.at_ms, file(c.name).string(), 1,
-                                                                 standard_output));
+                                                                 standard_output, pictures));
     m.timeline().add_observer(*writers.back());
   }
   m.start_graphics();

@@ -40,7 +40,7 @@ std::unique_ptr<Output> open_snapshot(const OutputRequest& request, const Output
                                       std::string& /*error*/) {
   // The picture's file is opened when it is written.
   return std::make_unique<SnapshotWriter>(request.at_ms, request.path, context.command.image_scale,
-                                          context.standard_output);
+                                          context.standard_output, context.pictures);
 }
 
 // A recording of the run's frames, each timed as it stood, in the format of `Encoder`.

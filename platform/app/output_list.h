@@ -12,10 +12,14 @@
 
 namespace platform {
 
-// What an output is opened with: the command that asks for it, and where "-" writes.
+class EncodedPictures;
+
+// What an output is opened with: the command that asks for it, where "-" writes, and what the
+// outputs of one run share.
 struct OutputContext {
   const CommandLine& command;
   std::ostream& standard_output;
+  EncodedPictures& pictures;  // snapshot_writer.h
 };
 
 // One kind of output: the option that asks for it, how its value reads and how it opens. The

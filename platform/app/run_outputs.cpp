@@ -17,7 +17,7 @@ RunOutputs::RunOutputs(const CommandLine& command, const DisplayWatch& display,
       err_(err) {}
 
 bool RunOutputs::open() {
-  const OutputContext context{command_, standard_output_};
+  const OutputContext context{command_, standard_output_, pictures_};
   for (const OutputRequest& request : command_.outputs) {
     std::string error;
     auto output = output_kind(request.option)->open(request, context, error);

@@ -9,6 +9,7 @@
 #include "platform/app/command_line.h"
 #include "platform/app/display_watch.h"
 #include "platform/app/output.h"
+#include "platform/app/snapshot_writer.h"
 #include "platform/run/screen_observer.h"
 #include "platform/run/signal_guard.h"
 
@@ -51,6 +52,7 @@ class RunOutputs : public ScreenObserver {
   const DisplayWatch& display_;
   std::ostream& standard_output_;
   std::ostream& err_;
+  EncodedPictures pictures_;
   std::vector<Open> outputs_;
   bool ended_ = false;
 };

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/app/gif_recorder.h"
 #include "platform/console/console.h"
 #include "platform/graphics/graphics.h"
 #include "tests/gif_reader.h"
 #include "tests/harness.h"
+#include "tests/recording.h"
 
 namespace {
 
@@ -37,10 +37,8 @@ class GifLongDelay : public ::testing::TestWithParam<LongCase> {
   // Records a red line that stands for `stands_ms`, then a green pixel that stands for 100 ms.
   canal_test::ReadBack record(std::uint64_t stands_ms, double speed) {
     canal_test::TestMachine m;
-    platform::GifOptions options;
-    options.speed = speed;
     std::string error;
-    auto recorder = platform::GifRecorder::create(path, options, error);
+    auto recorder = canal_test::gif_recording(path, {.speed = speed}, error);
     EXPECT_TRUE(recorder) << error;
     if (!recorder) return {};
     m.timeline().add_observer(*recorder);
@@ -54,7 +52,7 @@ class GifLongDelay : public ::testing::TestWithParam<LongCase> {
       platform::delay(100);
     });
     m.finish();
-    EXPECT_TRUE(recorder->ok());
+    EXPECT_TRUE(recorder->close(0, error)) << error;
     return canal_test::read_gif(path);
   }
 
@@ -100,27 +98,53 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // A screen that stands for more hundredths of a second than 32 bits count goes on in as many
-// frames as it takes: the delays add up to the time, with no wrap.
-TEST(GifVeryLongDelay, AScreenStandingBeyondThirtyTwoBitsOfHundredthsKeepsItsTime) {
-  const std::string path = (std::filesystem::temp_directory_path() /
-                            ("canal_gif_longest_" + std::to_string(::getpid()) + ".gif"))
-                               .string();
-  constexpr std::uint64_t kStandsCs = (std::uint64_t{1} << 32) + 5;
+// frames as it takes: the delays add up to the time, with no wrap. One that would make the
+// recording last more than 20 years fails it with a reason, rather than fill the disk.
+struct VeryLongCase {
+  const char* name;
+  std::uint64_t stands_cs;
+  bool written;
+};
+
+class GifVeryLongDelay : public ::testing::TestWithParam<VeryLongCase> {
+ protected:
+  void TearDown() override { std::remove(path.c_str()); }
+  std::string path = (std::filesystem::temp_directory_path() /
+                      ("canal_gif_longest_" + std::to_string(::getpid()) + ".gif"))
+                         .string();
+};
+
+TEST_P(GifVeryLongDelay, KeepsItsTimeOrFailsWithAReason) {
+  const VeryLongCase& c = GetParam();
   std::string error;
-  auto recorder = platform::GifRecorder::create(path, {}, error);
+  auto recorder = canal_test::gif_recording(path, {}, error);
   ASSERT_TRUE(recorder) << error;
   platform::Framebuffer screen;
   screen.set(3, 4, 12);
   recorder->on_advance(0, 10, screen);
-  recorder->on_end(kStandsCs * 10, screen);
-  ASSERT_TRUE(recorder->ok()) << recorder->error();
+  recorder->on_end(c.stands_cs * 10, screen);
+  const bool closed = recorder->close(0, error);
+  ASSERT_EQ(closed, c.written) << error;
+  if (!c.written) {
+    EXPECT_EQ(error, "the recording would last more than 20 years");
+    EXPECT_FALSE(std::filesystem::exists(path)) << "nothing written";
+    return;
+  }
   const canal_test::ReadBack gif = canal_test::read_gif(path);
-  std::remove(path.c_str());
   std::uint64_t total_cs = 0;
   for (const canal_test::Frame& frame : gif.frames)
     total_cs += static_cast<std::uint64_t>(frame.delay_cs);
-  EXPECT_EQ(total_cs, kStandsCs + 100) << "and the last screen's second";
-  EXPECT_EQ(gif.frames.size(), kStandsCs / 65535 + 2);
+  EXPECT_EQ(total_cs, c.stands_cs + 100) << "and the last screen's second";
+  EXPECT_EQ(gif.frames.size(), (c.stands_cs + 65534) / 65535 + 1);
 }
+
+constexpr std::uint64_t kTwentyYearsCs = std::uint64_t{20} * 36525 * 24 * 60 * 60;
+
+INSTANTIATE_TEST_SUITE_P(
+    Durations, GifVeryLongDelay,
+    ::testing::Values(VeryLongCase{"beyond_32_bits", (std::uint64_t{1} << 32) + 5, true},
+                      VeryLongCase{"past_twenty_years", kTwentyYearsCs + 1, false},
+                      VeryLongCase{"all_a_run_can_wait", UINT64_MAX / 10, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -16,19 +16,13 @@ EndSignals::EndSignals() {
   // A new run forgets what ended an earlier one, but not a signal that came since the
   // outermost guard was set up.
   if (g_live_guards++ == 0) g_end_signal = 0;
-  // Without SA_RESTART, so that an open or a write that blocks returns with EINTR.
-  struct sigaction action {};
-  action.sa_handler = note_end_signal;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, &previous_int_);
-  sigaction(SIGTERM, &action, &previous_term_);
-  sigaction(SIGHUP, &action, &previous_hup_);
+  // Without SA_RESTART (signal_guard.h), so that an open or a write that blocks returns with
+  // EINTR.
+  guard_.emplace({SIGINT, SIGTERM, SIGHUP}, note_end_signal);
 }
 
 EndSignals::~EndSignals() {
-  sigaction(SIGINT, &previous_int_, nullptr);
-  sigaction(SIGTERM, &previous_term_, nullptr);
-  sigaction(SIGHUP, &previous_hup_, nullptr);
+  guard_.reset();
   --g_live_guards;
 }
 

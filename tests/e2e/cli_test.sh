@@ -15,7 +15,8 @@ fail() { echo "FAIL $*"; failures=$((failures + 1)); }
 check() {  # check NAME EXPECTED_STATUS STDERR_PATTERN -- ARGS...
   local name=$1 expected=$2 pattern=$3
   shift 4
-  "$canal" "$@" >"$work/out" 2>"$work/err" </dev/null
+  # A run that hangs fails here (status 124) instead of holding up the suite.
+  timeout 120 "$canal" "$@" >"$work/out" 2>"$work/err" </dev/null
   local status=$?
   if [[ $status -ne $expected ]] ||
     { [[ -n $pattern ]] && ! grep -qE -- "$pattern" "$work/err" "$work/out"; }; then
@@ -44,6 +45,13 @@ check unknown-option 2 'unknown option --bogus' -- --bogus
 check bad-key-escape 2 'at byte 3: unknown escape' -- --headless --keys 'ab\q'
 check unknown-key-name 2 'unknown key \{F13\}' -- --headless --keys '{F13}'
 check bad-until 2 '--until needs' -- --headless --until soon
+check until-past-64-bits 2 '^canal: --until 18446744073709551616 is more than 18446744073709551615 ms$' \
+  -- --headless --until 18446744073709551616
+# The largest limits there are: the run goes on to the end of its script, and stops there.
+for until in 18446744073709551614 18446744073709551615; do
+  check "until-$until" 3 '^stopped at 20800 ms: no key left in the script$' \
+    -- --headless --keys '\r20\r{wait 100}x' --until "$until"
+done
 check until-needs-headless 2 'need --headless' -- --until 5
 check missing-capture-dir 2 '^canal: --capture-dir /nonexistent: No such file or directory$' \
   -- --capture-dir /nonexistent
@@ -316,8 +324,10 @@ await_end() {
 # or a full pipe as standard output: that output is dropped, the others are finished and the
 # status is the signal's. Descriptor 3 holds the FIFO open for reading and never reads.
 long_pass='\r20\r{wait 600000}x'
-for blocked in open write standard-output; do
-  d=$work/blocked-$blocked && mkdir "$d" && mkfifo "$d/fifo"
+for case in open:INT write:INT write:TERM write:HUP standard-output:INT standard-output:TERM; do
+  blocked=${case%:*} signal=${case#*:}
+  want=$((128 + $(kill -l "$signal")))
+  d=$work/blocked-$blocked-$signal && mkdir "$d" && mkfifo "$d/fifo"
   [[ $blocked == open ]] || exec 3<>"$d/fifo"
   record=fifo out=$work/out
   [[ $blocked == standard-output ]] && record=- out=$d/fifo
@@ -325,12 +335,12 @@ for blocked in open write standard-output; do
     >"$out" 2>"$work/err" </dev/null 3<&-) &
   runner=$!
   await_blocked "$runner"
-  kill -INT "$runner"
+  kill -"$signal" "$runner"
   await_end "$runner"
   exec 3<&-
-  expect "sigINT-ends-a-blocked-$blocked" "status 130, the trace's end, no temporary file" \
-    eval 'is_status 130 && ! err_has "Interrupted system call" &&
-          grep -q "\"event\":\"end\",\"status\":130}" "$d/run.json" &&
+  expect "sig$signal-ends-a-blocked-$blocked" "status $want, the trace's end, no temporary file" \
+    eval 'is_status $want && ! err_has "Interrupted system call" &&
+          grep -q "\"event\":\"end\",\"status\":$want}" "$d/run.json" &&
           [[ $(names "$d") == "fifo run.json " ]]'
 done
 

@@ -1,9 +1,11 @@
 #include "platform/app/output_file.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -23,11 +25,29 @@ constexpr std::size_t kMostNameBytesInTemporary = 200;
 // As many links as the kernel follows in one path before it says ELOOP.
 constexpr int kMostLinks = 40;
 
+// How long a pipe, FIFO or device may keep a write waiting once the run is asked to end: a
+// reader that still reads gets the end of the output, one that stopped does not hold the run.
+constexpr int kEndingWaitMs = 1000;
+
+// Whether `fd` takes a write without waiting, or within kEndingWaitMs. Another signal in that
+// time is one more request to end: no.
+bool writable_soon(int fd) {
+  pollfd wanted{fd, POLLOUT, 0};
+  return ::poll(&wanted, 1, kEndingWaitMs) > 0;
+}
+
 // Writes all of `data`. A signal that interrupts the write is retried, unless the target may
 // block for ever (`interruptible`: a pipe, a FIFO, a device) and the signal asks the run to end.
+// A write that begins after that signal goes on only while the target takes it, in pieces of
+// PIPE_BUF bytes, which a pipe that has room takes without waiting.
 int write_all(int fd, const char* data, std::size_t size, bool interruptible) {
   while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
+    std::size_t piece = size;
+    if (interruptible && requested_end_signal() != 0) {
+      if (!writable_soon(fd)) return EINTR;
+      piece = std::min<std::size_t>(size, PIPE_BUF);
+    }
+    const ssize_t written = ::write(fd, data, piece);
     if (written < 0) {
       if (errno == EINTR && !(interruptible && requested_end_signal() != 0)) continue;
       return errno;
@@ -35,6 +55,23 @@ int write_all(int fd, const char* data, std::size_t size, bool interruptible) {
     data += written;
     size -= static_cast<std::size_t>(written);
   }
+  return 0;
+}
+
+// Opens a FIFO or a device for writing. An open of a FIFO waits for a reader, but not once the
+// run is asked to end: then only one that has a reader already is opened (EINTR otherwise).
+int open_direct(const std::string& path, int& fd) {
+  constexpr int kFlags = O_WRONLY | O_CLOEXEC | O_NOCTTY;
+  while (true) {
+    const bool ending = requested_end_signal() != 0;
+    fd = ::open(path.c_str(), kFlags | (ending ? O_NONBLOCK : 0));
+    if (fd >= 0) break;
+    if (ending) return errno == ENXIO ? EINTR : errno;
+    if (errno != EINTR || requested_end_signal() != 0) return errno;
+  }
+  // The description is this output's own: its writes wait again, as write_all expects.
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0 && (flags & O_NONBLOCK) != 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   return 0;
 }
 
@@ -219,11 +256,7 @@ int OutputFile::open_target() {
   if (target_.kind == OutputTarget::Kind::kStandardOutput) return 0;
   buffer_.reserve(kBufferBytes);  // so that no write needs memory
   if (target_.kind == OutputTarget::Kind::kFile) return create_temporary();
-  // A FIFO blocks here until a reader opens it.
-  while ((fd_ = ::open(target_.path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY)) < 0) {
-    if (errno != EINTR || requested_end_signal() != 0) return errno;
-  }
-  return 0;
+  return open_direct(target_.path, fd_);
 }
 
 int OutputFile::create_temporary() {

@@ -322,17 +322,19 @@ await_end() {
 
 # An end signal ends an open or a write that blocks, of a FIFO nobody opens, a FIFO nobody reads
 # or a full pipe as standard output: that output is dropped, the others are finished and the
-# status is the signal's. Descriptor 3 holds the FIFO open for reading and never reads.
+# status is the signal's. Descriptor 3 holds the FIFO open for reading and never reads. The end
+# picture goes to a second FIFO that nobody opens: an output opened after the signal does not
+# wait for a reader either.
 long_pass='\r20\r{wait 600000}x'
 for case in open:INT write:INT write:TERM write:HUP standard-output:INT standard-output:TERM; do
   blocked=${case%:*} signal=${case#*:}
   want=$((128 + $(kill -l "$signal")))
-  d=$work/blocked-$blocked-$signal && mkdir "$d" && mkfifo "$d/fifo"
+  d=$work/blocked-$blocked-$signal && mkdir "$d" && mkfifo "$d/fifo" "$d/later"
   [[ $blocked == open ]] || exec 3<>"$d/fifo"
   record=fifo out=$work/out
   [[ $blocked == standard-output ]] && record=- out=$d/fifo
   (cd "$d" && exec "$canal" --headless --keys "$long_pass" --record "$record" --trace run.json \
-    >"$out" 2>"$work/err" </dev/null 3<&-) &
+    --snapshot end:later >"$out" 2>"$work/err" </dev/null 3<&-) &
   runner=$!
   await_blocked "$runner"
   kill -"$signal" "$runner"
@@ -341,7 +343,7 @@ for case in open:INT write:INT write:TERM write:HUP standard-output:INT standard
   expect "sig$signal-ends-a-blocked-$blocked" "status $want, the trace's end, no temporary file" \
     eval 'is_status $want && ! err_has "Interrupted system call" &&
           grep -q "\"event\":\"end\",\"status\":$want}" "$d/run.json" &&
-          [[ $(names "$d") == "fifo run.json " ]]'
+          [[ $(names "$d") == "fifo later run.json " ]]'
 done
 
 echo "$passes passed, $failures failed"

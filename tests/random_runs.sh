@@ -129,7 +129,7 @@ one_run() {
     sleep "$((pause_ms / 1000)).$(printf '%03d' $((pause_ms % 1000)))"
     kill -"$signal" "$runner" 2>/dev/null
   fi
-  wait "$runner"
+  wait "$runner" 2>/dev/null  # a run a signal killed is counted by check_run, not told by bash
   local status=$?
   ((${#readers[@]} > 0)) && kill "${readers[@]}" 2>/dev/null
   wait 2>/dev/null
@@ -163,7 +163,7 @@ check_run() {
   if [[ $status != 1 && $status != 2 && $status != 137 ]]; then
     for file in shot*.png run.gif run.json to/*; do
       [[ -f $file && ! -p $file ]] || continue
-      grep -qx "$file:old" <<<"$before" && [[ $(cat "$file") == old ]] && continue
+      grep -qx "$file:old" <<<"$before" && cmp -s "$file" <(echo old) && continue
       whole "$file" "$status" || problems+=("$file is not whole")
     done
   fi

@@ -203,6 +203,21 @@ class TiedTo {
   TiedTo& operator=(const TiedTo&) = delete;
 };
 
+// run_program with the process's standard streams, the standard output through a
+// DescriptorBuffer, which writes out what it holds when it goes.
+int run_on_standard_streams(int argc, char** argv, void (*program)()) {
+  try {
+    DescriptorBuffer standard_output(STDOUT_FILENO, ::isatty(STDOUT_FILENO) != 0);
+    std::ostream out(&standard_output);
+    const TiedTo tied(out);
+    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    return run_program(arguments, program, out, std::cerr, std::cin, ::isatty(STDERR_FILENO) != 0);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "canal: out of memory\n";
+    return kOutOfMemory;
+  }
+}
+
 }  // namespace
 
 int run_command_on(Host& host, const CommandLine& command, void (*program)(), std::ostream& out,
@@ -226,16 +241,13 @@ int run_process(int argc, char** argv, void (*program)()) {
               << error_text(error_number) << '\n';
     return kWriteFailed;
   }
-  try {
-    DescriptorBuffer standard_output(STDOUT_FILENO, ::isatty(STDOUT_FILENO) != 0);
-    std::ostream out(&standard_output);
-    const TiedTo tied(out);
-    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
-    return run_program(arguments, program, out, std::cerr, std::cin, ::isatty(STDERR_FILENO) != 0);
-  } catch (const std::bad_alloc&) {
-    std::cerr << "canal: out of memory\n";
-    return kOutOfMemory;
-  }
+  // A signal from the start asks the run to end, as in the run itself (EndSignals nest).
+  const EndSignals signals;
+  const int status = run_on_standard_streams(argc, argv, program);
+  // The outputs are finished and the status is the run's: a signal from here on has nothing
+  // left to end, and must not turn the status into its own while the process exits.
+  block_end_signals();
+  return status;
 }
 
 }  // namespace platform

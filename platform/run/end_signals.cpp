@@ -1,5 +1,7 @@
 #include "platform/run/end_signals.h"
 
+#include <signal.h>
+
 namespace platform {
 namespace {
 
@@ -28,6 +30,14 @@ EndSignals::~EndSignals() {
 
 int requested_end_signal() {
   return g_end_signal;
+}
+
+void block_end_signals() {
+  sigset_t ends;
+  sigemptyset(&ends);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+    sigaddset(&ends, signal);
+  ::pthread_sigmask(SIG_BLOCK, &ends, nullptr);
 }
 
 }  // namespace platform

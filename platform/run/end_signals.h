@@ -24,4 +24,8 @@ class EndSignals {
 // The signal that asked the run to end, 0 while none has.
 int requested_end_signal();
 
+// Holds SIGINT, SIGTERM and SIGHUP back for the rest of the process: for a process whose run is
+// over, so that a late signal does not end it with a status of its own.
+void block_end_signals();
+
 }  // namespace platform

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The layout is the architecture: each layer includes only the layers below it.
 #   core <- graphics, console, run <- host <- app;  src/ reaches the platform's operations only.
-# SDL appears only in the window host, Emscripten only in the web host and the page's entry.
+# SDL appears only in the window module (the window host's files that the program opens at run
+# time), Emscripten only in the web host and the page's entry.
 set -u
 cd "$(dirname "$0")/.."
 failures=0
@@ -28,11 +29,13 @@ forbid core-is-a-leaf 'platform/(graphics|console|run|host|app)/|src/' platform/
 forbid platform-stays-off-hosts-app-and-program 'platform/(host|app)/|src/' \
   platform/graphics platform/console platform/run
 forbid hosts-stay-off-app-and-program 'platform/app/|src/' platform/host
-forbid sdl-only-in-the-window-host 'SDL' platform/core platform/graphics platform/console \
+forbid sdl-only-in-the-window-module 'SDL|X11' platform/core platform/graphics platform/console \
   platform/run platform/app src platform/host/headless_host.h platform/host/headless_host.cpp \
-  platform/host/web_host.h platform/host/web_host.cpp
+  platform/host/web_host.h platform/host/web_host.cpp platform/host/window_host.h \
+  platform/host/window_host.cpp platform/host/window_display.h
 forbid emscripten-only-on-the-web 'emscripten' platform/core platform/graphics platform/console \
-  platform/run platform/app src platform/host/headless_host.cpp platform/host/window_host.cpp
+  platform/run platform/app src platform/host/headless_host.cpp platform/host/window_host.cpp \
+  platform/host/window_display.cpp
 
 echo "$((6 - failures)) passed, $failures failed"
 [[ $failures -eq 0 ]]

@@ -77,14 +77,17 @@
   // at least half of the array, so each entry is copied at most once on average. take() gives
   // `none` when the queue is empty.
   class EntryQueue {
-    constructor(none = null) {
+    // `onPush` is called after every push.
+    constructor(none = null, onPush = () => {}) {
       this.items = [];
       this.head = 0;
       this.none = none;
+      this.onPush = onPush;
     }
 
     push(...entries) {
       for (const entry of entries) this.items.push(entry);
+      this.onPush();
     }
 
     // The oldest entry, or `none` when there is none.

@@ -22,8 +22,16 @@ var Module = (function () {
   const frame = byId('frame');
   const legend = byId('legend');
   const context = canvas.getContext('2d', { alpha: false });
-  const keys = new EntryQueue(); // entries of web/keys.js, for the program; null when none
-  const requests = new EntryQueue(-1); // requests to the timeline, -1 when there is none
+  // The program's wait for input (waitForInput), while it waits: ends it.
+  let endWait = null;
+  const wakeProgram = () => { if (endWait) endWait(); };
+  // Entries of web/keys.js for the program, null when there is none, and requests to the
+  // timeline, -1 when there is none; each push ends the program's wait.
+  const keys = new EntryQueue(null, wakeProgram);
+  const requests = new EntryQueue(-1, wakeProgram);
+  // What the program has shown: putImageData calls and the pixels they wrote, and the pixels
+  // that had changed for them (for the benchmarks).
+  const shown = { calls: 0, pixels: 0, changed: 0 };
 
   const state = {
     language: new URLSearchParams(location.search).get('lang') === 'en' ? 'en' : 'uk',
@@ -336,9 +344,26 @@ var Module = (function () {
     show(rgba, left, top, width, height) {
       const pixels = new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length);
       context.putImageData(new ImageData(pixels, width, height), left, top);
+      shown.calls += 1;
+      shown.pixels += width * height;
     },
+    countChanged(pixels) { shown.changed += pixels; },
+    shown,
     takeKey: () => keys.take(),
     takeControl: () => requests.take(),
+    // Resolves when a key or a request is queued for the program, or after `ms` milliseconds;
+    // without a timer when `ms` is negative.
+    waitForInput(ms) {
+      if (keys.size > 0 || requests.size > 0) return Promise.resolve();
+      return new Promise((resolve) => {
+        const timer = ms >= 0 ? setTimeout(() => endWait(), ms) : null;
+        endWait = () => {
+          endWait = null;
+          clearTimeout(timer);
+          resolve();
+        };
+      });
+    },
     indicate(paused, notice, caption, captionEn, scheme) {
       state.paused = paused;
       state.caption = caption;

@@ -106,9 +106,7 @@ int run_window(const CommandLine& command, void (*program)(), const Terminal& te
                         }};
   WindowHost host(std::move(options));
   const int status = run_on(host, command, program, terminal, &finish_abandoned);
-  if (host.found_no_display()) {
-    terminal.err << "canal: no display for the window: set DISPLAY, or use --headless\n";
-  }
+  if (!host.why_no_window().empty()) terminal.err << host.why_no_window() << '\n';
   return status;
 #else
   (void)command;

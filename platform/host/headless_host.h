@@ -13,9 +13,11 @@ class HeadlessHost : public Host {
   bool open_display() override;
   std::uint64_t clock_ms() override { return clock_ms_; }
   bool is_live() const override { return false; }
-  void present(const Framebuffer& /*screen*/, const Rect& /*changed*/) override {}
+  void present(const Framebuffer& /*screen*/, const Region& /*changed*/) override {}
   void collect(HostInput& /*input*/) override {}
-  void sleep_until(std::uint64_t clock_ms) override;
+  // Moves the clock to `clock_ms`. The timeline never sleeps a host that is not live without a
+  // time: with nothing due, its run has stopped.
+  void sleep_until(std::optional<std::uint64_t> clock_ms) override;
 
   // For tests: every open_display from the `call`-th on (counting from 1) finds no display.
   void fail_display_from_call(int call) { fail_display_from_call_ = call; }

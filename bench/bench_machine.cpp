@@ -20,7 +20,7 @@ std::vector<platform::ScriptedKeys> keys_from(std::string_view script) {
 }  // namespace
 
 BenchMachine::BenchMachine(std::string_view key_script, std::optional<std::uint64_t> until_ms)
-    : session(host, {keys_from(key_script), until_ms}, terminal_out, terminal_in),
+    : session(host, {keys_from(key_script), until_ms}, terminal),
       machine(session.machine()),
       scope_(machine) {}
 

@@ -2,11 +2,11 @@
 
 #include <cstdint>
 #include <optional>
-#include <sstream>
 #include <string_view>
 
 #include "platform/host/headless_host.h"
 #include "platform/run/session.h"
+#include "platform/run/terminal.h"
 
 namespace canal_bench {
 
@@ -24,8 +24,7 @@ class BenchMachine {
   int run_program();
 
   platform::HeadlessHost host;
-  std::ostringstream terminal_out;
-  std::istringstream terminal_in;
+  platform::NoTerminal terminal;
   platform::Session session;
   platform::Machine& machine;
 

@@ -17,6 +17,7 @@
 #include "platform/run/key_script.h"
 #include "platform/run/screen_observer.h"
 #include "platform/run/session.h"
+#include "platform/run/stream_terminal.h"
 #include "src/scheme/scheme.h"
 #include "src/steps/steps.h"
 
@@ -39,7 +40,8 @@ class TestMachine {
                        std::optional<std::uint64_t> until_ms = std::nullopt,
                        std::string terminal_input = "")
       : terminal_in(std::move(terminal_input)),
-        session_(host, {keys_from(key_script), until_ms}, terminal_out, terminal_in),
+        terminal_(terminal_out, terminal_in),
+        session_(host, {keys_from(key_script), until_ms}, terminal_),
         machine(session_.machine()),
         scope_(machine) {}
 
@@ -85,6 +87,7 @@ class TestMachine {
   std::istringstream terminal_in;
 
  private:
+  platform::StreamTerminal terminal_;
   platform::Session session_;
 
  public:

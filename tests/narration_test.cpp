@@ -20,10 +20,9 @@ using namespace platform;
 // Runs the whole program on `host` with the script and limit, and returns its trace.
 std::string trace_on(Host& host, std::string_view keys, std::uint64_t until_ms) {
   std::ostringstream trace;
-  std::ostringstream out;
-  std::istringstream in;
+  NoTerminal terminal;
   TraceWriter writer(trace);
-  Session session(host, {canal_test::keys_from(keys), until_ms}, out, in);
+  Session session(host, {canal_test::keys_from(keys), until_ms}, terminal);
   session.add_observer(writer);
   writer.write_end(session.run(canal::main));
   return trace.str();

@@ -7,11 +7,10 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:net';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { serve } from './serve.mjs';
+import { freePort, serve } from './serve.mjs';
 import { assertWalkTimes, findOnPath, tapsWalk, titleShown, until } from './walk.mjs';
 
 const ROOT = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
@@ -26,17 +25,6 @@ function miniBrowser() {
   const found = candidates.find((path) => path && existsSync(path));
   if (!found) throw new Error('no MiniBrowser of webkit2gtk-4.1');
   return found;
-}
-
-function freePort() {
-  return new Promise((done, fail) => {
-    const server = createServer();
-    server.once('error', fail);
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => done(port));
-    });
-  });
 }
 
 // Starts Xvfb on a display it picks itself; resolves to { display, stop }.

@@ -19,7 +19,7 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
-import { serveCompressed } from './serve.mjs';
+import { keptFiles, serveCompressed } from './serve.mjs';
 import { findOnPath } from './walk.mjs';
 
 const HERE = dirname(fileURLToPath(import.meta.url));
@@ -60,9 +60,7 @@ function watchForTitle() {
 // The bytes of all that the page and its service worker fetch (the worker's list, sw.js), as
 // the compressing server sends them.
 function bytesOfEverything() {
-  const kept = JSON.parse(/const FILES = (\[[^\]]*\]);/.exec(readFileSync(join(BUILD, 'sw.js'),
-    'utf8'))[1]);
-  const files = ['sw.js', ...kept.map((name) => (name === './' ? 'index.html' : name))];
+  const files = ['sw.js', ...keptFiles(BUILD).map((name) => (name === './' ? 'index.html' : name))];
   return files.reduce((sum, name) => {
     const path = join(BUILD, name);
     return sum + statSync(existsSync(`${path}.br`) ? `${path}.br` : path).size;

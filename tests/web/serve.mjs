@@ -5,6 +5,7 @@
 import { spawn } from 'node:child_process';
 import { createServer } from 'node:http';
 import { createServer as createNetServer } from 'node:net';
+import { readFileSync } from 'node:fs';
 import { readFile } from 'node:fs/promises';
 import { dirname, extname, join, resolve, sep } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -54,6 +55,12 @@ export async function serve(directory, port = 0) {
     server.closeAllConnections();
   });
   return { url, close };
+}
+
+// What the build's service worker keeps: the page's address './' and the files it loads.
+export function keptFiles(directory) {
+  const worker = readFileSync(join(directory, 'sw.js'), 'utf8');
+  return JSON.parse(/const FILES = (\[[^\]]*\]);/.exec(worker)[1]);
 }
 
 export function freePort() {

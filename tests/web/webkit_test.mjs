@@ -1,14 +1,15 @@
 // The web build in WebKit: WebKitGTK's MiniBrowser under a virtual X display (Xvfb), driven
 // by WebKitWebDriver over plain W3C WebDriver HTTP. A phone-sized window walks from the title
-// to Q = 20 and out again with clicks on the on-screen keys and the picture, and the desktop
-// size shows the picture whole and visible. Screenshots go to CANAL_SCREENSHOTS (default
+// to Q = 20 and out again with clicks on the on-screen keys and the picture, the desktop size
+// shows the picture whole and visible, and the page in one file (canal.html) opened from the
+// disk does the same walk. Screenshots go to CANAL_SCREENSHOTS (default
 // build/web-screenshots). MiniBrowser is found in MINIBROWSER or in libwebkit2gtk-4.1's folder.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 
 import { freePort, serve } from './serve.mjs';
 import { assertWalkTimes, findOnPath, tapsWalk, titleShown, until } from './walk.mjs';
@@ -161,6 +162,14 @@ test('the page in WebKit', async (t) => {
       assert.ok(box.y >= 0 && box.y + box.height <= box.innerHeight, JSON.stringify(box));
       assert.ok(box.scrollHeight <= box.innerHeight, 'nothing to scroll');
       await session.screenshot('desktop-1920x969-legend');
+    });
+
+    await t.test('the page in one file, opened from the disk, walked with taps', async (st) => {
+      await session.resize(390, 844);
+      await session.go(pathToFileURL(join(BUILD, 'canal.html')).href);
+      const times = await tapsWalk(session, (line) => st.diagnostic(line));
+      assertWalkTimes(times);
+      await session.screenshot('one-file-ended');
     });
   } finally {
     if (session) await session.close().catch(() => {});

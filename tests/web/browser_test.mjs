@@ -99,6 +99,14 @@ const canvasPicture = (page) => page.evaluate(() => {
 
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
+// What the page gets for the picture at `src`: "STATUS TYPE WIDTHxHEIGHT".
+const pictureAt = (page, src) => page.evaluate(async (url) => {
+  const response = await fetch(url);
+  const image = await createImageBitmap(await response.blob());
+  const type = response.headers.get('content-type');
+  return `${response.status} ${type} ${image.width}x${image.height}`;
+}, src);
+
 test('the page on a desktop', async (t) => {
   const server = await serve(BUILD);
   const browser = await launch();
@@ -122,12 +130,8 @@ test('the page on a desktop', async (t) => {
         const meta = (selector) => page.getAttribute(`meta[${selector}]`, 'content');
         assert.ok((await meta('name="description"')).length > 50);
         assert.equal(await meta('property="og:title"'), TITLE);
-        const picture = await page.evaluate(async (src) => {
-          const response = await fetch(src);
-          const image = await createImageBitmap(await response.blob());
-          return [response.status, image.width, image.height];
-        }, await meta('property="og:image"'));
-        assert.deepEqual(picture, [200, 640, 480]);
+        assert.equal(await pictureAt(page, await meta('property="og:image"')),
+          '200 image/png 640x480');
       });
 
     await t.test('the controls are there by their names', async () => {
@@ -529,7 +533,8 @@ test('nothing waits for the scripts: the first paint, the wasm and the picture\'
           const { page, problems } = await watchedPage(context);
           // The script comes late, as on a slow network; the order of the requests is noted.
           const events = [];
-          page.on('request', (request) => events.push(`asked ${request.url().slice(server.url.length)}`));
+          page.on('request',
+            (request) => events.push(`asked ${request.url().slice(server.url.length)}`));
           await page.route('**/canal.js', async (route) => {
             await sleep(SCRIPT_DELAY_MS);
             events.push('canal.js answered');
@@ -592,13 +597,7 @@ test('served by the README\'s command: compressed, installable, and then without
         const sizes = manifest.icons.map((icon) => icon.sizes);
         assert.ok(sizes.includes('192x192') && sizes.includes('512x512'), sizes.join(' '));
         for (const icon of manifest.icons) {
-          const size = await page.evaluate(async (src) => {
-            const response = await fetch(src);
-            const image = await createImageBitmap(await response.blob());
-            return `${response.status} ${response.headers.get('content-type')} ` +
-              `${image.width}x${image.height}`;
-          }, icon.src);
-          assert.equal(size, `200 image/png ${icon.sizes}`, icon.src);
+          assert.equal(await pictureAt(page, icon.src), `200 image/png ${icon.sizes}`, icon.src);
         }
       });
 

@@ -9,7 +9,25 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "bench/bench_machine.h"
+#include "platform/host/headless_host.h"
+#include "platform/run/session.h"
+#include "platform/run/terminal.h"
+#include "src/driver/driver.h"
+#include "tests/headless_machine.h"
+
+namespace {
+
+// One pass as the page runs it: a terminal of nothing, so no C++ stream comes into the wasm.
+int run_pass() {
+  platform::HeadlessHost host;
+  platform::NoTerminal terminal;
+  platform::Session session(host, {canal_test::keys_from(canal_test::kLowFlowPass), std::nullopt},
+                            terminal);
+  platform::MachineScope scope(session.machine());
+  return session.run(canal::main);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   constexpr int kStopped = 3;  // the headless run stopped: no key left in the script
@@ -20,8 +38,7 @@ int main(int argc, char** argv) {
   }
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < passes; ++i) {
-    canal_bench::BenchMachine bench(canal_bench::kLowFlowPass);
-    if (bench.run_program() != kStopped) {
+    if (run_pass() != kStopped) {
       std::fprintf(stderr, "pass %d did not run to the end of its key script\n", i + 1);
       return 1;
     }

@@ -12,7 +12,7 @@ target_link_options(canal_web PRIVATE ${CANAL_WEB_LINK_OPTIONS} -sENVIRONMENT=we
   -sEXPORTED_FUNCTIONS=_main,_canal_web_restart)
 
 # How fast the web build draws, under Node.js (bench/web_pass_bench.cpp); built when asked for.
-add_executable(canal_web_bench EXCLUDE_FROM_ALL bench/web_pass_bench.cpp bench/bench_machine.cpp
+add_executable(canal_web_bench EXCLUDE_FROM_ALL bench/web_pass_bench.cpp
   platform/host/headless_host.cpp)
 target_include_directories(canal_web_bench PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(canal_web_bench PRIVATE canal_program)

@@ -16,16 +16,11 @@ EndSignals::EndSignals() {
   // A new run forgets what ended an earlier one, but not a signal that came since the
   // outermost guard was set up.
   if (g_live_guards++ == 0) g_end_signal = 0;
-  struct sigaction action {};
-  action.sa_handler = note_end_signal;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, &previous_int_);
-  sigaction(SIGTERM, &action, &previous_term_);
+  guard_.emplace({SIGINT, SIGTERM}, note_end_signal);
 }
 
 EndSignals::~EndSignals() {
-  sigaction(SIGINT, &previous_int_, nullptr);
-  sigaction(SIGTERM, &previous_term_, nullptr);
+  guard_.reset();
   --g_live_guards;
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/run/host.h"
 #include "platform/run/machine.h"
+#include "platform/run/program_exit.h"
 #include "platform/run/terminal.h"
 #include "platform/run/timeline.h"
 

@@ -14,6 +14,7 @@
 #include "platform/run/host.h"
 #include "platform/run/key_script.h"
 #include "platform/run/narration.h"
+#include "platform/run/program_exit.h"
 #include "platform/run/screen_observer.h"
 #include "platform/run/scripted_key_player.h"
 

@@ -1,13 +1,15 @@
 // The web build (build-web/) in headless Chromium: the page on a desktop (its size, keys,
 // focus, controls, captions, legend and languages, and the program's title screen, menu, Q
 // prompt and a low-flow demonstration in real time), a phone that does it all with taps, its
-// first paint before the scripts, the page again without a network, its manifest, and the page
-// opened from the disk, as it is and in one file. Needs scripts/build-web to have run and a
-// Chromium on PATH.
+// first paint before the scripts, the page again without a network, its manifest, a new build
+// taking the kept copy's place, and the page opened from the disk, as it is and in one file.
+// Needs scripts/build-web to have run (build-web/ and the web preset's build/web) and a Chromium
+// on PATH.
 // Screenshots go to CANAL_SCREENSHOTS (default build/web-screenshots).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { spawnSync } from 'node:child_process';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -668,6 +670,55 @@ test('served by the README\'s command: compressed, installable, and then without
       await context.close();
       await server?.close();
       rmSync(profile, { recursive: true, force: true });
+    }
+  });
+
+// Publishes the page in `folder` as the build of `commit` would (tools/assemble_page.mjs, from
+// the web preset's build), its page marked with the commit so that a test sees which it shows.
+function publish(folder, commit) {
+  const run = spawnSync(process.execPath, [join(ROOT, 'tools', 'assemble_page.mjs'),
+    join(ROOT, 'web'), join(ROOT, 'build', 'web'), folder, commit], { encoding: 'utf8' });
+  assert.equal(run.status, 0, run.stderr);
+  const page = join(folder, 'index.html');
+  writeFileSync(page, readFileSync(page, 'utf8')
+    .replace('<head>', `<head><meta name="canal-build" content="${commit}">`));
+}
+
+// The commits of the builds whose copies the page's origin keeps, and the one the page shows.
+const keptBuilds = (page) => page.evaluate(async () => (await caches.keys())
+  .map((name) => name.split(' ').at(-1).split('-')[0]).sort());
+const shownBuild = (page) => page.evaluate(
+  () => document.querySelector('meta[name="canal-build"]').content);
+
+test('a new build replaces the kept copy: the next visit shows it, and only it is kept',
+  async () => {
+    const folder = mkdtempSync(join(tmpdir(), 'canal-page-'));
+    const server = await serve(folder);
+    const browser = await launch();
+    try {
+      publish(folder, 'first');
+      const context = await browser.newContext();
+      const { page, problems } = await watchedPage(context);
+      await page.goto(server.url);
+      await until('the page under its service worker',
+        () => page.evaluate(() => navigator.serviceWorker.controller !== null), 10000);
+      assert.deepEqual(await keptBuilds(page), ['first']);
+
+      publish(folder, 'second');
+      await page.reload();
+      assert.equal(await shownBuild(page), 'first', 'the kept copy, while the new one is taken');
+      await until('only the new build kept',
+        async () => JSON.stringify(await keptBuilds(page)) === '["second"]', 10000);
+      await page.reload();
+      assert.equal(await shownBuild(page), 'second');
+      await until('the title screen of the new build', () => titleShown(driverOf(page, false)),
+        15000);
+      assert.deepEqual(problems, []);
+      await context.close();
+    } finally {
+      await browser.close();
+      await server.close();
+      rmSync(folder, { recursive: true, force: true });
     }
   });
 

@@ -523,7 +523,7 @@ test('a phone: from the title to Q = 20 and out again with taps alone', (t) => o
 
 }));
 
-test('opened from the disk, the page says how to serve it, and that canal.html needs no server',
+test('opened from the disk, the page says how to serve it, and its link opens canal.html',
   async () => {
   const browser = await launch();
   try {
@@ -537,6 +537,9 @@ test('opened from the disk, the page says how to serve it, and that canal.html n
       assert.ok(message.includes(part), `${part} in ${message}`);
     }
     await screenshot(page, 'file-message');
+    await page.click('#one-file');
+    await until('the title screen of canal.html', () => titleShown(driverOf(page, false)), 15000);
+    assert.equal(page.url(), pathToFileURL(join(BUILD, 'canal.html')).href);
     await context.close();
   } finally {
     await browser.close();

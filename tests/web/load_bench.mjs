@@ -8,10 +8,12 @@
 //    (default 5) in a fresh browser each time, under the network of DevTools' "Slow 4G" profile
 //    (562.5 ms latency, 1.6 Mbit/s down, 750 kbit/s up; CDP network emulation): every time, the
 //    median, and the bytes that came over the network; and what the page and its service worker
-//    take in all (each file as the server sends it: its .br where there is one).
+//    take in all (each file as the server sends it: its .br where there is one), and the size
+//    of canal.wasm itself, uncompressed.
 // 2. Lighthouse (mobile, its default throttling): the performance, best-practices and SEO scores.
-// Exit status 1 when the median is 2 s or more, the page and its worker take 100 KB or more, or
-// a score is below its target (performance 95, best practices 100, SEO 100).
+// Exit status 1 when the median is 2 s or more, the page and its worker take 100 KB or more,
+// canal.wasm is 200 KB or more, or a score is below its target (performance 95, best practices
+// 100, SEO 100).
 import { spawnSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -32,6 +34,7 @@ const SLOW_4G = {
 };
 const LIMIT_MS = 2000;
 const LIMIT_BYTES = 100 * 1000;
+const LIMIT_WASM_BYTES = 200 * 1000;
 const TARGETS = { performance: 95, 'best-practices': 100, seo: 100 };
 const CHROMIUM_FLAGS = ['--disable-gpu', '--disable-quic', '--no-first-run',
   '--disable-background-networking', '--disable-component-update', '--disable-sync'];
@@ -130,7 +133,10 @@ try {
     `(target under ${LIMIT_MS} ms)`);
   console.log(`the page and its service worker take ${(everything / 1000).toFixed(1)} KB ` +
     `compressed in all (target under ${LIMIT_BYTES / 1000} KB)`);
-  ok = median.ms < LIMIT_MS && everything < LIMIT_BYTES;
+  const wasm = statSync(join(BUILD, 'canal.wasm')).size;
+  console.log(`canal.wasm is ${(wasm / 1000).toFixed(1)} KB uncompressed ` +
+    `(target under ${LIMIT_WASM_BYTES / 1000} KB)`);
+  ok = median.ms < LIMIT_MS && everything < LIMIT_BYTES && wasm < LIMIT_WASM_BYTES;
 
   const { categories, failed } = lighthouseScores(server.url);
   for (const [id, target] of Object.entries(TARGETS)) {

@@ -92,8 +92,12 @@ class WebDriverSession {
       { width: 2 * width - innerWidth, height: 2 * height - innerHeight });
   }
 
+  // What the window shows once the page's latest changes have been painted: WebKit's picture
+  // of the window can still be the one from before them.
   async screenshot(name) {
     mkdirSync(SHOTS, { recursive: true });
+    await this.call('POST', '/execute/async', { args: [], script:
+      'const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(done));' });
     const png = await this.call('GET', '/screenshot');
     writeFileSync(join(SHOTS, `webkit-${name}.png`), Buffer.from(png, 'base64'));
   }

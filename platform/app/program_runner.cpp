@@ -21,6 +21,7 @@
 #include "platform/host/headless_host.h"
 #include "platform/run/end_signals.h"
 #include "platform/run/session.h"
+#include "platform/run/stream_terminal.h"
 #ifdef CANAL_HAVE_WINDOW
 #include "platform/host/window_host.h"
 #endif
@@ -34,7 +35,7 @@ constexpr int kDisplayLost = 1;
 constexpr int kOutOfMemory = 1;
 
 // The streams of one run: the process's own terminal.
-struct Terminal {
+struct ProcessStreams {
   std::ostream& out;
   std::ostream& err;
   std::istream& in;
@@ -56,14 +57,15 @@ TimelineOptions timeline_options(const CommandLine& command) {
 // Runs the program on `host` with the command's outputs; says why a stopped run stopped.
 // While it runs, `finish_abandoned` (when given) ends the outputs of a run that will never
 // return, with status 1: the host calls it when its display is gone.
-int run_on(Host& host, const CommandLine& command, void (*program)(), const Terminal& terminal,
+int run_on(Host& host, const CommandLine& command, void (*program)(), const ProcessStreams& streams,
            std::function<void()>* finish_abandoned = nullptr) {
   // From here a signal only asks the run to end, so that no output is left half-done.
   const EndSignals signals;
   DisplayWatch display(host);
-  RunOutputs outputs(command, display, terminal.out, terminal.err);
+  RunOutputs outputs(command, display, streams.out, streams.err);
   if (!outputs.open()) return kWriteFailed;
-  Session session(display, timeline_options(command), terminal.out, terminal.in);
+  StreamTerminal console(streams.out, streams.in);
+  Session session(display, timeline_options(command), console);
   session.add_observer(outputs);
   const ForgetOnReturn forget{finish_abandoned};
   if (finish_abandoned != nullptr) {
@@ -72,14 +74,14 @@ int run_on(Host& host, const CommandLine& command, void (*program)(), const Term
       outputs.close(kDisplayLost);
     };
   }
-  ProgressLine progress(session.timeline().limit_ms(), terminal.err);
-  if (!host.is_live() && terminal.err_is_terminal && command.until_ms) {
+  ProgressLine progress(session.timeline().limit_ms(), streams.err);
+  if (!host.is_live() && streams.err_is_terminal && command.until_ms) {
     session.add_observer(progress);
   }
   bool picture_failed = false;
   session.timeline().set_picture_saver([&](const Framebuffer& screen) {
     const CapturedPicture picture = capture_picture(screen, command.capture_dir, std::time(nullptr),
-                                                    terminal.err, command.image_scale);
+                                                    streams.err, command.image_scale);
     picture_failed |= !picture.saved();
     return Timeline::SavedPicture{
         picture.saved(), picture.saved() ? picture.path : picture.path + ": " + picture.error};
@@ -90,15 +92,15 @@ int run_on(Host& host, const CommandLine& command, void (*program)(), const Term
   } catch (const std::bad_alloc&) {
     // Out of memory outside the outputs, which say so themselves: the run ends as after a
     // failed write, its outputs finished as far as they can be.
-    terminal.err << "canal: out of memory\n";
+    streams.err << "canal: out of memory\n";
     status = kOutOfMemory;
   }
   const RunStop& stop = session.timeline().stop();
   if (!host.is_live() && stop.reason != RunStop::Reason::kNone) {
-    terminal.err << (stop.reason == RunStop::Reason::kSignal ? "interrupted" : "stopped") << " at "
-                 << stop.at_ms << " ms";
-    if (stop.reason != RunStop::Reason::kSignal) terminal.err << ": " << stop.text();
-    terminal.err << '\n';
+    streams.err << (stop.reason == RunStop::Reason::kSignal ? "interrupted" : "stopped") << " at "
+                << stop.at_ms << " ms";
+    if (stop.reason != RunStop::Reason::kSignal) streams.err << ": " << stop.text();
+    streams.err << '\n';
   }
   const bool written = outputs.close(status);
   return written && !picture_failed ? status : kWriteFailed;
@@ -113,34 +115,32 @@ int standard_output_status(std::ostream& out, std::ostream& err) {
   return kWriteFailed;
 }
 
-int run_window(const CommandLine& command, void (*program)(), const Terminal& terminal) {
+int run_window(const CommandLine& command, void (*program)(), const ProcessStreams& streams) {
 #ifdef CANAL_HAVE_WINDOW
   std::function<void()> finish_abandoned;
   WindowOptions options{.scale = command.scale,
                         .fullscreen = command.fullscreen,
-                        .notes = &terminal.err,
+                        .notes = &streams.err,
                         .on_display_lost = [&finish_abandoned] {
                           if (finish_abandoned) finish_abandoned();
                         }};
   WindowHost host(std::move(options));
-  const int status = run_on(host, command, program, terminal, &finish_abandoned);
-  if (host.found_no_display()) {
-    terminal.err << "canal: no display for the window: set DISPLAY, or use --headless\n";
-  }
+  const int status = run_on(host, command, program, streams, &finish_abandoned);
+  if (!host.why_no_window().empty()) streams.err << host.why_no_window() << '\n';
   return status;
 #else
   (void)command;
   (void)program;
-  terminal.err << "canal: this build has no window; use --headless\n";
+  streams.err << "canal: this build has no window; use --headless\n";
   return kBadCommandLine;
 #endif
 }
 
 // All that run_program does but catch memory that runs out.
 int run_arguments(const std::vector<std::string_view>& arguments, void (*program)(),
-                  const Terminal& terminal) {
-  std::ostream& out = terminal.out;
-  std::ostream& err = terminal.err;
+                  const ProcessStreams& streams) {
+  std::ostream& out = streams.out;
+  std::ostream& err = streams.err;
   auto parsed = parse_command_line(arguments);
   if (auto* error = std::get_if<CommandLineError>(&parsed)) {
     err << "canal: " << error->message << "\n\n" << usage_text();
@@ -167,9 +167,9 @@ int run_arguments(const std::vector<std::string_view>& arguments, void (*program
   }
   if (command.headless) {
     HeadlessHost host;
-    return run_on(host, command, program, terminal);
+    return run_on(host, command, program, streams);
   }
-  return run_window(command, program, terminal);
+  return run_window(command, program, streams);
 }
 
 // Opens /dev/null on each of the descriptors 0 to 2 that is closed, as careful daemons do, so
@@ -222,13 +222,13 @@ int run_on_standard_streams(int argc, char** argv, void (*program)()) {
 
 int run_command_on(Host& host, const CommandLine& command, void (*program)(), std::ostream& out,
                    std::ostream& err, std::istream& in, bool err_is_terminal) {
-  return run_on(host, command, program, Terminal{out, err, in, err_is_terminal});
+  return run_on(host, command, program, ProcessStreams{out, err, in, err_is_terminal});
 }
 
 int run_program(const std::vector<std::string_view>& arguments, void (*program)(),
                 std::ostream& out, std::ostream& err, std::istream& in, bool err_is_terminal) {
   try {
-    return run_arguments(arguments, program, Terminal{out, err, in, err_is_terminal});
+    return run_arguments(arguments, program, ProcessStreams{out, err, in, err_is_terminal});
   } catch (const std::bad_alloc&) {
     err << "canal: out of memory\n";
     return kOutOfMemory;

@@ -7,7 +7,8 @@
 # temporary file, no sanitizer report, no "Interrupted system call" nor an uncaught exception;
 # a run that did not fail must leave every file it was to write whole, and a file it did not
 # write as it was. Meant for a sanitizer build (the asan-ubsan preset); not part of the suite.
-# Prints each failure with its seed (RANDOM_RUNS_SEED=N repeats that run alone) and the counts.
+# Prints each failure with its seed (RANDOM_RUNS_SEED=N repeats that run alone) and the counts;
+# RANDOM_RUNS_LIMIT=S sets how long a run may take (60 s).
 # Usage: tests/random_runs.sh PATH-TO-CANAL [SECONDS] [WORKERS]   (default 60 s, 4 workers)
 set -u
 
@@ -16,7 +17,7 @@ seconds=${2:-60}
 workers=${3:-4}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-readonly run_limit_s=60
+readonly run_limit_s=${RANDOM_RUNS_LIMIT:-60}
 
 # Sets $picked to one of the words. (Not in a subshell: there bash seeds RANDOM anew, and a seed
 # would no longer repeat its run.)

@@ -339,9 +339,9 @@ bool Timeline::present_if_changed(Framebuffer& screen) {
 void Timeline::present_whole(Framebuffer& screen) {
   presented_revision_ = screen.revision();
   screen.take_changed();
-  const Rect whole{0, 0, kScreenWidth, kScreenHeight};
-  const Region changed =
-      presented_once_ ? Region::difference(screen, *presented_, whole) : Region::whole_screen();
+  const Region changed = presented_once_
+                             ? Region::difference(screen, *presented_, Rect::whole_screen())
+                             : Region::whole_screen();
   presented_once_ = true;
   if (changed.empty()) return;
   for (const Rect& part : changed.rects())

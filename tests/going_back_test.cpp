@@ -3,6 +3,7 @@
 // headless run of the same keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -38,12 +39,17 @@ Framebuffer headless_screen_at(std::string_view script, std::uint64_t ms) {
 // The frames of a headless recording of `script` up to `until_ms` (what --record writes), whole.
 class FrameList : public FrameEncoder {
  public:
-  explicit FrameList(std::vector<Framebuffer>& frames) : frames_(frames) {}
-  void add_frame(const Framebuffer& picture, std::uint32_t) override { frames_.push_back(picture); }
+  explicit FrameList(std::vector<Framebuffer>& frames, std::vector<std::uint32_t>* delays = nullptr)
+      : frames_(frames), delays_(delays) {}
+  void add_frame(const Framebuffer& picture, std::uint32_t delay_cs) override {
+    frames_.push_back(picture);
+    if (delays_ != nullptr) delays_->push_back(delay_cs);
+  }
   bool finish(std::string&) override { return true; }
 
  private:
   std::vector<Framebuffer>& frames_;
+  std::vector<std::uint32_t>* delays_;
 };
 
 std::vector<Framebuffer> recorded_frames(std::string_view script, std::uint64_t until_ms) {
@@ -152,6 +158,37 @@ TEST(GoingBack, PlaysOnFromASeekAsIfItHadNeverGoneBack) {
   ASSERT_EQ(host.stops.size(), 3u);
   EXPECT_EQ(host.stops[2].position.at_ms, 7050u);
   EXPECT_TRUE(same(host.stops[2].picture, headless_screen_at(kHighFlow, 7050)));
+}
+
+// A recording of a window run holds what was shown, in order: after a seek back it goes on with
+// the frame gone back to, and its time with the time shown, never back.
+TEST(GoingBack, ARecordingHoldsWhatWasShownInOrder) {
+  ShowingHost host;
+  host.control_at(5050, {HostControl::Kind::kPause});
+  host.control_at(5100, seek(2200));
+  host.control_at(5200, {HostControl::Kind::kPause});  // on from 2200 for a second
+  host.control_at(6200, {HostControl::Kind::kEnd});
+  std::vector<Framebuffer> frames;
+  std::vector<std::uint32_t> delays;
+  FrameRecorder recorder(std::make_unique<FrameList>(frames, &delays), {});
+  std::ostringstream out;
+  std::istringstream in;
+  Session session(host, {.script = keys_from(kHighFlow)}, out, in);
+  session.add_observer(recorder);
+  session.run(canal::main);
+  std::string error;
+  recorder.close(0, error);
+  std::uint32_t shown_cs = 0;
+  for (std::size_t i = 0; i + 1 < delays.size(); ++i)
+    shown_cs += delays[i];
+  EXPECT_EQ(shown_cs, (5050 + 1000) / 10) << "the time shown, without the pauses";
+  const Framebuffer before = headless_screen_at(kHighFlow, 5050);
+  const Framebuffer back = headless_screen_at(kHighFlow, 2200);
+  const auto at_seek = std::find_if(frames.begin(), frames.end(),
+                                    [&](const Framebuffer& frame) { return same(frame, before); });
+  ASSERT_NE(at_seek, frames.end());
+  ASSERT_NE(at_seek + 1, frames.end());
+  EXPECT_TRUE(same(at_seek[1], back)) << "the frame gone back to comes next";
 }
 
 // Step and Step back go through the frames of the recording of the same keys, over the end of a

@@ -141,9 +141,10 @@ void Timeline::wait_loop(Framebuffer& screen, KeyQueue& keys,
                          std::optional<std::uint64_t> deadline_ms) {
   // Program time goes no further than the deadline, however late the host wakes for it.
   if (deadline_ms) {
+    clock_.drop_stall(host_clock());
     clock_.hold(*deadline_ms, host_clock());
   } else {
-    clock_.release();
+    clock_.release(host_clock());
   }
   while (true) {
     turn(screen, keys);
@@ -161,6 +162,7 @@ void Timeline::wait_loop(Framebuffer& screen, KeyQueue& keys,
 
 void Timeline::poll(Framebuffer& screen, KeyQueue& keys) {
   begin_wait();
+  clock_.polled(host_clock());
   turn(screen, keys);
   if (clock_.paused() && !stepping_) wait_loop(screen, keys, now_ms());
 }

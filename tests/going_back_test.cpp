@@ -78,7 +78,7 @@ class ShowingHost : public FakeLiveHost {
   void list_chapters(const std::vector<Chapter>& list) override { chapters = list; }
   void indicate(const Indication& indication) override {
     FakeLiveHost::indicate(indication);
-    if (indication.paused) where = indication.where;
+    if (indication.paused) wheres.push_back(indication.where);
   }
 
   struct Stop {
@@ -88,7 +88,7 @@ class ShowingHost : public FakeLiveHost {
   Framebuffer shown;
   std::vector<Stop> stops;
   std::vector<Chapter> chapters;
-  std::string where;
+  std::vector<std::string> wheres;  // of every indication while paused
 };
 
 // Runs the program live with `script` and what the test has put on the host, until the host
@@ -267,14 +267,19 @@ TEST(GoingBack, PassesAndStepsAreChapters) {
 TEST(GoingBack, StartAtOpensPausedOnTheHeadlessFrame) {
   ShowingHost host;
   host.control_at(0, {HostControl::Kind::kLanguage, 1.0, "en"});
-  host.control_at(100, {HostControl::Kind::kEnd});
+  host.control_at(100, {HostControl::Kind::kStep});
+  host.control_at(200, {HostControl::Kind::kEnd});
   run_live(host, kHighFlow, {.start_at_ms = 2200});
-  ASSERT_EQ(host.stops.size(), 1u);
+  ASSERT_EQ(host.stops.size(), 2u);
   EXPECT_EQ(host.stops[0].position.at_ms, 2200u);
   EXPECT_TRUE(same(host.stops[0].picture, headless_screen_at(kHighFlow, 2200)));
-  const std::uint64_t into_pass = 2200 - host.stops[0].position.pass_start_ms;
-  EXPECT_EQ(host.where, "paused at " + std::to_string(into_pass / 1000) + "." +
-                            std::to_string(into_pass / 100 % 10) + " s of pass 1");
+  // Where it stands, in seconds of the pass to a tenth, after opening and after the step.
+  for (const auto& stop : {host.stops.front(), host.stops.back()}) {
+    const std::uint64_t into_pass = stop.position.at_ms - stop.position.pass_start_ms;
+    const std::string where = "paused at " + std::to_string(into_pass / 1000) + "." +
+                              std::to_string(into_pass / 100 % 10) + " s of pass 1";
+    EXPECT_NE(std::find(host.wheres.begin(), host.wheres.end(), where), host.wheres.end()) << where;
+  }
 }
 
 // The chapters of the running pass, played out to its end, for a seek bar.

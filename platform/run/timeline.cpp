@@ -405,6 +405,7 @@ void Timeline::sleep(Framebuffer& screen, std::optional<std::uint64_t> deadline_
     // program time moves on, or when only a key can change it.
     if (present_if_changed(screen) || !due) {
       stepping_ = false;
+      update_position();
     } else {
       clock_.set(within_limit(*due), host_.clock_ms());
     }
@@ -455,6 +456,7 @@ void Timeline::update_position() {
     now.demonstration_start_ms = marks_.front().at_ms;
   }
   if (now == located_) return;
+  if (now.paused) indication_stale_ = true;  // the title says where a paused run stands
   located_ = now;
   host_.locate(located_);
 }

@@ -263,6 +263,31 @@ TEST(GoingBack, PassesAndStepsAreChapters) {
   EXPECT_EQ(host.stops.back().position.pass_start_ms, pass_start);
 }
 
+// Past the last step of a pass, Page Down goes to the start of the next pass.
+TEST(GoingBack, PageDownPastThePassGoesToTheNextPass) {
+  canal_test::HeadlessMachine headless(kHighFlow, 45000);
+  canal_test::Recorder<> told;
+  headless.session.add_observer(told);
+  headless.run_program();
+  std::uint64_t second_pass = 0;
+  for (const auto& t : told.narrations) {
+    if (t.narration.kind == Narration::Kind::kPass && t.narration.pass == 2) {
+      second_pass = t.at_ms;
+      break;
+    }
+  }
+  ASSERT_GT(second_pass, 1u);
+  ShowingHost host;
+  host.control_at(100, seek(second_pass - 1));  // in the last step that takes time
+  host.control_at(200, {HostControl::Kind::kChapterOn});
+  host.control_at(300, {HostControl::Kind::kEnd});
+  run_live(host, kHighFlow);
+  ASSERT_FALSE(host.stops.empty());
+  EXPECT_EQ(host.stops.back().position.at_ms, second_pass);
+  EXPECT_EQ(host.stops.back().position.pass, 2);
+  EXPECT_TRUE(same(host.stops.back().picture, headless_screen_at(kHighFlow, second_pass)));
+}
+
 // --start-at opens the run paused at its time, on the headless frame, and says where it stands.
 TEST(GoingBack, StartAtOpensPausedOnTheHeadlessFrame) {
   ShowingHost host;

@@ -307,6 +307,25 @@ TEST(GoingBack, StartAtOpensPausedOnTheHeadlessFrame) {
   }
 }
 
+// Step back, then Step: the same frame again, from a moment opened at and from a frame stepped to.
+TEST(GoingBack, StepBackThenStepReturnsToTheSameFrame) {
+  ShowingHost host;
+  host.control_at(100, {HostControl::Kind::kStepBack});
+  host.control_at(200, {HostControl::Kind::kStep});
+  host.control_at(300, {HostControl::Kind::kStep});
+  host.control_at(400, {HostControl::Kind::kStepBack});
+  host.control_at(500, {HostControl::Kind::kStep});
+  host.control_at(600, {HostControl::Kind::kEnd});
+  run_live(host, kHighFlow, {.start_at_ms = 2250});
+  ASSERT_EQ(host.stops.size(), 6u);
+  EXPECT_FALSE(same(host.stops[1].picture, host.stops[0].picture)) << "back is another frame";
+  EXPECT_TRUE(same(host.stops[2].picture, host.stops[0].picture));
+  EXPECT_FALSE(same(host.stops[3].picture, host.stops[2].picture));
+  EXPECT_TRUE(same(host.stops[4].picture, host.stops[2].picture));
+  EXPECT_TRUE(same(host.stops[5].picture, host.stops[3].picture));
+  EXPECT_EQ(host.stops[5].position.at_ms, host.stops[3].position.at_ms);
+}
+
 // The chapters of the running pass, played out to its end, for a seek bar.
 TEST(GoingBack, TheHostGetsTheChaptersOfThePassToItsEnd) {
   ShowingHost host;

@@ -190,13 +190,20 @@ TEST(GoingBack, ARecordingHoldsWhatWasShownInOrder) {
   EXPECT_TRUE(same(at_seek[1], back)) << "the frame gone back to comes next";
 }
 
-// Step and Step back go through the frames of the recording of the same keys, over the end of a
-// pass, the end of the demonstration and the menu; Step back at the first frame stays there.
-TEST(GoingBack, StepsGoThroughTheFramesOfTheRecording) {
-  const std::string script = "\\r20\\r{at 20000}x";  // the menu after the first pass
+// Step and Step back go through the frames of the recording of the same keys, over the ends of
+// passes, the end of the demonstration and the menu; Step back at the first frame stays there.
+struct StepCase {
+  std::string_view script;
+  std::uint64_t until_ms;  // of the recording: past the menu's coming back
+};
+
+class Steps : public ::testing::TestWithParam<StepCase> {};
+
+TEST_P(Steps, GoThroughTheFramesOfTheRecording) {
+  const std::string script(GetParam().script);
   ShowingHost host;
   host.control_at(1, {HostControl::Kind::kPause});  // on the first frame
-  const std::vector<Framebuffer> frames = recorded_frames(script, 30000);
+  const std::vector<Framebuffer> frames = recorded_frames(script, GetParam().until_ms);
   const std::size_t count = frames.size();
   std::uint64_t clock = 1;
   for (std::size_t i = 1; i < count; ++i)
@@ -218,6 +225,14 @@ TEST(GoingBack, StepsGoThroughTheFramesOfTheRecording) {
     EXPECT_TRUE(same(back[i], frames[count - 2 - i])) << "step back to frame " << count - 2 - i;
   EXPECT_TRUE(same(host.shown, frames.front()));
 }
+
+// Each flow class, with a key that ends the demonstration: over the passes' boundaries (a
+// normal-flow pass is 0.6 s, and its scheme redrawn at each start stands no time) and back in
+// the menu.
+INSTANTIATE_TEST_SUITE_P(FlowClasses, Steps,
+                         ::testing::Values(StepCase{"\\r20\\r{at 20000}x", 30000},
+                                           StepCase{"\\r26\\r{at 2000}x", 4000},
+                                           StepCase{"\\r28\\r{at 12000}x", 25000}));
 
 // Page Down goes to each next pass or regulation step, Page Up and Home back; each stop is the
 // headless frame at the time of that narration.

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/app/command_line.h"
 #include "platform/app/frame_recorder.h"
+#include "platform/app/program_runner.h"
 #include "platform/core/pc_keys.h"
 #include "platform/run/session.h"
 #include "platform/run/terminal.h"
@@ -338,6 +340,22 @@ TEST(GoingBack, StepBackThenStepReturnsToTheSameFrame) {
   EXPECT_TRUE(same(host.stops[4].picture, host.stops[2].picture));
   EXPECT_TRUE(same(host.stops[5].picture, host.stops[3].picture));
   EXPECT_EQ(host.stops[5].position.at_ms, host.stops[3].position.at_ms);
+}
+
+// A program that ends before the moment asked for shows nothing, and the run says so.
+TEST(GoingBack, StartAtPastTheProgramsEndSaysSo) {
+  ShowingHost host;
+  CommandLine command;
+  command.keys = keys_from("\\e");  // leaves the title and, as the menu's first key, the program
+  command.start_at_ms = 5000;
+  std::ostringstream out;
+  std::ostringstream err;
+  std::istringstream in;
+  const int status = run_command_on(
+      host, command, [] { canal::main(); }, out, err, in);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(host.presents.empty());
+  EXPECT_EQ(err.str(), "canal: the program ended at 0 ms, before --start-at 5000\n");
 }
 
 // The chapters of the running pass, played out to its end, for a seek bar.

@@ -80,6 +80,10 @@ int run_on(Host& host, const CommandLine& command, void (*program)(), const Proc
                            command.image_scale);
   });
   const int status = session.run(program);
+  if (session.timeline().replaying()) {
+    streams.err << "canal: the program ended at " << session.timeline().now_ms()
+                << " ms, before --start-at " << *command.start_at_ms << '\n';
+  }
   const RunStop& stop = session.timeline().stop();
   if (!host.is_live() && stop.reason != RunStop::Reason::kNone) {
     streams.err << (stop.reason == RunStop::Reason::kSignal ? "interrupted" : "stopped") << " at "

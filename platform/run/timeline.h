@@ -103,6 +103,9 @@ class Timeline {
   bool paused() const { return clock_.paused(); }
   std::uint64_t limit_ms() const { return limit_ms_; }
   const InputLog& input_log() const { return log_; }
+  // True while a fresh program replays the run on its way back (or to --start-at); still true
+  // after a run that ended before it got there.
+  bool replaying() const { return replay_to_.has_value(); }
 
  private:
   struct Mark {
@@ -133,7 +136,6 @@ class Timeline {
   [[noreturn]] void end(RunStop::Reason reason, int status, int signal = 0);
 
   // Going back and looking for moments.
-  bool replaying() const { return replay_to_.has_value(); }
   std::uint64_t host_clock() { return replaying() ? 0 : host_.clock_ms(); }
   void land(Framebuffer& screen);
   // Goes to program time `ms` (throws GoingBack), or only pauses when the run stands there.

@@ -108,6 +108,13 @@ class Timeline {
   bool replaying() const { return replay_to_.has_value(); }
 
  private:
+  // How far ahead a look for the next pass or step goes, and a seek at most: a pass is some 20 s.
+  static constexpr std::uint64_t kLookAheadMs = 60 * 60 * 1000;
+
+  // A pass or a regulation step begins: a place to go to.
+  static bool is_mark(const Narration& narration) {
+    return narration.kind == Narration::Kind::kPass || narration.kind == Narration::Kind::kStep;
+  }
   struct Mark {
     std::uint64_t at_ms;
     Narration narration;  // a pass or a regulation step begins

@@ -26,6 +26,8 @@ namespace {
 constexpr int kBadCommandLine = 2;
 constexpr int kWriteFailed = 1;
 constexpr int kDisplayLost = 1;
+// What follows the one line of a bad command line, so that the mistake stays on the screen.
+constexpr const char* kTryHelp = "Try 'canal --help' for more information.\n";
 
 // The streams of one run: the process's own terminal.
 struct Terminal {
@@ -76,7 +78,12 @@ int run_on(Host& host, const CommandLine& command, void (*program)(), const Term
   });
   const int status = session.run(program);
   const RunStop& stop = session.timeline().stop();
-  if (!host.is_live() && stop.reason != RunStop::Reason::kNone) {
+  if (stop.reason == RunStop::Reason::kUntil) {
+    // The run did what it was asked: a note for a person watching, nothing in a script's log.
+    if (terminal.err_is_terminal) {
+      terminal.err << "stopped at " << stop.at_ms << " ms, as --until asked\n";
+    }
+  } else if (!host.is_live() && stop.reason != RunStop::Reason::kNone) {
     terminal.err << (stop.reason == RunStop::Reason::kSignal ? "interrupted" : "stopped") << " at "
                  << stop.at_ms << " ms";
     if (stop.reason != RunStop::Reason::kSignal) terminal.err << ": " << stop.text();
@@ -127,7 +134,7 @@ int run_program(const std::vector<std::string_view>& arguments, void (*program)(
                 std::ostream& out, std::ostream& err, std::istream& in, bool err_is_terminal) {
   auto parsed = parse_command_line(arguments);
   if (auto* error = std::get_if<CommandLineError>(&parsed)) {
-    err << "canal: " << error->message << "\n\n" << usage_text();
+    err << "canal: " << error->message << '\n' << kTryHelp;
     return kBadCommandLine;
   }
   const CommandLine& command = std::get<CommandLine>(parsed);
@@ -144,7 +151,7 @@ int run_program(const std::vector<std::string_view>& arguments, void (*program)(
   if (const auto problem = check_outputs(command)) {
     err << "canal: " << problem->message << '\n';
     if (problem->usage_error) {
-      err << '\n' << usage_text();
+      err << kTryHelp;
       return kBadCommandLine;
     }
     return kWriteFailed;  // an output that cannot be written, as when a write fails later

@@ -107,8 +107,7 @@ TEST(ProgramRunner, ShowsProgressOnlyOnATerminalAndNamesTheStop) {
   EXPECT_EQ(terminal.status, 0) << "the run did what --until asked";
   EXPECT_NE(terminal.err.find("\rprogram time "), std::string::npos) << terminal.err;
   EXPECT_NE(terminal.err.find(" of 2000 ms"), std::string::npos);
-  EXPECT_NE(terminal.err.find("\r\x1b[Kstopped at 2000 ms, as --until asked\n"),
-            std::string::npos)
+  EXPECT_NE(terminal.err.find("\r\x1b[Kstopped at 2000 ms, as --until asked\n"), std::string::npos)
       << "the progress line is cleared before the stop line";
   const RunOutput piped = run({"--headless", "--until", "2000"}, false);
   EXPECT_EQ(piped.status, 0);

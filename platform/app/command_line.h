@@ -39,7 +39,7 @@ struct CommandLine {
   int scale = 0;            // 0: the largest whole factor that fits the desktop
   bool fullscreen = false;
   PictureFilter filter = PictureFilter::kAuto;  // how the window enlarges the picture
-  bool caption = true;        // the window shows the caption band below the picture
+  bool caption = true;          // the window shows the caption band below the picture
   std::string language = "uk";  // of the window's captions: a code of caption_languages()
 };
 

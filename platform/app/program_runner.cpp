@@ -107,6 +107,9 @@ int run_window(const CommandLine& command, void (*program)(), const Terminal& te
   std::function<void()> finish_abandoned;
   WindowOptions options{.scale = command.scale,
                         .fullscreen = command.fullscreen,
+                        .filter = command.filter,
+                        .caption = command.caption,
+                        .language = command.language,
                         .notes = &terminal.err,
                         .on_display_lost = [&finish_abandoned] {
                           if (finish_abandoned) finish_abandoned();

@@ -70,9 +70,10 @@ std::uint64_t Timeline::now_ms() {
 void Timeline::wait(Framebuffer& screen, KeyQueue& keys, std::optional<std::uint64_t> deadline_ms) {
   // Program time goes no further than the deadline, however late the host wakes for it.
   if (deadline_ms) {
+    clock_.drop_stall(host_.clock_ms());
     clock_.hold(*deadline_ms, host_.clock_ms());
   } else {
-    clock_.release();
+    clock_.release(host_.clock_ms());
   }
   while (true) {
     turn(screen, keys);
@@ -89,6 +90,7 @@ void Timeline::wait(Framebuffer& screen, KeyQueue& keys, std::optional<std::uint
 }
 
 void Timeline::poll(Framebuffer& screen, KeyQueue& keys) {
+  clock_.polled(host_.clock_ms());
   turn(screen, keys);
   if (clock_.paused() && !stepping_) wait(screen, keys, now_ms());
 }

@@ -218,16 +218,21 @@ class SdlWindow : public WindowDisplay {
 
   void set_title(const std::string& title) override { SDL_SetWindowTitle(window_, title.c_str()); }
 
+  // Only the part of the band whose pixels the new text changes goes to the display.
   void set_band(const BandText& text) override {
     if (text == band_text_) return;
     band_text_ = text;
     if (needs_full_redraw_ || !exposed_ || fit_.band.empty()) return;
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (surface == nullptr || fit_for(surface) != fit_) return;
-    const SDL_Rect area = draw_band(surface);
-    SDL_UpdateWindowSurfaceRects(window_, &area, 1);
+    std::vector<std::uint32_t> before = std::move(band_pixels_);
+    render_band();
+    const SDL_Rect changed = band_change(before);
+    if (changed.w <= 0) return;
+    put_band(surface, changed);
+    SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
     ++pushed_.rectangles;
-    pushed_.bytes += bytes_of(surface, area.w, area.h);
+    pushed_.bytes += bytes_of(surface, changed.w, changed.h);
   }
 
   const Pushed& pushed() const override { return pushed_; }
@@ -414,12 +419,52 @@ class SdlWindow : public WindowDisplay {
     }
   }
 
+  // The band's pixels for its text, kept to find what the next text changes.
+  void render_band() {
+    const SurfaceRect& band = fit_.band;
+    band_pixels_.resize(static_cast<std::size_t>(band.width) *
+                        static_cast<std::size_t>(band.height));
+    platform::draw_band(band_text_, *band_font_, fit_.text_scale, band.width, band.height,
+                        band_pixels_.data(), band.width);
+  }
+
+  // The surface's rectangle around the band's pixels that differ from `before` (empty: none).
+  SDL_Rect band_change(const std::vector<std::uint32_t>& before) const {
+    const SurfaceRect& band = fit_.band;
+    if (before.size() != band_pixels_.size()) return sdl_rect(band);
+    int left = band.width, right = -1, top = band.height, bottom = -1;
+    for (int y = 0; y < band.height; ++y) {
+      for (int x = 0; x < band.width; ++x) {
+        const auto i = static_cast<std::size_t>(y * band.width + x);
+        if (before[i] == band_pixels_[i]) continue;
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    }
+    if (right < 0) return {0, 0, 0, 0};
+    return {band.left + left, band.top + top, right - left + 1, bottom - top + 1};
+  }
+
+  // Copies `area` (in the band) of the band's pixels into the surface.
+  void put_band(SDL_Surface* surface, const SDL_Rect& area) {
+    const int left = area.x - fit_.band.left;
+    const int top = area.y - fit_.band.top;
+    write_rgb(surface, area, [&](std::uint32_t* out, std::ptrdiff_t pitch) {
+      for (int y = 0; y < area.h; ++y) {
+        const std::uint32_t* from =
+            band_pixels_.data() + static_cast<std::ptrdiff_t>(top + y) * fit_.band.width + left;
+        std::copy(from, from + area.w, out + pitch * y);
+      }
+    });
+  }
+
   // The band's text, over the whole band; returns the band's rectangle.
   SDL_Rect draw_band(SDL_Surface* surface) {
+    render_band();
     const SDL_Rect area = sdl_rect(fit_.band);
-    write_rgb(surface, area, [&](std::uint32_t* out, std::ptrdiff_t pitch) {
-      platform::draw_band(band_text_, *band_font_, fit_.text_scale, area.w, area.h, out, pitch);
-    });
+    put_band(surface, area);
     return area;
   }
 
@@ -586,6 +631,7 @@ class SdlWindow : public WindowDisplay {
   const fonts::BitmapFont<16>* band_font_ = nullptr;
   bool band_on_ = false;  // the band is shown (F9)
   BandText band_text_;
+  std::vector<std::uint32_t> band_pixels_;  // the band as last drawn, fit_.band's size
   bool needs_full_redraw_ = true;
   bool exposed_ = false;        // the window has been shown; what is drawn now stays
   bool black_around_ = false;   // the display paints the window black where it is exposed

@@ -233,6 +233,7 @@ class SdlWindow : public WindowDisplay {
     SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
     ++pushed_.rectangles;
     pushed_.bytes += bytes_of(surface, changed.w, changed.h);
+    pushed_.band_bytes += bytes_of(surface, changed.w, changed.h);
   }
 
   const Pushed& pushed() const override { return pushed_; }

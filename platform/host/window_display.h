@@ -44,14 +44,15 @@ struct WindowDisplayOptions {
 class WindowDisplay {
  public:
   // What has gone to the display: pictures pushed and the rectangles and pixel bytes they
-  // took, the whole-window ones among them, and for the others the bytes of the pixels that
-  // had changed.
+  // took, the whole-window ones among them, the caption band's text among the others, and for
+  // the pictures the bytes of the pixels that had changed.
   struct Pushed {
     std::uint64_t pictures = 0;
     std::uint64_t rectangles = 0;
     std::uint64_t bytes = 0;
     std::uint64_t whole = 0;
     std::uint64_t whole_bytes = 0;
+    std::uint64_t band_bytes = 0;  // a new text of the band, outside a whole-window push
     std::uint64_t changed_bytes = 0;
     // When the first picture reached the display.
     std::optional<std::chrono::steady_clock::time_point> first_shown;

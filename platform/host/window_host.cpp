@@ -118,10 +118,11 @@ void WindowHost::print_stats() const {
   notes() << "canal: pushed " << pushed.pictures << " pictures to the display, " << pushed.bytes
           << " bytes in " << pushed.rectangles << " rectangles; " << pushed.whole
           << " whole window, " << pushed.whole_bytes << " bytes; the others "
-          << pushed.bytes - pushed.whole_bytes << " bytes for " << pushed.changed_bytes
-          << " that changed; the first at "
-          << (pushed.first_shown ? since_start(*pushed.first_shown) : -1) << " ms; woke " << wakes_
-          << " times in " << since_start(std::chrono::steady_clock::now()) << " ms\n";
+          << pushed.bytes - pushed.whole_bytes - pushed.band_bytes << " bytes for "
+          << pushed.changed_bytes << " that changed; the band " << pushed.band_bytes
+          << " bytes; the first at " << (pushed.first_shown ? since_start(*pushed.first_shown) : -1)
+          << " ms; woke " << wakes_ << " times in " << since_start(std::chrono::steady_clock::now())
+          << " ms\n";
 }
 
 std::uint64_t WindowHost::clock_ms() {

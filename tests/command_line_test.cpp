@@ -49,6 +49,27 @@ TEST(CommandLine, ReadsAHeadlessRun) {
   EXPECT_EQ(std::get<CommandLine>(command({"--help"})).action, CommandLine::Action::kHelp);
 }
 
+// What the window is made with: how it enlarges the picture, its caption band and its language.
+TEST(CommandLine, ReadsHowTheWindowShowsThePicture) {
+  const struct {
+    std::vector<std::string_view> arguments;
+    PictureFilter filter;
+    bool caption;
+    std::string language;
+  } cases[] = {
+      {{}, PictureFilter::kAuto, true, "uk"},
+      {{"--filter", "nearest"}, PictureFilter::kNearest, true, "uk"},
+      {{"--filter", "sharp", "--no-caption"}, PictureFilter::kSharp, false, "uk"},
+      {{"--lang", "en", "--fullscreen"}, PictureFilter::kAuto, true, "en"},
+  };
+  for (const auto& c : cases) {
+    const auto line = std::get<CommandLine>(command(c.arguments));
+    EXPECT_EQ(line.filter, c.filter) << c.arguments.size();
+    EXPECT_EQ(line.caption, c.caption) << c.arguments.size();
+    EXPECT_EQ(line.language, c.language) << c.arguments.size();
+  }
+}
+
 class CommandLineErrors : public ::testing::TestWithParam<std::vector<std::string_view>> {};
 
 TEST_P(CommandLineErrors, AreRefused) {
@@ -77,7 +98,10 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string_view>{"--record", "a.gif", "--record-from", "500",
                                                     "--record-to", "500"},
                       std::vector<std::string_view>{"--image-scale", "0"},
-                      std::vector<std::string_view>{"--image-scale", "9"}));
+                      std::vector<std::string_view>{"--image-scale", "9"},
+                      std::vector<std::string_view>{"--filter", "bilinear"},
+                      std::vector<std::string_view>{"--filter"},
+                      std::vector<std::string_view>{"--lang", "de"}));
 
 }  // namespace
 

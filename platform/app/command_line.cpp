@@ -212,8 +212,9 @@ std::variant<CommandLine, CommandLineError> parse_command_line(
 std::string usage_text() {
   return R"(usage:
   canal [--scale N] [--fullscreen] [--filter nearest|sharp] [--no-caption]
-        [--lang uk|en] [--speed F] [--keys SCRIPT] [--record FILE.gif] [--record-from MS] [--record-to MS]
-        [--image-scale N] [--trace FILE] [--capture-dir DIR]
+        [--lang uk|en] [--speed F] [--keys SCRIPT] [--record FILE.gif]
+        [--record-from MS] [--record-to MS] [--image-scale N] [--trace FILE]
+        [--capture-dir DIR]
                                 the demonstration in a window, in real time
   canal --headless --keys SCRIPT [--until MS] [--snapshot MS:FILE.png ...]
         [--record FILE.gif] [--record-from MS] [--record-to MS]

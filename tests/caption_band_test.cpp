@@ -160,10 +160,32 @@ TEST(CaptionBand, DrawsBothLinesCentredAtTheScaleOfTheText) {
   }
 }
 
-TEST(CaptionBand, ALineTooLongForTheBandEndsInDots) {
-  const std::string twelve = "abcdefghijkl";
-  const BandPixels band({twelve, ""}, 1, 10 * 8);
-  EXPECT_EQ(band.line(0, 0, 10, kWhite), band_codes("abcdefg..."));
+// Read back from a band ten cells wide.
+TEST(CaptionBand, ALongCaptionTakesTheSecondLineWhenThereIsNoStateElseEndsInDots) {
+  const struct {
+    const char* name;
+    BandText text;
+    std::string first;
+    std::string second;  // in white without a state, else in yellow
+  } cases[] = {
+      {"parted at the last space that fits", {"abc defg hij klm", ""}, "abc defg", "hij klm"},
+      {"no space: parted at the band's end", {"abcdefghijklmn", ""}, "abcdefghij", "klmn"},
+      {"the rest too long as well", {"abcdefghij abcdefghijkl", ""}, "abcdefghij", "abcdefg..."},
+      {"with a state the caption keeps its line",
+       {"abc defg hij klm", "Pause"},
+       "abc def...",
+       "Pause"},
+  };
+  for (const auto& c : cases) {
+    const BandPixels band(c.text, 1, 10 * 8);
+    const auto cells = [](const std::string& s) { return static_cast<int>(s.size()); };
+    EXPECT_EQ(band.line(0, (10 - cells(c.first)) * 4, cells(c.first), kWhite), band_codes(c.first))
+        << c.name;
+    EXPECT_EQ(band.line(1, (10 - cells(c.second)) * 4, cells(c.second),
+                        c.text.state.empty() ? kWhite : kYellow),
+              band_codes(c.second))
+        << c.name;
+  }
 }
 
 }  // namespace

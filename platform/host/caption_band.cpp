@@ -63,14 +63,27 @@ std::uint8_t code_of(char32_t c) {
   return '?';
 }
 
-// The codes of `line` cut to `columns`, ending in "..." where they were cut.
-std::vector<std::uint8_t> fitted(std::string_view line, int columns) {
-  std::vector<std::uint8_t> codes = band_codes(line);
+// `codes` cut to `columns`, ending in "..." where they were cut.
+std::vector<std::uint8_t> fitted(std::vector<std::uint8_t> codes, int columns) {
   const auto limit = static_cast<std::size_t>(std::max(0, columns));
   if (codes.size() <= limit) return codes;
   codes.resize(limit >= 3 ? limit - 3 : 0);
   codes.insert(codes.end(), std::min<std::size_t>(3, limit), '.');
   return codes;
+}
+
+// `codes` parted at the last space that leaves the first part within `columns` (or at
+// `columns` when there is none): the first part, and the rest after the space.
+std::pair<std::vector<std::uint8_t>, std::vector<std::uint8_t>> wrapped(
+    const std::vector<std::uint8_t>& codes, int columns) {
+  const auto limit = static_cast<std::size_t>(std::max(1, columns));
+  std::size_t cut = limit;
+  while (cut > 0 && codes[cut] != ' ')
+    --cut;
+  const std::size_t rest = cut > 0 ? cut + 1 : limit;
+  if (cut == 0) cut = limit;
+  return {{codes.begin(), codes.begin() + static_cast<std::ptrdiff_t>(cut)},
+          {codes.begin() + static_cast<std::ptrdiff_t>(rest), codes.end()}};
 }
 
 void draw_line(const std::vector<std::uint8_t>& codes, const fonts::BitmapFont<16>& font, int scale,
@@ -130,9 +143,18 @@ void draw_band(const BandText& text, const fonts::BitmapFont<16>& font, int text
   const int scale = std::max(1, text_scale);
   const int columns = width / (kCellWidth * scale);
   const int top = kMargin * scale;
-  draw_line(fitted(text.caption, columns), font, scale, top, width, height, kCaptionColour, out,
-            pitch);
-  draw_line(fitted(text.state, columns), font, scale, top + kLineHeight * scale, width, height,
+  const int second = top + kLineHeight * scale;
+  const std::vector<std::uint8_t> caption = band_codes(text.caption);
+  if (text.state.empty() && static_cast<int>(caption.size()) > columns && columns > 0) {
+    // Nothing to say about the run: a caption too long for one line takes both.
+    const auto [first, rest] = wrapped(caption, columns);
+    draw_line(first, font, scale, top, width, height, kCaptionColour, out, pitch);
+    draw_line(fitted(rest, columns), font, scale, second, width, height, kCaptionColour, out,
+              pitch);
+    return;
+  }
+  draw_line(fitted(caption, columns), font, scale, top, width, height, kCaptionColour, out, pitch);
+  draw_line(fitted(band_codes(text.state), columns), font, scale, second, width, height,
             kStateColour, out, pitch);
 }
 

@@ -34,7 +34,8 @@ std::vector<std::uint8_t> band_codes(std::string_view utf8);
 
 // Draws `text` into a band of width x height pixels at `out` (0x00RRGGBB, rows `pitch` pixels
 // apart): black, the caption in white and the state in yellow under it, each line centred, the
-// font enlarged `text_scale` times; a line too long for the band ends in "...".
+// font enlarged `text_scale` times. Without a state, a caption too long for one line goes on in
+// the second, parted at a space; a line still too long for the band ends in "...".
 void draw_band(const BandText& text, const fonts::BitmapFont<16>& font, int text_scale, int width,
                int height, std::uint32_t* out, std::ptrdiff_t pitch);
 

@@ -87,10 +87,10 @@ SDL_Rect window_size(int requested, bool band, std::ostream& notes) {
   return {0, 0, kScreenWidth * scale, kScreenHeight * scale + band_height};
 }
 
-// Whether a surface takes 0x00RRGGBB pixels as they are; others are mapped pixel by pixel.
+// Whether a surface takes 0x00RRGGBB pixels as they are (X's usual 24-bit visual); others,
+// with an alpha channel among them, are mapped pixel by pixel.
 bool takes_rgb_as_is(const SDL_Surface* surface) {
-  const std::uint32_t format = surface->format->format;
-  return format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
+  return surface->format->format == SDL_PIXELFORMAT_RGB888;
 }
 
 SDL_Rect sdl_rect(const SurfaceRect& r) {

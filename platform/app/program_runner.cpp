@@ -50,6 +50,23 @@ TimelineOptions timeline_options(const CommandLine& command) {
   return {command.keys, command.until_ms, command.speed};
 }
 
+// Says on stderr why the timeline stopped a run: a run that reached its --until did what it was
+// asked, which only a person watching is told; a headless run stopped otherwise says why, for a
+// script's log too.
+void say_why_it_stopped(const Host& host, const RunStop& stop, const ProcessStreams& streams) {
+  if (stop.reason == RunStop::Reason::kUntil) {
+    if (streams.err_is_terminal) {
+      streams.err << "stopped at " << stop.at_ms << " ms, as --until asked\n";
+    }
+    return;
+  }
+  if (host.is_live() || stop.reason == RunStop::Reason::kNone) return;
+  streams.err << (stop.reason == RunStop::Reason::kSignal ? "interrupted" : "stopped") << " at "
+              << stop.at_ms << " ms";
+  if (stop.reason != RunStop::Reason::kSignal) streams.err << ": " << stop.text();
+  streams.err << '\n';
+}
+
 // Runs the program on `host` with the command's outputs; says why a stopped run stopped.
 // While it runs, `finish_abandoned` (when given) ends the outputs of a run that will never
 // return, with status 1: the host calls it when its display is gone.
@@ -79,18 +96,7 @@ int run_on(Host& host, const CommandLine& command, void (*program)(), const Proc
                            command.image_scale);
   });
   const int status = session.run(program);
-  const RunStop& stop = session.timeline().stop();
-  if (stop.reason == RunStop::Reason::kUntil) {
-    // The run did what it was asked: a note for a person watching, nothing in a script's log.
-    if (streams.err_is_terminal) {
-      streams.err << "stopped at " << stop.at_ms << " ms, as --until asked\n";
-    }
-  } else if (!host.is_live() && stop.reason != RunStop::Reason::kNone) {
-    streams.err << (stop.reason == RunStop::Reason::kSignal ? "interrupted" : "stopped") << " at "
-                << stop.at_ms << " ms";
-    if (stop.reason != RunStop::Reason::kSignal) streams.err << ": " << stop.text();
-    streams.err << '\n';
-  }
+  say_why_it_stopped(host, session.timeline().stop(), streams);
   if (!outputs.close(status)) return kWriteFailed;
   return status;
 }

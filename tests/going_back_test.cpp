@@ -317,7 +317,7 @@ TEST(GoingBack, StartAtOpensPausedOnTheHeadlessFrame) {
   // Where it stands, in seconds of the pass to a tenth, after opening and after the step.
   for (const auto& stop : {host.stops.front(), host.stops.back()}) {
     const std::uint64_t into_pass = stop.position.at_ms - stop.position.pass_start_ms;
-    const std::string where = "paused at " + std::to_string(into_pass / 1000) + "." +
+    const std::string where = "Paused at " + std::to_string(into_pass / 1000) + "." +
                               std::to_string(into_pass / 100 % 10) + " s of pass 1";
     EXPECT_NE(std::find(host.wheres.begin(), host.wheres.end(), where), host.wheres.end()) << where;
   }

@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Ending{"EscInTheMenu", {"--headless", "--keys", "x\\e"}, run_canal, false, 0},
         Ending{"ScriptRunsOut", {"--headless", "--keys", "x"}, run_canal, false, 3},
-        Ending{"TimeLimit", {"--headless", "--until", "1500"}, draw_for_ever, false, 3},
+        Ending{"Until", {"--headless", "--until", "1500"}, draw_for_ever, false, 0},
         Ending{"Sigterm", {"--headless"}, draw_then_raise<SIGTERM>, false, 128 + SIGTERM},
         Ending{"SigtermInTheWindow", {}, draw_then_raise<SIGTERM>, true, 0},
         // A closed terminal, a dropped connection.

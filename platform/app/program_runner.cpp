@@ -33,6 +33,8 @@ constexpr int kBadCommandLine = 2;
 constexpr int kWriteFailed = 1;
 constexpr int kDisplayLost = 1;
 constexpr int kOutOfMemory = 1;
+// What follows the one line of a bad command line, so that the mistake stays on the screen.
+constexpr const char* kTryHelp = "Try 'canal --help' for more information.\n";
 
 // The streams of one run: the process's own terminal.
 struct ProcessStreams {
@@ -51,7 +53,27 @@ struct ForgetOnReturn {
 };
 
 TimelineOptions timeline_options(const CommandLine& command) {
-  return {command.keys, command.until_ms, command.speed};
+  return {.script = command.keys,
+          .until_ms = command.until_ms,
+          .speed = command.speed,
+          .start_at_ms = command.start_at_ms};
+}
+
+// Says on stderr why the timeline stopped a run: a run that reached its --until did what it was
+// asked, which only a person watching is told; a headless run stopped otherwise says why, for a
+// script's log too.
+void say_why_it_stopped(const Host& host, const RunStop& stop, const ProcessStreams& streams) {
+  if (stop.reason == RunStop::Reason::kUntil) {
+    if (streams.err_is_terminal) {
+      streams.err << "stopped at " << stop.at_ms << " ms, as --until asked\n";
+    }
+    return;
+  }
+  if (host.is_live() || stop.reason == RunStop::Reason::kNone) return;
+  streams.err << (stop.reason == RunStop::Reason::kSignal ? "interrupted" : "stopped") << " at "
+              << stop.at_ms << " ms";
+  if (stop.reason != RunStop::Reason::kSignal) streams.err << ": " << stop.text();
+  streams.err << '\n';
 }
 
 // Runs the program on `host` with the command's outputs; says why a stopped run stopped.
@@ -95,13 +117,11 @@ int run_on(Host& host, const CommandLine& command, void (*program)(), const Proc
     streams.err << "canal: out of memory\n";
     status = kOutOfMemory;
   }
-  const RunStop& stop = session.timeline().stop();
-  if (!host.is_live() && stop.reason != RunStop::Reason::kNone) {
-    streams.err << (stop.reason == RunStop::Reason::kSignal ? "interrupted" : "stopped") << " at "
-                << stop.at_ms << " ms";
-    if (stop.reason != RunStop::Reason::kSignal) streams.err << ": " << stop.text();
-    streams.err << '\n';
+  if (session.timeline().replaying()) {
+    streams.err << "canal: the program ended at " << session.timeline().now_ms()
+                << " ms, before --start-at " << *command.start_at_ms << '\n';
   }
+  say_why_it_stopped(host, session.timeline().stop(), streams);
   const bool written = outputs.close(status);
   return written && !picture_failed ? status : kWriteFailed;
 }
@@ -120,6 +140,9 @@ int run_window(const CommandLine& command, void (*program)(), const ProcessStrea
   std::function<void()> finish_abandoned;
   WindowOptions options{.scale = command.scale,
                         .fullscreen = command.fullscreen,
+                        .filter = command.filter,
+                        .caption = command.caption,
+                        .language = command.language,
                         .notes = &streams.err,
                         .on_display_lost = [&finish_abandoned] {
                           if (finish_abandoned) finish_abandoned();
@@ -143,7 +166,7 @@ int run_arguments(const std::vector<std::string_view>& arguments, void (*program
   std::ostream& err = streams.err;
   auto parsed = parse_command_line(arguments);
   if (auto* error = std::get_if<CommandLineError>(&parsed)) {
-    err << "canal: " << error->message << "\n\n" << usage_text();
+    err << "canal: " << error->message << '\n' << kTryHelp;
     return kBadCommandLine;
   }
   const CommandLine& command = std::get<CommandLine>(parsed);
@@ -160,7 +183,7 @@ int run_arguments(const std::vector<std::string_view>& arguments, void (*program
   if (const auto problem = check_outputs(command)) {
     err << "canal: " << problem->message << '\n';
     if (problem->usage_error) {
-      err << '\n' << usage_text();
+      err << kTryHelp;
       return kBadCommandLine;
     }
     return kWriteFailed;  // an output that cannot be written, as when a write fails later

@@ -869,7 +869,7 @@ check_failed_print_screen() {
   await_picture "$work/menu_gone.png" "$work/ref_menu.png" 1 0 0 || fail "the menu did not show"
   key Print
   sleep 0.5
-  if title | grep -qE "= \"не збережено $work/gone/canal-[0-9]{8}-[0-9]{6}\.png: No such file or directory — "; then
+  if title | grep -qE "= \"Не збережено $work/gone/canal-[0-9]{8}-[0-9]{6}\.png: No such file or directory — "; then
     pass "the title names the picture not saved and why: $(title | sed 's/^[^=]*= //')"
   else
     fail "the title does not say the picture was not saved: $(title)"

@@ -64,6 +64,8 @@ TEST(CaptionBand, SaysWhatThePictureShowsAndTheStateOfTheRun) {
   const Indication playing = shown(false, "", "Мала витрата, Q = 20");
   const Indication paused = shown(true, "", "Мала витрата, Q = 20");
   const Indication saved = shown(true, "canal-1.png", "x");
+  Indication not_saved = shown(false, "gone/canal-1.png: No such file or directory", "x");
+  not_saved.notice_failed = true;
   const struct {
     const char* name;
     Indication indication;
@@ -76,6 +78,9 @@ TEST(CaptionBand, SaysWhatThePictureShowsAndTheStateOfTheRun) {
       {"paused, in English", paused, "en", "Мала витрата, Q = 20", "Paused. Go on: click or Pause"},
       {"a saved picture over the pause", saved, "uk", "x", "Збережено canal-1.png"},
       {"saved, in English", saved, "en", "x", "Saved canal-1.png"},
+      {"a picture not saved, and why", not_saved, "uk", "x",
+       "Не збережено gone/canal-1.png: No such file or directory"},
+      {"not saved, in English", not_saved, "en", "x", "Not saved gone/canal-1.png: No such"},
       {"an unknown language is Ukrainian", paused, "xx", "Мала витрата, Q = 20", "Пауза."},
   };
   for (const auto& c : cases) {
@@ -107,6 +112,8 @@ TEST(CaptionBand, APausedRunSaysWhereItStands) {
 
 TEST(CaptionBand, TheTitleGivesTheStateFirstThenTheProgram) {
   const std::string program = platform::kWindowTitle;
+  Indication not_saved = shown(false, "a.png: Permission denied", "");
+  not_saved.notice_failed = true;
   const struct {
     Indication indication;
     const char* language;
@@ -116,6 +123,7 @@ TEST(CaptionBand, TheTitleGivesTheStateFirstThenTheProgram) {
       {shown(true, "", "c"), "uk", "пауза — " + program},
       {shown(true, "", ""), "en", "paused — " + program},
       {shown(false, "a.png", ""), "uk", "Збережено a.png — " + program},
+      {not_saved, "en", "Not saved a.png: Permission denied — " + program},
   };
   for (const auto& c : cases)
     EXPECT_EQ(window_title(c.indication, c.language), c.title);

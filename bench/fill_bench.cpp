@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "bench/bench_machine.h"
 #include "platform/graphics/flood_fill.h"
 #include "platform/graphics/graphics.h"
+#include "tests/headless_machine.h"
 
 namespace canal_bench {
 namespace {
@@ -37,7 +37,7 @@ Region region_of(const platform::Framebuffer& screen, int x, int y, int border) 
   return region;
 }
 
-void draw_scheme(BenchMachine& bench) {
+void draw_scheme(canal_test::HeadlessMachine& bench) {
   bench.run_program();
 }
 
@@ -50,7 +50,7 @@ void start_cleared_screen() {
 
 std::size_t water_body_bytes() {
   static const std::size_t bytes = [] {
-    BenchMachine bench(kLowFlowStart, kSchemeOnScreenMs);
+    canal_test::HeadlessMachine bench(kLowFlowStart, kSchemeOnScreenMs);
     draw_scheme(bench);
     return region_of(bench.machine.screen, kWaterX, kWaterY, kWaterBorder).bytes;
   }();
@@ -90,7 +90,7 @@ void run_memset(benchmark::State& state, std::size_t bytes) {
 }
 
 void BM_FloodFillWaterBody(benchmark::State& state) {
-  BenchMachine bench(kLowFlowStart, kSchemeOnScreenMs);
+  canal_test::HeadlessMachine bench(kLowFlowStart, kSchemeOnScreenMs);
   draw_scheme(bench);
   const Region region = region_of(bench.machine.screen, kWaterX, kWaterY, kWaterBorder);
   if (region.bytes == whole_screen_bytes()) {
@@ -107,7 +107,7 @@ void BM_MemsetWaterBodyBytes(benchmark::State& state) {
 BENCHMARK(BM_MemsetWaterBodyBytes);
 
 void BM_FloodFillWholeScreen(benchmark::State& state) {
-  BenchMachine bench("");
+  canal_test::HeadlessMachine bench("");
   start_cleared_screen();
   run_fill(state, 0, 0, kAbsentBorder, region_of(bench.machine.screen, 0, 0, kAbsentBorder));
 }

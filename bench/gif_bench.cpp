@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "bench/bench_machine.h"
-#include "platform/app/gif_recorder.h"
+#include "tests/headless_machine.h"
+#include "tests/recording.h"
 
 namespace canal_bench {
 namespace {
@@ -21,16 +21,16 @@ void BM_LowFlowPassGif(benchmark::State& state) {
   std::uintmax_t gif_bytes = 0;
   for (auto _ : state) {
     std::string error;
-    const auto recorder = platform::GifRecorder::create(path.string(), {}, error);
+    const auto recorder = canal_test::gif_recording(path.string(), {}, error);
     if (!recorder) {
       state.SkipWithError(("cannot write the GIF: " + error).c_str());
       return;
     }
-    BenchMachine bench(kLowFlowPass);
+    canal_test::HeadlessMachine bench(canal_test::kLowFlowPass);
     bench.session.add_observer(*recorder);
     bench.run_program();
-    if (!recorder->ok()) {
-      state.SkipWithError("writing the GIF failed");
+    if (!recorder->close(0, error)) {
+      state.SkipWithError(("writing the GIF failed: " + error).c_str());
       return;
     }
     gif_bytes = std::filesystem::file_size(path);

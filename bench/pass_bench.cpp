@@ -1,7 +1,7 @@
 // One low-flow pass of the demonstration on the headless host: drawing only, virtual clock.
 #include <benchmark/benchmark.h>
 
-#include "bench/bench_machine.h"
+#include "tests/headless_machine.h"
 
 namespace canal_bench {
 namespace {
@@ -11,7 +11,7 @@ constexpr int kStopped = 3;  // the headless run stopped: no key left in the scr
 void BM_LowFlowPass(benchmark::State& state) {
   std::uint64_t program_ms = 0;
   for (auto _ : state) {
-    BenchMachine bench(kLowFlowPass);
+    canal_test::HeadlessMachine bench(canal_test::kLowFlowPass);
     if (bench.run_program() != kStopped) {
       state.SkipWithError("the pass did not run to the end of its key script");
       return;

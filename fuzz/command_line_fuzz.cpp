@@ -12,6 +12,7 @@
 #include "fuzz/fuzz_check.h"
 #include "platform/app/command_line.h"
 #include "platform/app/output_check.h"
+#include "platform/app/output_list.h"
 #include "platform/host/headless_host.h"
 #include "platform/run/session.h"
 #include "src/driver/driver.h"
@@ -44,9 +45,13 @@ void check_keys(const std::vector<platform::ScriptedKeys>& groups) {
 void check_accepted(const platform::CommandLine& command) {
   FUZZ_CHECK(command.speed >= 0.25 && command.speed <= 16);
   FUZZ_CHECK(command.scale >= 0 && command.scale <= 16);
-  FUZZ_CHECK(command.headless || (!command.until_ms && command.snapshots.empty()));
-  for (const platform::SnapshotRequest& request : command.snapshots)
-    FUZZ_CHECK(!request.path.empty());
+  FUZZ_CHECK(command.headless || !command.until_ms);
+  for (const platform::OutputRequest& request : command.outputs) {
+    const platform::OutputKind* kind = platform::output_kind(request.option);
+    FUZZ_CHECK(kind != nullptr);
+    FUZZ_CHECK(command.headless || !kind->traits.headless_only);
+    if (request.option == "--snapshot") FUZZ_CHECK(!request.path.empty());
+  }
   check_keys(command.keys);
   if (const auto problem = platform::check_outputs(command)) {
     FUZZ_CHECK(!problem->message.empty());

@@ -8,7 +8,11 @@ set -euo pipefail
 seconds=${1:-60}
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
-targets=(key_script_fuzz decimal_scan_fuzz line_input_fuzz command_line_fuzz)
+# The targets are the fuzzers' sources, as fuzz/CMakeLists.txt builds them.
+targets=()
+for source in fuzz/*_fuzz.cpp; do
+  targets+=("$(basename "$source" .cpp)")
+done
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --target "${targets[@]}"

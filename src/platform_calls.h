@@ -2,6 +2,10 @@
 
 // The platform operations the program calls, under their classic names, brought into the
 // program's namespace so that they never meet the C library's functions of the same names.
+// Only those it calls: the platform has the rest of the classic surface too (getpixel, putpixel,
+// getmaxx, getmaxy, getmaxcolor, getcolor, rand, random, srand), which the title screen's
+// dissolve stage would call; that stage never runs (the prompt loop ends only with a key
+// waiting, and the stage runs only while none is), so the program leaves it out.
 #include "platform/console/console.h"
 #include "platform/core/cp866.h"
 #include "platform/graphics/graphics.h"
@@ -17,12 +21,7 @@ using platform::exit;
 using platform::floodfill;
 using platform::getch;
 using platform::getchar;
-using platform::getcolor;
 using platform::getgraphmode;
-using platform::getmaxcolor;
-using platform::getmaxx;
-using platform::getmaxy;
-using platform::getpixel;
 using platform::grapherrormsg;
 using platform::graphresult;
 using platform::initgraph;
@@ -37,9 +36,6 @@ using platform::narrate_reach_step;
 using platform::narrate_title;
 using platform::outtextxy;
 using platform::printf;
-using platform::putpixel;
-using platform::rand;
-using platform::random;
 using platform::rectangle;
 using platform::scanf;
 using platform::setbkcolor;
@@ -48,7 +44,6 @@ using platform::setfillstyle;
 using platform::setgraphmode;
 using platform::setlinestyle;
 using platform::settextstyle;
-using platform::srand;
 
 using platform::cp866::encode;
 

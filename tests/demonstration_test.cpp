@@ -126,40 +126,44 @@ TEST(DemonstrationTest, ANonNumberLineAsksAgain) {
   EXPECT_EQ(cursor.advances.front().probe.column, 3);
 }
 
-TEST(DemonstrationTest, RepeatedNonNumberLinesAskAgainEachTime) {
-  canal_test::TestMachine m(R"(abc\r.\r-x\r26\r{wait 100}x)");
-  EXPECT_EQ(run_main1(m), std::nullopt);
-  EXPECT_EQ(m.now_ms(), 600u);
+// Demonstrations one after another on one machine, each ended by a key after its first pass:
+// the program time at which each ends.
+struct InARow {
+  const char* name;
+  const char* keys;
+  std::vector<std::uint64_t> ends_ms;
+};
+
+class DemonstrationsInARow : public ::testing::TestWithParam<InARow> {};
+
+TEST_P(DemonstrationsInARow, EndWhereTheirPassesDo) {
+  canal_test::TestMachine m(GetParam().keys);
+  for (const std::uint64_t end_ms : GetParam().ends_ms) {
+    EXPECT_EQ(run_main1(m), std::nullopt);
+    EXPECT_EQ(m.now_ms(), end_ms);
+  }
 }
 
-// What follows a number on its line stays for the next demonstration's read.
-TEST(DemonstrationTest, TextAfterANumberIsLeftForTheNextRead) {
-  canal_test::TestMachine m(R"(26abc\r{wait 100}x{at 2000}25\r{wait 100}y)");
-  EXPECT_EQ(run_main1(m), std::nullopt);
-  EXPECT_EQ(m.now_ms(), 600u);
-  EXPECT_EQ(run_main1(m), std::nullopt) << "\"abc\" is thrown away and Q asked for again";
-  EXPECT_EQ(m.now_ms(), 2000u + 400u);
-}
-
-TEST(DemonstrationTest, TwoNumbersOnOneLineFeedTwoDemonstrations) {
-  canal_test::TestMachine m(R"(20 26\r{wait 100}x{at 21000}y)");
-  EXPECT_EQ(run_main1(m), std::nullopt);
-  EXPECT_EQ(m.now_ms(), 20800u);
-  EXPECT_EQ(run_main1(m), std::nullopt) << "26 read at once, one normal pass";
-  EXPECT_EQ(m.now_ms(), 20800u + 600u);
-}
-
-// The second low demonstration's first pass is again the 20.8 s pass that starts gate 2 at 235,
-// and a fresh Q decides the class.
-TEST(DemonstrationTest, ANewDemonstrationStartsWithBothGatesAtTheirStartAndAFreshQ) {
-  canal_test::TestMachine m(R"(20\r{wait 100}x{at 21000}20\r{wait 100}y{at 42000}26\r{wait 100}z)");
-  EXPECT_EQ(run_main1(m), std::nullopt);
-  EXPECT_EQ(m.now_ms(), 20800u);
-  EXPECT_EQ(run_main1(m), std::nullopt);
-  EXPECT_EQ(m.now_ms(), 21000u + 20800u) << "not the 20.4 s of a later pass";
-  EXPECT_EQ(run_main1(m), std::nullopt);
-  EXPECT_EQ(m.now_ms(), 42000u + 600u);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Keys, DemonstrationsInARow,
+    ::testing::Values(
+        InARow{"RepeatedNonNumberLinesAskAgainEachTime", R"(abc\r.\r-x\r26\r{wait 100}x)", {600}},
+        // What follows a number on its line stays for the next demonstration's read: "abc" is
+        // thrown away there and Q asked for again.
+        InARow{"TextAfterANumberIsLeftForTheNextRead",
+               R"(26abc\r{wait 100}x{at 2000}25\r{wait 100}y)",
+               {600, 2000 + 400}},
+        // The second reads 28 at once, without a new line: the low pass of 20, then the high pass
+        // of 28.
+        InARow{"TwoNumbersOnOneLineFeedTwoDemonstrations",
+               R"(20 28\r{wait 100}x{at 25000}y)",
+               {20800, 20800 + 10500}},
+        // The second low demonstration's first pass is again the 20.8 s pass that starts gate 2
+        // at 235 (not the 20.4 s of a later pass), and a fresh Q decides the class.
+        InARow{"ANewDemonstrationStartsWithBothGatesAtTheirStartAndAFreshQ",
+               R"(20\r{wait 100}x{at 21000}20\r{wait 100}y{at 42000}26\r{wait 100}z)",
+               {20800, 21000 + 20800, 42000 + 600}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The whole program: the title ends on the waiting Enter, the menu reads it, the prompt reads
 // 20, one low pass runs, x ends it, and the menu waits for a key that never comes.

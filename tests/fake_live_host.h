@@ -27,10 +27,10 @@ class FakeLiveHost : public platform::Host {
   void collect(platform::HostInput& input) override {
     for (auto it = arrivals_.begin(); it != arrivals_.end() && it->first <= clock_;) {
       for (const auto& event : it->second) {
-        if (event.is_key) {
+        if (event.is_key()) {
           input.key(event.code);
         } else {
-          input.control(event.control);
+          input.control(*event.control);
         }
       }
       it = arrivals_.erase(it);
@@ -54,10 +54,10 @@ class FakeLiveHost : public platform::Host {
   }
 
   void key_at(std::uint64_t clock, std::uint8_t code) {
-    arrivals_[clock].push_back({true, code, {platform::HostControl::Kind::kPause}});
+    arrivals_[clock].push_back({code, std::nullopt});
   }
   void control_at(std::uint64_t clock, platform::HostControl control) {
-    arrivals_[clock].push_back({false, 0, control});
+    arrivals_[clock].push_back({0, std::move(control)});
   }
 
   struct Present {

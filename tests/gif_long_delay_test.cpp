@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/app/gif_recorder.h"
 #include "platform/console/console.h"
 #include "platform/graphics/graphics.h"
 #include "tests/gif_reader.h"
 #include "tests/harness.h"
+#include "tests/recording.h"
 
 namespace {
 
@@ -37,10 +37,8 @@ class GifLongDelay : public ::testing::TestWithParam<LongCase> {
   // Records a red line that stands for `stands_ms`, then a green pixel that stands for 100 ms.
   canal_test::ReadBack record(std::uint64_t stands_ms, double speed) {
     canal_test::TestMachine m;
-    platform::GifOptions options;
-    options.speed = speed;
     std::string error;
-    auto recorder = platform::GifRecorder::create(path, options, error);
+    auto recorder = canal_test::gif_recording(path, {.speed = speed}, error);
     EXPECT_TRUE(recorder) << error;
     if (!recorder) return {};
     m.timeline().add_observer(*recorder);
@@ -54,7 +52,7 @@ class GifLongDelay : public ::testing::TestWithParam<LongCase> {
       platform::delay(100);
     });
     m.finish();
-    EXPECT_TRUE(recorder->ok());
+    EXPECT_TRUE(recorder->close(0, error)) << error;
     return canal_test::read_gif(path);
   }
 

@@ -5,11 +5,12 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "platform/app/gif_recorder.h"
+#include "platform/app/output_list.h"
 #include "platform/console/console.h"
 #include "platform/graphics/graphics.h"
 #include "tests/gif_reader.h"
 #include "tests/harness.h"
+#include "tests/recording.h"
 
 namespace {
 
@@ -27,31 +28,34 @@ class GifTest : public ::testing::Test {
                          .string();
   void TearDown() override { std::remove(path.c_str()); }
 
-  ReadBack record(const std::function<void()>& program, const GifOptions& options = {}) {
+  ReadBack record(const std::function<void()>& program, const RecordingOptions& options = {}) {
     TestMachine m;
     std::string error;
-    auto recorder = GifRecorder::create(path, options, error);
+    auto recorder = canal_test::gif_recording(path, options, error);
     EXPECT_TRUE(recorder) << error;
+    if (!recorder) return {};
     m.timeline().add_observer(*recorder);
     m.start_graphics();
     m.run(program);
     m.finish();
-    EXPECT_TRUE(recorder->ok());
+    EXPECT_TRUE(recorder->close(0, error)) << error;
     return read_gif(path);
   }
 };
 
+// A pixel at 0 ms, a line at 250 ms, a pixel at 1000 ms; the run ends at 1333 ms.
+void three_changes() {
+  putpixel(5, 5, 4);
+  delay(250);
+  setcolor(2);
+  line(10, 20, 30, 20);
+  delay(750);
+  putpixel(600, 400, 1);
+  delay(333);
+}
+
 TEST_F(GifTest, EveryChangeIsAFrameShownForItsProgramTime) {
-  // A pixel at 0 ms, a line at 250 ms, a pixel at 1000 ms; the run ends at 1333 ms.
-  const ReadBack gif = record([] {
-    putpixel(5, 5, 4);
-    delay(250);
-    setcolor(2);
-    line(10, 20, 30, 20);
-    delay(750);
-    putpixel(600, 400, 1);
-    delay(333);
-  });
+  const ReadBack gif = record(three_changes);
   EXPECT_TRUE(gif.loops);
   ASSERT_EQ(gif.palette.size(), 16u);
   EXPECT_EQ(gif.palette[6], 0xAA5500u);
@@ -109,17 +113,6 @@ TEST_F(GifTest, SpeedShortensTheDelays) {
   EXPECT_EQ(gif.frames[1].delay_cs, 13);
 }
 
-// A pixel at 0 ms, a line at 250 ms, a pixel at 1000 ms; the run ends at 1333 ms.
-void three_changes() {
-  putpixel(5, 5, 4);
-  delay(250);
-  setcolor(2);
-  line(10, 20, 30, 20);
-  delay(750);
-  putpixel(600, 400, 1);
-  delay(333);
-}
-
 std::vector<int> delays_of(const ReadBack& gif) {
   std::vector<int> delays;
   for (const Frame& f : gif.frames)
@@ -164,8 +157,8 @@ TEST_F(GifTest, TheFileGetsTheUsualPermissions) {
 
 TEST(GifRecorderErrors, AFileThatCannotBeCreatedIsAnError) {
   std::string error;
-  EXPECT_FALSE(GifRecorder::create("/nonexistent-dir/x.gif", {}, error));
-  EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(canal_test::gif_recording("/nonexistent-dir/x.gif", {}, error));
+  EXPECT_EQ(error, "No such file or directory");
 }
 
 }  // namespace

@@ -9,39 +9,21 @@
 #include <sstream>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "platform/graphics/graphics.h"
-#include "platform/host/headless_host.h"
-#include "platform/run/key_script.h"
 #include "platform/run/screen_observer.h"
-#include "platform/run/session.h"
 #include "src/scheme/scheme.h"
 #include "src/steps/steps.h"
+#include "tests/headless_machine.h"
 
 namespace canal_test {
 
-inline std::vector<platform::ScriptedKeys> keys_from(std::string_view script) {
-  auto parsed = platform::parse_key_script(script);
-  if (auto* error = std::get_if<platform::KeyScriptError>(&parsed)) {
-    ADD_FAILURE() << "bad key script at " << error->position << ": " << error->message;
-    return {};
-  }
-  return std::get<std::vector<platform::ScriptedKeys>>(parsed);
-}
-
-// A headless session installed for the lifetime of one test: scripted keys, a virtual clock,
-// and the terminal captured in strings.
-class TestMachine {
+// A headless session installed for the lifetime of one test (headless_machine.h), with what
+// tests of single operations and of whole runs look at.
+class TestMachine : public HeadlessMachine {
  public:
-  explicit TestMachine(std::string_view key_script = "",
-                       std::optional<std::uint64_t> until_ms = std::nullopt,
-                       std::string terminal_input = "")
-      : terminal_in(std::move(terminal_input)),
-        session_(host, {keys_from(key_script), until_ms}, terminal_out, terminal_in),
-        machine(session_.machine()),
-        scope_(machine) {}
+  using HeadlessMachine::HeadlessMachine;
 
   // Runs `body` on this machine. Returns the exit status when it ended the program
   // (platform::exit or a stop of the headless run), nothing when it returned.
@@ -56,11 +38,10 @@ class TestMachine {
     platform::initgraph(&driver, &mode, "");
   }
 
-  platform::Timeline& timeline() { return session_.timeline(); }
   // Tells the observers that the run has ended.
   void finish() { timeline().finish(machine.screen); }
   // Why the timeline stopped the run, e.g. "no key left in the script"; empty otherwise.
-  std::string stop_reason() const { return session_.timeline().stop().text(); }
+  std::string stop_reason() const { return timeline().stop().text(); }
 
   std::uint8_t pixel(int x, int y) const { return machine.screen.at(x, y); }
   std::uint64_t now_ms() { return timeline().now_ms(); }
@@ -79,19 +60,6 @@ class TestMachine {
   int count(int colour) const {
     return count(0, 0, platform::kScreenWidth - 1, platform::kScreenHeight - 1, colour);
   }
-
-  platform::HeadlessHost host;
-  std::ostringstream terminal_out;
-  std::istringstream terminal_in;
-
- private:
-  platform::Session session_;
-
- public:
-  platform::Machine& machine;
-
- private:
-  platform::MachineScope scope_;
 };
 
 // Records what a run tells its observers: every advance of program time with a probe taken of

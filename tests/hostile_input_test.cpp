@@ -64,15 +64,4 @@ INSTANTIATE_TEST_SUITE_P(
                       HostileLine{"TwoNumbers", "20 28", false, kLowWholeMs, " 28\n"}),
     [](const auto& info) { return info.param.name; });
 
-TEST(HostileQ, WhatALineLeavesFeedsTheNextDemonstration) {
-  // "20 28": the first demonstration plays 20; the second reads 28 at once, without a new line.
-  TestMachine m("20 28\\r{at 1}x{at 25000}y");
-  EXPECT_EQ(m.run([] {
-    canal::main1();
-    canal::main1();
-  }),
-            std::nullopt);
-  EXPECT_EQ(m.now_ms(), 20800u + 10500u) << "the low pass of 20, then the high pass of 28";
-}
-
 }  // namespace

@@ -5,10 +5,12 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "platform/app/png_writer.h"
+#include "platform/app/output_file.h"
+#include "platform/app/png_encoder.h"
 #include "platform/core/palette.h"
 
 namespace canal_test {
@@ -41,17 +43,25 @@ inline std::optional<std::vector<std::uint8_t>> read_indices(const std::string& 
   return indices;
 }
 
+// Writes the screen as a PNG to `path`, whole or not at all.
+inline void write_picture(const std::string& path, const platform::Framebuffer& screen) {
+  std::string error;
+  std::ostringstream no_standard_output;
+  const std::vector<std::uint8_t> png = platform::encode_png(screen, error);
+  if (png.empty() || platform::write_output(path, png, no_standard_output) != 0)
+    ADD_FAILURE() << "cannot write " << path << " " << error;
+}
+
 // Compares the screen with the golden picture `name`.png in CANAL_GOLDEN_DIR, index by index.
 // A missing golden picture is written and the comparison fails; a mismatch writes the actual
 // picture beside the golden one as `name`.actual.png.
 inline ::testing::AssertionResult matches_golden(const platform::Framebuffer& screen,
                                                  const std::string& name) {
   const std::filesystem::path golden = std::filesystem::path(CANAL_GOLDEN_DIR) / (name + ".png");
-  std::string error;
   const auto expected = read_indices(golden.string());
   if (!expected) {
     std::filesystem::create_directories(golden.parent_path());
-    platform::write_png(golden.string(), screen, error);
+    write_picture(golden.string(), screen);
     return ::testing::AssertionFailure() << "no golden picture; wrote " << golden;
   }
   std::size_t differing = 0;
@@ -64,7 +74,7 @@ inline ::testing::AssertionResult matches_golden(const platform::Framebuffer& sc
   }
   if (differing == 0) return ::testing::AssertionSuccess();
   const std::filesystem::path actual = golden.parent_path() / (name + ".actual.png");
-  platform::write_png(actual.string(), screen, error);
+  write_picture(actual.string(), screen);
   return ::testing::AssertionFailure()
          << differing << " pixels differ from " << golden << ", the first at ("
          << first % platform::kScreenWidth << ", " << first / platform::kScreenWidth

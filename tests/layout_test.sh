@@ -1,41 +1,113 @@
 #!/usr/bin/env bash
-# The layout is the architecture: each layer includes only the layers below it.
-#   core <- graphics, console, run <- host <- app;  src/ reaches the platform's operations only.
-# SDL appears only in the window module (the window host's files that the program opens at run
-# time), Emscripten only in the web host and the page's entry.
+# The layout is the architecture: every include of every source file must be one that the tables
+# below allow. Usage: tests/layout_test.sh [ROOT]   (default: the checkout this script is in)
+#
+# Each rule names a place (a folder, or a file, which goes before its folder) and the places its
+# files may include. Every file must come under a rule, and every project include must name a
+# file under one of its rule's places. The layers of the platform include only downward:
+#   core <- run <- graphics <- console,  run <- host <- app;
+# the program (src/) reaches the platform only through src/platform_calls.h, which brings in
+# its operations and nothing of the machine, the timeline, the hosts or the app.
 set -u
-cd "$(dirname "$0")/.."
-failures=0
+root=${1:-$(dirname "$0")/..}
+cd "$root" || exit 2
 
-# forbid NAME PATTERN FOLDER...: no file under the folders includes a path matching PATTERN.
-forbid() {
-  local name=$1 pattern=$2
-  shift 2
-  local found
-  found=$(grep -rnE "^#include [<\"]($pattern)" "$@")
-  if [[ -n $found ]]; then
-    echo "FAIL $name:"
-    echo "$found" | sed 's/^/  /'
-    failures=$((failures + 1))
-  else
-    echo "ok   $name"
-  fi
+rules='
+platform/core          platform/core
+platform/run           platform/core platform/run
+platform/graphics      platform/core platform/run platform/graphics
+platform/console       platform/core platform/run platform/graphics platform/console
+platform/host          platform/core platform/run platform/host
+platform/app           platform/core platform/run platform/host platform/app
+src/platform_calls.h   platform/core/cp866.h platform/graphics/graphics.h platform/console/console.h platform/run/narration.h
+src/scheme             src/scheme src/platform_calls.h
+src/steps              src/steps src/scheme src/platform_calls.h
+src/scenarios          src/scenarios src/steps src/scheme src/platform_calls.h
+src/title              src/title src/platform_calls.h
+src/demonstration      src/demonstration src/scenarios src/steps src/scheme src/platform_calls.h
+src/driver             src/driver src/demonstration src/title src/platform_calls.h
+src/driver/entry.cpp   src/driver platform/app
+web                    web src/driver platform/core platform/run platform/host
+tools                  tools platform/core
+tests                  tests tools src platform
+bench                  bench tests/headless_machine.h tests/recording.h src platform
+fuzz                   fuzz src platform
+'
+
+# System headers that belong to one part: SDL and X11 to the window module (the window host's
+# files that the program opens at run time) and its key test, Emscripten to the web host and the
+# page's entry point.
+system_rules='
+SDL2/        platform/host/window_display.cpp platform/host/window_host_keys.cpp platform/host/window_host_x11.cpp tests/window_keys_test.cpp
+X11/         platform/host/window_host_x11.cpp
+emscripten   platform/host/web_host.cpp web/main.cpp
+'
+
+declare -A allowed
+for table in "$rules" "$system_rules"; do
+  while read -r place places; do
+    [[ -n $place ]] && allowed[$place]=$places
+  done <<<"$table"
+done
+
+# Sets `rule` to the rule of a file: its own, else that of the nearest folder above it; empty
+# when there is none.
+find_rule() {
+  local path=$1
+  rule=
+  while true; do
+    [[ -n ${allowed[$path]+set} ]] && { rule=$path; return; }
+    [[ $path == */* ]] || return
+    path=${path%/*}
+  done
 }
 
-# The process entry point (src/driver/entry.cpp) is not part of the program: it hands the command
-# line and the program to the runner.
-forbid program-stays-off-hosts-and-app 'platform/(host|app)/' --exclude=entry.cpp src
-forbid core-is-a-leaf 'platform/(graphics|console|run|host|app)/|src/' platform/core
-forbid platform-stays-off-hosts-app-and-program 'platform/(host|app)/|src/' \
-  platform/graphics platform/console platform/run
-forbid hosts-stay-off-app-and-program 'platform/app/|src/' platform/host
-forbid sdl-only-in-the-window-module 'SDL|X11' platform/core platform/graphics platform/console \
-  platform/run platform/app src platform/host/headless_host.h platform/host/headless_host.cpp \
-  platform/host/web_host.h platform/host/web_host.cpp platform/host/window_host.h \
-  platform/host/window_host.cpp platform/host/window_display.h
-forbid emscripten-only-on-the-web 'emscripten' platform/core platform/graphics platform/console \
-  platform/run platform/app src platform/host/headless_host.cpp platform/host/window_host.cpp \
-  platform/host/window_display.cpp
+# Whether `path` is one of `places` or lies under one of them.
+covered() {
+  local path=$1 place
+  shift
+  for place in "$@"; do
+    [[ $path == "$place" || $path == "$place"/* ]] && return 0
+  done
+  return 1
+}
 
-echo "$((6 - failures)) passed, $failures failed"
-[[ $failures -eq 0 ]]
+failures=0
+fail() {
+  echo "FAIL $*"
+  failures=$((failures + 1))
+}
+
+mapfile -t files < <(find . \( -path './.*' -o -path './build*' -o -name node_modules \) -prune -o \
+  -type f \( -name '*.cpp' -o -name '*.h' \) -print | sed 's|^\./||' | sort)
+declare -A rule_of
+for file in "${files[@]}"; do
+  find_rule "$file"
+  rule_of[$file]=$rule
+  [[ -n $rule ]] || fail "$file: no rule in tests/layout_test.sh says what it may include"
+done
+
+# Every include of every file, as FILE:LINE:TEXT.
+while IFS=: read -r file line text; do
+  rule=${rule_of[$file]}
+  [[ -n $rule ]] || continue
+  if [[ $text == *'"'* ]]; then
+    include=${text#*\"}
+    include=${include%%\"*}
+    read -r -a places <<<"${allowed[$rule]}"
+    covered "$include" "${places[@]}" ||
+      fail "$file:$line includes $include; the rule: $rule may include ${places[*]}"
+    continue
+  fi
+  include=${text#*<}
+  include=${include%%>*}
+  for header in SDL2/ X11/ emscripten; do
+    [[ $include == "$header"* ]] || continue
+    read -r -a owners <<<"${allowed[$header]}"
+    covered "$file" "${owners[@]}" ||
+      fail "$file:$line includes <$include>; the rule: $header belongs to ${owners[*]}"
+  done
+done < <([[ ${#files[@]} -eq 0 ]] || grep -Hn '^[[:space:]]*#[[:space:]]*include' "${files[@]}")
+
+echo "${#files[@]} files, $failures faults"
+[[ ${#files[@]} -gt 0 && $failures -eq 0 ]]

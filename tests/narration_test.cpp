@@ -167,21 +167,85 @@ TEST(Trace, ALiveRunTellsTheSameStoryAsAHeadlessOne) {
 TEST(Captions, SayTheClassThePassAndTheStepInBothLanguages) {
   Captions captions;
   captions.take({Narration::Kind::kMenu});
-  EXPECT_EQ(captions.text(Language::kEnglish, false),
-            "Menu: Enter for the demonstration, Esc to leave");
+  EXPECT_EQ(captions.text(false), "Меню: Enter — демонстрація, Esc — вихід")
+      << "Ukrainian until another language is asked for";
+  captions.set_language("en");
+  EXPECT_EQ(captions.text(false), "Menu: Enter for the demonstration, Esc to leave");
   captions.take({.kind = Narration::Kind::kDemonstration, .q = 20, .flow = FlowClass::kLow});
   captions.take({.kind = Narration::Kind::kPass, .pass = 1});
   captions.take({.kind = Narration::Kind::kStep, .step = StepKind::kGateRaise, .gate = 2});
-  EXPECT_EQ(captions.text(Language::kUkrainian, false),
-            "Мала витрата, Q = 20 · прохід 1 · регулятор 2 піднімає затвор 2: витрата через "
-            "нього зростає");
-  EXPECT_EQ(captions.text(Language::kEnglish, true),
+  EXPECT_EQ(captions.text(true),
             "Low flow, Q = 20 · pass 1 · regulator 2 raises gate 2: more water flows through it"
             " · the demonstration ends after this pass");
+  captions.set_language("uk");
+  EXPECT_EQ(captions.text(false),
+            "Мала витрата, Q = 20 · прохід 1 · регулятор 2 піднімає затвор 2: витрата через "
+            "нього зростає");
+  captions.set_language("en");
   captions.take(
       {.kind = Narration::Kind::kStep, .step = StepKind::kLevelDrop, .reach = ReachName::kLower});
-  EXPECT_EQ(captions.text(Language::kEnglish, false),
+  EXPECT_EQ(captions.text(false),
             "Low flow, Q = 20 · pass 1 · the water level in the lower reach drops");
+  captions.set_language("xx");
+  EXPECT_EQ(captions.text(false),
+            "Мала витрата, Q = 20 · прохід 1 · рівень води у нижньому б'єфі "
+            "знижується")
+      << "a language without captions falls back to the first";
+}
+
+// A language is one block of words: one more block, and its code chooses it.
+TEST(Captions, AThirdLanguageIsOneBlockOfWords) {
+  std::vector<CaptionLanguage> languages(caption_languages().begin(), caption_languages().end());
+  languages.push_back({"xx",
+                       {"TITLE",
+                        "MENU",
+                        "PROMPT",
+                        {"LOW", "NORMAL", "HIGH"},
+                        "PASS",
+                        "ENDS",
+                        {"IN-UPPER", "IN-MIDDLE", "IN-LOWER"},
+                        {"UPPER", "MIDDLE", "LOWER"},
+                        {"FILLS %R", "RISES %I", "DROPS %I", "SIGNAL %G", "ENGAGES %G", "RAISES %G",
+                         "LOWERS %G"}}});
+  Captions captions(languages);
+  captions.set_language("xx");
+  EXPECT_EQ(captions.text(false), "TITLE");
+  captions.take({.kind = Narration::Kind::kDemonstration, .q = 28, .flow = FlowClass::kHigh});
+  captions.take({.kind = Narration::Kind::kPass, .pass = 2});
+  captions.take(
+      {.kind = Narration::Kind::kStep, .step = StepKind::kWedgeFill, .reach = ReachName::kMiddle});
+  EXPECT_EQ(captions.text(true), "HIGH, Q = 28 · PASS 2 · FILLS MIDDLE · ENDS");
+  captions.take(
+      {.kind = Narration::Kind::kStep, .step = StepKind::kLevelRise, .reach = ReachName::kUpper});
+  EXPECT_EQ(captions.text(false), "HIGH, Q = 28 · PASS 2 · RISES IN-UPPER");
+  captions.take({.kind = Narration::Kind::kStep, .step = StepKind::kGateLower, .gate = 1});
+  EXPECT_EQ(captions.text(false), "HIGH, Q = 28 · PASS 2 · LOWERS 1");
+  captions.set_language("en");
+  EXPECT_EQ(captions.text(false),
+            "High flow, Q = 28 · pass 2 · regulator 1 lowers gate 1: less water flows through it")
+      << "the other languages stay as they were";
+}
+
+// The host names its language through a request, as the page does; the captions it is shown
+// are in that language from then on.
+TEST(Captions, ComeInTheLanguageTheHostAsksFor) {
+  canal_test::FakeLiveHost host;
+  host.control_at(0, {HostControl::Kind::kLanguage, 1.0, "en"});
+  host.key_at(100, 'x');  // the title screen ends when its prompt's cycle is over
+  host.control_at(2000, {HostControl::Kind::kLanguage, 1.0, "uk"});
+  host.key_at(3000, 27);
+  std::ostringstream out;
+  std::istringstream in;
+  Session session(host, {}, out, in);
+  EXPECT_EQ(session.run(canal::main), 0);
+  std::vector<std::string> captions;
+  for (const Indication& indication : host.indications) {
+    if (captions.empty() || captions.back() != indication.caption)
+      captions.push_back(indication.caption);
+  }
+  EXPECT_EQ(captions, (std::vector<std::string>{"Title screen: press any key",
+                                                "Menu: Enter for the demonstration, Esc to leave",
+                                                "Меню: Enter — демонстрація, Esc — вихід"}));
 }
 
 // The page lays the legend over the scheme only while the picture shows it.

@@ -41,25 +41,32 @@ TEST(Menu, AKeyTypedAheadEndsTheTitleAtOnceAndIsTheMenusFirstKey) {
   EXPECT_EQ(m.count(50, 30, 600, 100, 15), 0) << "the menu's start-up cleared the title";
 }
 
-TEST(Menu, EscEndsTheProgramWithStatusZero) {
-  TestMachine m("\\e");
+// Keys that end the program from the menu (status 0, at once), Esc after keys it ignores.
+struct EndingKeys {
+  const char* name;
+  const char* keys;
+};
+
+class MenuEnds : public ::testing::TestWithParam<EndingKeys> {};
+
+TEST_P(MenuEnds, OnEscWithStatusZero) {
+  TestMachine m(GetParam().keys);
   EXPECT_EQ(run_canal(m), 0);
   EXPECT_EQ(m.now_ms(), 0u);
   expect_menu(m);
 }
 
-TEST(Menu, OtherKeysAndTwoCodeKeysAreIgnoredUntilEsc) {
-  TestMachine m("a{F1}{Up}\\x00\\x0d{wait 10}\\e");
-  // F1 and Up are 0 and a scan code each; the raw pair 0, 13 ends with an Enter code.
-  EXPECT_EQ(run_canal(m), 3) << "the 13 of the raw pair starts a demonstration";
-  TestMachine ignored("a{F1}{Up}{Del}z\\e");
-  EXPECT_EQ(run_canal(ignored), 0);
-  expect_menu(ignored);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Keys, MenuEnds,
+    ::testing::Values(EndingKeys{"Esc", "\\e"},
+                      // F1, Up and Del are 0 and a scan code each.
+                      EndingKeys{"OtherKeysAndTwoCodeKeysAreIgnoredUntilEsc", "a{F1}{Up}{Del}z\\e"},
+                      EndingKeys{"TheSecondCodeOfATwoCodeKeyIsMatchedLikeAnyKey", "\\x00\\x1b"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Menu, SecondCodeOfATwoCodeKeyIsMatchedLikeAnyKey) {
-  TestMachine m("\\x00\\x1b");
-  EXPECT_EQ(run_canal(m), 0);
+TEST(Menu, TheSecondCodeOfARawPairCanBeEnter) {
+  TestMachine m("a{F1}{Up}\\x00\\x0d{wait 10}\\e");
+  EXPECT_EQ(run_canal(m), 3) << "the 13 of the raw pair 0, 13 starts a demonstration";
 }
 
 TEST(Title, DrawsItsTextsInTheirColours) {

@@ -12,6 +12,7 @@
 #include "platform/graphics/graphics.h"
 #include "platform/host/headless_host.h"
 #include "src/driver/driver.h"
+#include "tests/headless_machine.h"
 #include "tests/output_test_support.h"
 
 namespace {
@@ -158,7 +159,7 @@ TEST(RunOutputs, ARunThatCannotStartGraphicsLeavesEveryNamedFileAsItWas) {
   TempDir dir;
   for (const char* name : {"keep.gif", "keep.json", "keep.png"})
     write_text(dir / name, "important");
-  HeadlessHost host;
+  canal_test::TestHost host;
   host.fail_display_from_call(1);
   const RunResult result =
       run_on(host,
@@ -174,7 +175,7 @@ TEST(RunOutputs, ARunThatCannotStartGraphicsLeavesEveryNamedFileAsItWas) {
 TEST(RunOutputs, ARunThatLosesItsDisplayLaterStillWritesItsOutputs) {
   // Display calls: 1 start-up, 2 first menu, 3 the demonstration, 4 the menu after it.
   TempDir dir;
-  HeadlessHost host;
+  canal_test::TestHost host;
   host.fail_display_from_call(4);
   const RunResult result =
       run_on(host,

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -76,23 +77,24 @@ TEST_F(SnapshotTest, APictureShowsWhatWasDrawnUpToItsTime) {
       {60000, "never_reached.png", {{1, 1, 4}, {2, 2, 5}, {3, 3, 6}}},
       {std::nullopt, "end.png", {{1, 1, 4}, {2, 2, 5}, {3, 3, 6}}},
   };
-  std::vector<platform::SnapshotRequest> requests;
-  for (const Case& c : cases)
-    requests.push_back({c.at_ms, file(c.name).string()});
-  std::ostringstream err;
   std::ostringstream standard_output;
-  platform::SnapshotWriter writer(requests, 1, standard_output, err);
-
+  platform::EncodedPictures pictures;
+  std::vector<std::unique_ptr<platform::SnapshotWriter>> writers;
   canal_test::TestMachine m;
-  m.timeline().add_observer(writer);
+  for (const Case& c : cases) {
+    writers.push_back(std::make_unique<platform::SnapshotWriter>(c.at_ms, file(c.name).string(), 1,
+                                                                 standard_output, pictures));
+    m.timeline().add_observer(*writers.back());
+  }
   m.start_graphics();
   EXPECT_EQ(m.run(three_pixels), std::nullopt);
   m.finish();
 
-  EXPECT_TRUE(writer.ok());
-  EXPECT_EQ(err.str(), "");
-  for (const Case& c : cases)
-    EXPECT_EQ(lit_pixels(file(c.name)), c.shown) << c.name;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    std::string error;
+    EXPECT_TRUE(writers[i]->close(0, error)) << error;
+    EXPECT_EQ(lit_pixels(file(cases[i].name)), cases[i].shown) << cases[i].name;
+  }
 }
 
 void run_canal() {

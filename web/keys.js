@@ -75,13 +75,12 @@
 
   // A first-in first-out queue whose take() is O(1): the taken part is dropped only once it is
   // at least half of the array, so each entry is copied at most once on average. take() gives
-  // `none` when the queue is empty.
+  // null when the queue is empty.
   class EntryQueue {
     // `onPush` is called after every push.
-    constructor(none = null, onPush = () => {}) {
+    constructor(onPush = () => {}) {
       this.items = [];
       this.head = 0;
-      this.none = none;
       this.onPush = onPush;
     }
 
@@ -90,9 +89,9 @@
       this.onPush();
     }
 
-    // The oldest entry, or `none` when there is none.
+    // The oldest entry, or null when there is none.
     take() {
-      if (this.head >= this.items.length) return this.none;
+      if (this.head >= this.items.length) return null;
       const entry = this.items[this.head++];
       if (this.head >= 1024 && this.head * 2 >= this.items.length) {
         this.items = this.items.slice(this.head);

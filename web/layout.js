@@ -1,5 +1,6 @@
 // The size the 640 x 480 picture is shown at, and where the legend puts the names of the
-// scheme's elements. Plain values in and out, so that they can be tested outside the browser.
+// scheme's elements (their words are the page texts', web/texts.js). Plain values in and out,
+// so that they can be tested outside the browser.
 (function (root) {
   'use strict';
 
@@ -21,36 +22,31 @@
     return { width: deviceWidth / ratio, height: deviceHeight / ratio, whole };
   }
 
-  // The elements of the scheme, their names and their places in screen pixels: `shape` is drawn
-  // around the place (rect [left, top, right, bottom], circle [x, y, r], line [x, y, ...]) and the
-  // name is written at `at` [x, y], its `anchor` the side of the name that is there. A gate's
-  // place is the whole height it moves through.
+  // The elements of the scheme and their places in screen pixels: `name` is the key of its name
+  // in the page texts' legendNames (web/texts.js), `shape` is drawn around the place (rect
+  // [left, top, right, bottom], circle [x, y, r], line [x, y, ...]) and the name is written at
+  // `at` [x, y], its `anchor` the side of the name that is there. A gate's place is the whole
+  // height it moves through.
   const LEGEND = [
-    { uk: "Верхній б'єф", en: 'Upper reach', rect: [10, 220, 150, 240], at: [80, 216],
-      anchor: 'bottom' },
-    { uk: "Середній б'єф", en: 'Middle reach', rect: [200, 251, 450, 284], at: [325, 247],
-      anchor: 'bottom' },
-    { uk: "Нижній б'єф", en: 'Lower reach', rect: [500, 292, 620, 310], at: [560, 288],
-      anchor: 'bottom' },
-    { uk: 'Затвор 1', en: 'Gate 1', rect: [150, 168, 160, 320], at: [146, 310], anchor: 'right' },
-    { uk: 'Затвор 2', en: 'Gate 2', rect: [450, 210, 460, 360], at: [446, 350], anchor: 'right' },
-    { uk: 'Регулятор 1', en: 'Regulator 1', circle: [155, 155, 9], at: [142, 155],
-      anchor: 'right' },
-    { uk: 'Регулятор 2', en: 'Regulator 2', circle: [455, 196, 9], at: [442, 196],
-      anchor: 'right' },
-    { uk: 'Датчик рівня 1', en: 'Level sensor 1', rect: [180, 248, 200, 260], at: [204, 266],
-      anchor: 'left' },
-    { uk: 'Датчик рівня 2', en: 'Level sensor 2', rect: [480, 288, 500, 300], at: [545, 330],
-      anchor: 'center' },
-    { uk: 'Лінія сигналу 1', en: 'Signal line 1', line: [155, 125, 190, 125, 190, 248],
-      at: [172, 121], anchor: 'bottom' },
-    { uk: 'Лінія сигналу 2', en: 'Signal line 2', line: [455, 168, 490, 168, 490, 288],
-      at: [472, 164], anchor: 'bottom' },
-    { uk: 'Вода', en: 'Water', at: [320, 318], anchor: 'center' },
-    { uk: 'Ґрунт (дно каналу)', en: 'Ground (canal bed)', at: [320, 420], anchor: 'center' },
+    { name: 'upperReach', rect: [10, 220, 150, 240], at: [80, 216], anchor: 'bottom' },
+    { name: 'middleReach', rect: [200, 251, 450, 284], at: [325, 247], anchor: 'bottom' },
+    { name: 'lowerReach', rect: [500, 292, 620, 310], at: [560, 288], anchor: 'bottom' },
+    { name: 'gate1', rect: [150, 168, 160, 320], at: [146, 310], anchor: 'right' },
+    { name: 'gate2', rect: [450, 210, 460, 360], at: [446, 350], anchor: 'right' },
+    { name: 'regulator1', circle: [155, 155, 9], at: [142, 155], anchor: 'right' },
+    { name: 'regulator2', circle: [455, 196, 9], at: [442, 196], anchor: 'right' },
+    { name: 'sensor1', rect: [180, 248, 200, 260], at: [204, 266], anchor: 'left' },
+    { name: 'sensor2', rect: [480, 288, 500, 300], at: [545, 330], anchor: 'center' },
+    { name: 'signalLine1', line: [155, 125, 190, 125, 190, 248], at: [172, 121], anchor: 'bottom' },
+    { name: 'signalLine2', line: [455, 168, 490, 168, 490, 288], at: [472, 164], anchor: 'bottom' },
+    { name: 'water', at: [320, 318], anchor: 'center' },
+    { name: 'ground', at: [320, 420], anchor: 'center' },
   ];
 
-  const api = { pictureSize, LEGEND, SCREEN_WIDTH, SCREEN_HEIGHT };
+  // The element of the legend called `name`.
+  const legendElement = (name) => LEGEND.find((element) => element.name === name);
+
+  const api = { pictureSize, LEGEND, legendElement, SCREEN_WIDTH, SCREEN_HEIGHT };
   if (typeof module === 'object' && module.exports) module.exports = api;
   else root.canalLayout = api;
 })(this);

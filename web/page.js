@@ -6,13 +6,14 @@ var Module = (function () {
 
   const { keyEntries, screenKeyEntries, EntryQueue, TAP } = canalKeys;
   const { pictureSize, LEGEND, SCREEN_WIDTH, SCREEN_HEIGHT } = canalLayout;
-  const { TEXTS } = canalTexts;
+  const { TEXTS, languages, languageOf } = canalTexts;
 
-  // Requests to the program's timeline (platform/host/web_host.cpp).
-  const PAUSE = 1;
-  const STEP = 2;
-  const END = 4;
-  const SPEED_BASE = 1000; // + speed x 100
+  // Requests to the program's timeline, by name (platform/host/web_host.cpp).
+  const PAUSE = 'pause';
+  const STEP = 'step';
+  const END = 'end';
+  const speedRequest = (speed) => `speed:${speed}`;
+  const languageRequest = (code) => `language:${code}`;
   // How long a page opened from the disk waits for the program before it explains.
   const FILE_WAIT_MS = 1500;
 
@@ -25,24 +26,23 @@ var Module = (function () {
   // The program's wait for input (waitForInput), while it waits: ends it.
   let endWait = null;
   const wakeProgram = () => { if (endWait) endWait(); };
-  // Entries of web/keys.js for the program, null when there is none, and requests to the
-  // timeline, -1 when there is none; each push ends the program's wait.
-  const keys = new EntryQueue(null, wakeProgram);
-  const requests = new EntryQueue(-1, wakeProgram);
+  // Entries of web/keys.js for the program and requests to the timeline, null when there is
+  // none; each push ends the program's wait.
+  const keys = new EntryQueue(wakeProgram);
+  const requests = new EntryQueue(wakeProgram);
   // What the program has shown: putImageData calls and the pixels they wrote, and the pixels
   // that had changed for them (for the benchmarks).
   const shown = { calls: 0, pixels: 0, changed: 0 };
 
   const state = {
-    language: new URLSearchParams(location.search).get('lang') === 'en' ? 'en' : 'uk',
+    language: languageOf(new URLSearchParams(location.search).get('lang')),
     ready: false, // the program's runtime has started
     running: false, // a run is on; false once it has ended
     restarting: false, // the run ends because Restart asked; start the next one then
     paused: false,
     legend: false, // the legend is asked for; it shows while the picture shows the scheme
     scheme: false, // the picture shows the canal's scheme
-    caption: '',
-    captionEn: '',
+    caption: '', // in the page's language, as the program wrote it
     status: null, // [text name, argument] of the status line
     pointer: 'mouse', // the kind of pointer of the last press
   };
@@ -76,21 +76,36 @@ var Module = (function () {
     for (const element of document.querySelectorAll('[data-tip]')) {
       element.title = t[element.dataset.tip];
     }
-    byId('language').lang = state.language === 'en' ? 'uk' : 'en';
+    byId('language').value = state.language;
     for (const name of legend.querySelectorAll('.name')) {
-      name.textContent = LEGEND[Number(name.dataset.element)][state.language];
+      name.textContent = t.legendNames[LEGEND[Number(name.dataset.element)].name];
     }
     showCaption();
     showPause();
     showStatus();
   }
 
-  function switchLanguage() {
-    state.language = state.language === 'en' ? 'uk' : 'en';
+  // The list of languages, each named in itself.
+  function buildLanguageList() {
+    const list = byId('language');
+    for (const { code, name } of languages()) {
+      const option = document.createElement('option');
+      option.value = code;
+      option.lang = code;
+      option.textContent = name;
+      list.append(option);
+    }
+  }
+
+  // The page, and the program's captions, in `code` from now on; the page's own language leaves
+  // the address without ?lang=.
+  function switchLanguage(code) {
+    state.language = languageOf(code);
     const url = new URL(location.href);
-    if (state.language === 'en') url.searchParams.set('lang', 'en');
+    if (state.language !== languageOf(null)) url.searchParams.set('lang', state.language);
     else url.searchParams.delete('lang');
     history.replaceState(null, '', url);
+    requests.push(languageRequest(state.language));
     applyTexts();
   }
 
@@ -112,7 +127,7 @@ var Module = (function () {
 
   function showCaption() {
     byId('caption-state').textContent = state.paused ? text().paused : '';
-    byId('caption-text').textContent = state.language === 'en' ? state.captionEn : state.caption;
+    byId('caption-text').textContent = state.caption;
   }
 
   function showPause() {
@@ -262,7 +277,7 @@ var Module = (function () {
   }
 
   function requestSpeed() {
-    requests.push(SPEED_BASE + Math.round(Number(byId('speed').value) * 100));
+    requests.push(speedRequest(byId('speed').value));
   }
 
   function restart() {
@@ -280,6 +295,7 @@ var Module = (function () {
     say(null);
     keys.clear();
     requests.clear();
+    requests.push(languageRequest(state.language));
     state.running = true;
     state.restarting = false;
     document.body.dataset.state = 'running';
@@ -316,7 +332,7 @@ var Module = (function () {
     byId('keys-button').addEventListener('click',
       onControl(() => showKeypad(byId('keypad').hidden)));
     byId('fullscreen').addEventListener('click', onControl(toggleFullscreen));
-    byId('language').addEventListener('click', onControl(switchLanguage));
+    byId('language').addEventListener('change', () => switchLanguage(byId('language').value));
     byId('speed').addEventListener('change', requestSpeed);
     window.addEventListener('resize', fit);
     document.addEventListener('fullscreenchange', fit);
@@ -325,6 +341,8 @@ var Module = (function () {
 
   function start() {
     buildLegend();
+    buildLanguageList();
+    requests.push(languageRequest(state.language)); // for the first run
     byId('fullscreen').hidden = !document.fullscreenEnabled;
     showKeypad(window.matchMedia('(pointer: coarse)').matches);
     applyTexts();
@@ -364,10 +382,9 @@ var Module = (function () {
         };
       });
     },
-    indicate(paused, notice, caption, captionEn, scheme) {
+    indicate(paused, notice, caption, scheme) {
       state.paused = paused;
       state.caption = caption;
-      state.captionEn = captionEn;
       state.scheme = scheme;
       showLegend();
       document.body.dataset.paused = String(paused);
@@ -379,7 +396,6 @@ var Module = (function () {
       state.running = false;
       state.paused = false;
       state.caption = ''; // the picture no longer shows a running step
-      state.captionEn = '';
       state.scheme = false;
       showLegend();
       showCaption();

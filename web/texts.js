@@ -1,11 +1,14 @@
-// The page's own texts, in Ukrainian and in English. The program's texts on the canvas are the
-// program's and stay as they are. index.html names them: data-text for an element's text,
-// data-label for its accessible name, data-tip for its tooltip.
+// The page's own texts, one block a language, keyed by its code; the first is the page's own
+// language, and the page's list of languages is made of the blocks. The program's texts on the
+// canvas are the program's and stay as they are. index.html names them: data-text for an
+// element's text, data-label for its accessible name, data-tip for its tooltip; legendNames
+// names the elements of web/layout.js's LEGEND.
 (function (root) {
   'use strict';
 
   const TEXTS = {
     uk: {
+      languageName: 'Українська',
       title: "Канал: регулювання рівня води за нижнім б'єфом",
       screen: 'Екран демонстрації',
       controls: 'Керування',
@@ -25,8 +28,7 @@
       keyboardShort: 'Клавіші',
       fullscreen: 'На весь екран',
       fullscreenShort: 'Екран',
-      language: 'English',
-      languageLabel: 'Switch the page to English',
+      languageLabel: 'Мова сторінки',
       keypad: 'Клавіші програми',
       backspace: 'Backspace',
       tapHint: 'Дотик до малюнка — будь-яка клавіша.',
@@ -43,8 +45,24 @@
       fileTitle: 'Сторінку відкрито з диска',
       fileText: 'Браузери запускають WebAssembly лише зі сторінок, які віддає веб-сервер (HTTP). ' +
         'Виконайте в теці проєкту цю команду й відкрийте http://localhost:8000/:',
+      legendNames: {
+        upperReach: "Верхній б'єф",
+        middleReach: "Середній б'єф",
+        lowerReach: "Нижній б'єф",
+        gate1: 'Затвор 1',
+        gate2: 'Затвор 2',
+        regulator1: 'Регулятор 1',
+        regulator2: 'Регулятор 2',
+        sensor1: 'Датчик рівня 1',
+        sensor2: 'Датчик рівня 2',
+        signalLine1: 'Лінія сигналу 1',
+        signalLine2: 'Лінія сигналу 2',
+        water: 'Вода',
+        ground: 'Ґрунт (дно каналу)',
+      },
     },
     en: {
+      languageName: 'English',
       title: 'Canal: water level regulation by the downstream level',
       screen: 'Demonstration screen',
       controls: 'Controls',
@@ -64,8 +82,7 @@
       keyboardShort: 'Keys',
       fullscreen: 'Full screen',
       fullscreenShort: 'Full',
-      language: 'Українська',
-      languageLabel: 'Перемкнути сторінку українською',
+      languageLabel: 'Page language',
       keypad: 'Keys of the program',
       backspace: 'Backspace',
       tapHint: 'A tap on the picture is any key.',
@@ -82,10 +99,35 @@
       fileTitle: 'The page was opened from the disk',
       fileText: 'Browsers run WebAssembly only on pages that a web server gives them (HTTP). ' +
         "Run this command in the project's folder and open http://localhost:8000/:",
+      legendNames: {
+        upperReach: 'Upper reach',
+        middleReach: 'Middle reach',
+        lowerReach: 'Lower reach',
+        gate1: 'Gate 1',
+        gate2: 'Gate 2',
+        regulator1: 'Regulator 1',
+        regulator2: 'Regulator 2',
+        sensor1: 'Level sensor 1',
+        sensor2: 'Level sensor 2',
+        signalLine1: 'Signal line 1',
+        signalLine2: 'Signal line 2',
+        water: 'Water',
+        ground: 'Ground (canal bed)',
+      },
     },
   };
 
-  const api = { TEXTS };
+  // The page's languages in the order of the table: their codes and their own names.
+  function languages() {
+    return Object.entries(TEXTS).map(([code, texts]) => ({ code, name: texts.languageName }));
+  }
+
+  // The language `asked` names (the page's ?lang=), when the table has it; else the first.
+  function languageOf(asked) {
+    return Object.hasOwn(TEXTS, asked ?? '') ? asked : Object.keys(TEXTS)[0];
+  }
+
+  const api = { TEXTS, languages, languageOf };
   if (typeof module === 'object' && module.exports) module.exports = api;
   else root.canalTexts = api;
 })(this);

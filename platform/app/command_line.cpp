@@ -1,16 +1,20 @@
 #include "platform/app/command_line.h"
 
+#include <algorithm>
 #include <charconv>
 
-namespace platform {
-namespace {
+#include "platform/app/output_list.h"
 
-std::optional<std::uint64_t> parse_ms(std::string_view text) {
+namespace platform {
+
+std::optional<std::uint64_t> parse_whole_number(std::string_view text) {
   std::uint64_t value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
 }
+
+namespace {
 
 class Reader {
  public:
@@ -21,6 +25,7 @@ class Reader {
       option(arguments_[next_++]);
     if (!error_) check_combination();
     if (error_) return CommandLineError{*error_};
+    in_list_order(result_.outputs);
     return result_;
   }
 
@@ -46,18 +51,14 @@ class Reader {
       if (auto value = value_of(name)) keys(*value);
     } else if (name == "--until") {
       if (auto value = value_of(name)) until(*value);
-    } else if (name == "--snapshot") {
-      if (auto value = value_of(name)) snapshot(*value);
-    } else if (name == "--record") {
-      if (auto value = value_of(name)) result_.record_path = std::string(*value);
+    } else if (const OutputKind* kind = output_kind(name)) {
+      if (auto value = value_of(name)) output(*kind, *value);
     } else if (name == "--record-from") {
       if (auto value = value_of(name)) result_.record_from_ms = ms_of(name, *value);
     } else if (name == "--record-to") {
       if (auto value = value_of(name)) result_.record_to_ms = ms_of(name, *value);
     } else if (name == "--image-scale") {
       if (auto value = value_of(name)) image_scale(*value);
-    } else if (name == "--trace") {
-      if (auto value = value_of(name)) result_.trace_path = std::string(*value);
     } else if (name == "--capture-dir") {
       if (auto value = value_of(name)) result_.capture_dir = std::string(*value);
     } else if (name == "--speed") {
@@ -80,39 +81,50 @@ class Reader {
   }
 
   void until(std::string_view text) {
-    result_.until_ms = parse_ms(text);
+    result_.until_ms = parse_whole_number(text);
     if (!result_.until_ms) fail("--until needs a whole number of milliseconds");
   }
 
-  void snapshot(std::string_view text) {
-    const std::size_t colon = text.find(':');
-    if (colon == std::string_view::npos || colon + 1 == text.size()) {
-      return fail("--snapshot needs MS:FILE.png or end:FILE.png");
+  // An output of the list; one that is not repeatable replaces an earlier one of its option.
+  void output(const OutputKind& kind, std::string_view value) {
+    OutputRequest request{kind.option, {}};
+    if (auto fault = kind.read(value, request)) return fail(std::move(*fault));
+    if (!kind.traits.repeatable) {
+      std::erase_if(result_.outputs,
+                    [&](const OutputRequest& given) { return given.option == kind.option; });
     }
-    SnapshotRequest request{std::nullopt, std::string(text.substr(colon + 1))};
-    const std::string_view when = text.substr(0, colon);
-    if (when != "end") {
-      request.at_ms = parse_ms(when);
-      if (!request.at_ms) return fail("--snapshot: bad time '" + std::string(when) + "'");
-    }
-    result_.snapshots.push_back(std::move(request));
+    result_.outputs.push_back(std::move(request));
+  }
+
+  // Sorts the outputs into the order of the list, keeping the order they were given in.
+  static void in_list_order(std::vector<OutputRequest>& outputs) {
+    const auto place = [](const OutputRequest& request) { return output_kind(request.option); };
+    std::stable_sort(
+        outputs.begin(), outputs.end(),
+        [&](const OutputRequest& a, const OutputRequest& b) { return place(a) < place(b); });
+  }
+
+  bool asks_for(bool OutputKind::Traits::*trait) const {
+    return std::any_of(
+        result_.outputs.begin(), result_.outputs.end(),
+        [&](const OutputRequest& request) { return output_kind(request.option)->traits.*trait; });
   }
 
   std::optional<std::uint64_t> ms_of(std::string_view option, std::string_view text) {
-    const auto value = parse_ms(text);
+    const auto value = parse_whole_number(text);
     if (!value) fail(std::string(option) + " needs a whole number of milliseconds");
     return value;
   }
 
   void image_scale(std::string_view text) {
-    const auto value = parse_ms(text);
+    const auto value = parse_whole_number(text);
     if (!value || *value < 1 || *value > 8)
       return fail("--image-scale needs a whole number 1 to 8");
     result_.image_scale = static_cast<int>(*value);
   }
 
   void scale(std::string_view text) {
-    const auto value = parse_ms(text);
+    const auto value = parse_whole_number(text);
     if (!value || *value < 1 || *value > 16) return fail("--scale needs a whole number 1 to 16");
     result_.scale = static_cast<int>(*value);
   }
@@ -128,14 +140,31 @@ class Reader {
   }
 
   void check_combination() {
-    const bool headless_only = result_.until_ms || !result_.snapshots.empty();
-    if (headless_only && !result_.headless) return fail("--until and --snapshot need --headless");
+    const bool headless_only = result_.until_ms || asks_for(&OutputKind::Traits::headless_only);
+    if (headless_only && !result_.headless) {
+      return fail("--until and " + options_that(&OutputKind::Traits::headless_only) +
+                  " need --headless");
+    }
     const bool part = result_.record_from_ms || result_.record_to_ms;
-    if (part && !result_.record_path) return fail("--record-from and --record-to need --record");
+    if (part && !asks_for(&OutputKind::Traits::recording)) {
+      return fail("--record-from and --record-to need " +
+                  options_that(&OutputKind::Traits::recording));
+    }
     if (result_.record_from_ms && result_.record_to_ms &&
         *result_.record_to_ms <= *result_.record_from_ms) {
       fail("--record-to must come after --record-from");
     }
+  }
+
+  // The options of the outputs with `trait`, joined by " or ".
+  static std::string options_that(bool OutputKind::Traits::*trait) {
+    std::string options;
+    for (const OutputKind& kind : output_kinds()) {
+      if (!(kind.traits.*trait)) continue;
+      if (!options.empty()) options += " or ";
+      options += kind.option;
+    }
+    return options;
   }
 
   const std::vector<std::string_view>& arguments_;

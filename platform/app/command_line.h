@@ -11,11 +11,15 @@
 
 namespace platform {
 
-// A picture to write during a headless run: at the first move of program time past `at_ms`,
-// or of the last screen when `at_ms` is empty.
-struct SnapshotRequest {
-  std::optional<std::uint64_t> at_ms;
+// An output the command line asks for: the option of the outputs list (output_list.h) that
+// names it, its file ("-": standard output) and, for a picture of a moment, the program time.
+struct OutputRequest {
+  std::string_view option;  // "--snapshot", "--record", "--trace"
   std::string path;
+  // --snapshot MS:FILE: the picture at the first move of program time past MS; nothing for
+  // end:FILE (the last screen) and the outputs of the whole run.
+  std::optional<std::uint64_t> at_ms = std::nullopt;
+  bool operator==(const OutputRequest&) const = default;
 };
 
 struct CommandLine {
@@ -24,21 +28,23 @@ struct CommandLine {
   bool headless = false;
   std::vector<ScriptedKeys> keys;
   std::optional<std::uint64_t> until_ms;
-  std::vector<SnapshotRequest> snapshots;
-  std::optional<std::string> record_path;
+  // In the order of the outputs list, those of one option in the order they were given.
+  std::vector<OutputRequest> outputs;
   std::optional<std::uint64_t> record_from_ms;  // the recording starts at this program time
   std::optional<std::uint64_t> record_to_ms;    // and ends at this one
-  int image_scale = 1;  // pictures and recordings enlarged by this whole factor (1 to 8)
-  std::optional<std::string> trace_path;  // "-": standard output
-  std::string capture_dir;                // where PrintScreen saves; empty: the current one
-  double speed = 1.0;                     // pauses run this many times faster (0.25 to 16)
-  int scale = 0;                          // 0: the largest whole factor that fits the desktop
+  int image_scale = 1;      // pictures and recordings enlarged by this whole factor (1 to 8)
+  std::string capture_dir;  // where PrintScreen saves; empty: the current one
+  double speed = 1.0;       // pauses run this many times faster (0.25 to 16)
+  int scale = 0;            // 0: the largest whole factor that fits the desktop
   bool fullscreen = false;
 };
 
 struct CommandLineError {
   std::string message;
 };
+
+// A whole number as an option's value takes it: decimal digits only, nothing else around them.
+std::optional<std::uint64_t> parse_whole_number(std::string_view text);
 
 // Reads the arguments after the program name.
 std::variant<CommandLine, CommandLineError> parse_command_line(

@@ -7,35 +7,25 @@
 namespace platform {
 namespace {
 
-struct NamedOutput {
-  std::string option;
-  const std::string* name;
-  OutputTarget target;
-};
-
-std::vector<NamedOutput> outputs_of(const CommandLine& command) {
-  std::vector<NamedOutput> outputs;
-  for (const SnapshotRequest& request : command.snapshots)
-    outputs.push_back({"--snapshot", &request.path, {}});
-  if (command.record_path) outputs.push_back({"--record", &*command.record_path, {}});
-  if (command.trace_path) outputs.push_back({"--trace", &*command.trace_path, {}});
-  return outputs;
+// An output as the command line names it: "--record a.gif".
+std::string named(const OutputRequest& request) {
+  return std::string(request.option) + " " + request.path;
 }
 
 }  // namespace
 
 std::optional<OutputProblem> check_outputs(const CommandLine& command) {
-  std::vector<NamedOutput> outputs = outputs_of(command);
-  for (NamedOutput& output : outputs) {
-    if (const int error_number = resolve_output(*output.name, output.target)) {
-      return OutputProblem{cannot_write(*output.name, error_text(error_number)), false};
+  const std::vector<OutputRequest>& outputs = command.outputs;
+  std::vector<OutputTarget> targets(outputs.size());
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    if (const int error_number = resolve_output(outputs[i].path, targets[i])) {
+      return OutputProblem{cannot_write(outputs[i].path, error_text(error_number)), false};
     }
   }
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     for (std::size_t j = 0; j < i; ++j) {
-      if (!outputs[i].target.same_file(outputs[j].target)) continue;
-      return OutputProblem{outputs[j].option + " " + *outputs[j].name + " and " +
-                               outputs[i].option + " " + *outputs[i].name + " name one file",
+      if (!targets[i].same_file(targets[j])) continue;
+      return OutputProblem{named(outputs[j]) + " and " + named(outputs[i]) + " name one file",
                            true};
     }
   }

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "platform/app/output_file.h"
-#include "platform/app/png_writer.h"
+#include "platform/app/png_encoder.h"
 
 namespace platform {
 namespace {

@@ -3,46 +3,51 @@
 #include <ostream>
 
 #include "platform/app/output_file.h"
-#include "platform/app/png_writer.h"
+#include "platform/app/png_encoder.h"
 
 namespace platform {
 
-SnapshotWriter::SnapshotWriter(std::vector<SnapshotRequest> requests, int scale,
-                               std::ostream& standard_output, std::ostream& err)
-    : pending_(std::move(requests)), scale_(scale), standard_output_(standard_output), err_(err) {}
+const std::vector<std::uint8_t>& EncodedPictures::of(const Framebuffer& screen, int scale,
+                                                     std::string& error) {
+  if (&screen != screen_ || screen.revision() != revision_ || scale != scale_) {
+    screen_ = &screen;
+    revision_ = screen.revision();
+    scale_ = scale;
+    error_.clear();
+    png_ = encode_png(screen, error_, scale);
+  }
+  error = error_;
+  return png_;
+}
+
+SnapshotWriter::SnapshotWriter(std::optional<std::uint64_t> at_ms, std::string path, int scale,
+                               std::ostream& standard_output, EncodedPictures& pictures)
+    : at_ms_(at_ms),
+      path_(std::move(path)),
+      scale_(scale),
+      standard_output_(standard_output),
+      pictures_(pictures) {}
 
 void SnapshotWriter::on_advance(std::uint64_t from_ms, std::uint64_t to_ms,
                                 const Framebuffer& screen) {
-  std::vector<std::uint8_t> png;
-  std::string error;
-  std::erase_if(pending_, [&](const SnapshotRequest& request) {
-    const bool due = request.at_ms && *request.at_ms >= from_ms && *request.at_ms < to_ms;
-    if (!due) return false;
-    if (png.empty() && error.empty()) png = encode_png(screen, error, scale_);
-    write(png, error, request);
-    return true;
-  });
+  if (!written_ && at_ms_ && *at_ms_ >= from_ms && *at_ms_ < to_ms) write(screen);
 }
 
 void SnapshotWriter::on_end(std::uint64_t /*end_ms*/, const Framebuffer& screen) {
-  if (pending_.empty()) return;
-  std::string error;
-  const std::vector<std::uint8_t> png = encode_png(screen, error, scale_);
-  for (const SnapshotRequest& request : pending_)
-    write(png, error, request);
-  pending_.clear();
+  if (!written_) write(screen);
 }
 
-void SnapshotWriter::write(const std::vector<std::uint8_t>& png, const std::string& png_error,
-                           const SnapshotRequest& request) {
-  if (png.empty()) return fail(request, png_error);
-  if (const int error_number = write_output(request.path, png, standard_output_))
-    fail(request, error_text(error_number));
+bool SnapshotWriter::close(int /*status*/, std::string& error) {
+  error = error_;
+  return !failed_;
 }
 
-void SnapshotWriter::fail(const SnapshotRequest& request, const std::string& reason) {
-  ok_ = false;
-  err_ << "canal: " << cannot_write(request.path, reason) << '\n';
+void SnapshotWriter::write(const Framebuffer& screen) {
+  written_ = true;
+  const std::vector<std::uint8_t>& png = pictures_.of(screen, scale_, error_);
+  const int error_number = png.empty() ? 0 : write_output(path_, png, standard_output_);
+  if (error_number != 0) error_ = error_text(error_number);
+  failed_ = png.empty() || error_number != 0;
 }
 
 }  // namespace platform

@@ -2,40 +2,56 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <optional>
+#include <string>
 #include <vector>
 
-#include "platform/app/command_line.h"
-#include "platform/run/screen_observer.h"
+#include "platform/app/output.h"
 
 namespace platform {
 
-// Writes the requested pictures as program time passes them: a picture of MS is the screen as
-// it stands when program time first moves past MS. "end" pictures, and those whose time the run
-// never reached, are written with the last screen. Each is an output file (output_file.h); "-"
-// is `standard_output`, and a picture that fails is reported on `err`.
-class SnapshotWriter : public ScreenObserver {
+// The pictures of a run as PNGs, each screen encoded once however many snapshots take it.
+class EncodedPictures {
  public:
-  // Each picture is enlarged `scale` times.
-  SnapshotWriter(std::vector<SnapshotRequest> requests, int scale, std::ostream& standard_output,
-                 std::ostream& err);
+  // `screen` (the run's one screen, as it stands now) enlarged `scale` times; empty, with
+  // `error` set, when it cannot be encoded.
+  const std::vector<std::uint8_t>& of(const Framebuffer& screen, int scale, std::string& error);
+
+ private:
+  const Framebuffer* screen_ = nullptr;
+  std::uint64_t revision_ = 0;
+  int scale_ = 0;
+  std::vector<std::uint8_t> png_;
+  std::string error_;
+};
+
+// Writes one requested picture as program time passes it: a picture of MS is the screen as it
+// stands when program time first moves past MS. An "end" picture, and one whose time the run
+// never reached, is written with the last screen. It is an output file (output_file.h); "-" is
+// `standard_output`.
+class SnapshotWriter : public Output {
+ public:
+  // The picture of `at_ms`, or of the last screen without it, enlarged `scale` times and
+  // encoded through `pictures`.
+  SnapshotWriter(std::optional<std::uint64_t> at_ms, std::string path, int scale,
+                 std::ostream& standard_output, EncodedPictures& pictures);
 
   void on_advance(std::uint64_t from_ms, std::uint64_t to_ms, const Framebuffer& screen) override;
   void on_end(std::uint64_t end_ms, const Framebuffer& screen) override;
-
-  // False once a picture could not be written.
-  bool ok() const { return ok_; }
+  // False when the picture could not be written.
+  bool close(int status, std::string& error) override;
 
  private:
-  // Writes the encoded picture, or says why it could not be encoded when it is empty.
-  void write(const std::vector<std::uint8_t>& png, const std::string& png_error,
-             const SnapshotRequest& request);
-  void fail(const SnapshotRequest& request, const std::string& reason);
+  void write(const Framebuffer& screen);
 
-  std::vector<SnapshotRequest> pending_;
+  std::optional<std::uint64_t> at_ms_;
+  std::string path_;
   int scale_;
   std::ostream& standard_output_;
-  std::ostream& err_;
-  bool ok_ = true;
+  EncodedPictures& pictures_;
+  bool written_ = false;
+  bool failed_ = false;
+  std::string error_;
 };
 
 }  // namespace platform

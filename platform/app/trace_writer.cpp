@@ -63,4 +63,11 @@ void TraceWriter::write_end(int status) {
   out_.flush();
 }
 
+bool TraceFile::close(int status, std::string& error) {
+  writer_.write_end(status);
+  const int error_number = file_->commit();
+  if (error_number != 0) error = error_text(error_number);
+  return error_number == 0;
+}
+
 }  // namespace platform

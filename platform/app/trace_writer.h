@@ -2,7 +2,11 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
+#include <string>
 
+#include "platform/app/output.h"
+#include "platform/app/output_file.h"
 #include "platform/run/screen_observer.h"
 
 namespace platform {
@@ -24,6 +28,31 @@ class TraceWriter : public ScreenObserver {
   std::ostream& out_;
   std::uint64_t end_ms_ = 0;
   bool ended_ = false;
+};
+
+// The trace as an output file (output_file.h), complete with its end line once the run's status
+// is known.
+class TraceFile : public Output {
+ public:
+  explicit TraceFile(std::unique_ptr<OutputFile> file)
+      : file_(std::move(file)), stream_(*file_), writer_(stream_) {}
+
+  void on_advance(std::uint64_t from_ms, std::uint64_t to_ms, const Framebuffer& screen) override {
+    writer_.on_advance(from_ms, to_ms, screen);
+  }
+  void on_narration(std::uint64_t at_ms, const Narration& narration) override {
+    writer_.on_narration(at_ms, narration);
+  }
+  void on_end(std::uint64_t end_ms, const Framebuffer& screen) override {
+    writer_.on_end(end_ms, screen);
+  }
+  // Writes the end line with `status` and puts the file in place.
+  bool close(int status, std::string& error) override;
+
+ private:
+  std::unique_ptr<OutputFile> file_;
+  OutputFileStream stream_;
+  TraceWriter writer_;
 };
 
 }  // namespace platform

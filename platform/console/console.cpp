@@ -10,6 +10,7 @@
 #include "platform/console/decimal_scan.h"
 #include "platform/core/pc_keys.h"
 #include "platform/run/machine.h"
+#include "platform/run/program_exit.h"
 
 namespace platform {
 namespace {

@@ -26,11 +26,6 @@ constexpr Rgb rgb_of(std::uint8_t index) {
           static_cast<std::uint8_t>(rgb)};
 }
 
-// The colour of a palette index as an opaque 0xAARRGGBB pixel.
-constexpr std::uint32_t argb_of(std::uint8_t index) {
-  return 0xFF000000u | kPaletteRgb[index & 0x0F];
-}
-
 // The whole palette as the colour maps of PNG and GIF take it, index after index.
 constexpr std::array<Rgb, kColourCount> palette_colours() {
   std::array<Rgb, kColourCount> colours{};

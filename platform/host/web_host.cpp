@@ -1,9 +1,10 @@
-#ifdef __EMSCRIPTEN__
 #include "platform/host/web_host.h"
 
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "platform/core/cp866.h"
@@ -22,17 +23,21 @@ EM_JS(int, canal_web_take_key, (char* buffer, int size), {
   stringToUTF8(entry, buffer, size);
   return 1;
 });
-EM_JS(int, canal_web_take_control, (), { return Module.canalPage.takeControl(); });
+// Writes the next queued request into `buffer` as UTF-8; 0 when none is queued.
+EM_JS(int, canal_web_take_control, (char* buffer, int size), {
+  var entry = Module.canalPage.takeControl();
+  if (entry == null) return 0;
+  stringToUTF8(entry, buffer, size);
+  return 1;
+});
+EM_JS(void, canal_web_indicate, (int paused, const char* notice, const char* caption, int scheme), {
+  Module.canalPage.indicate(paused != 0, UTF8ToString(notice), UTF8ToString(caption), scheme != 0);
+});
 // Lets the browser run until the page has a key or a request for the program, or until `ms`
 // milliseconds have passed; without a timer when `ms` is negative.
 EM_ASYNC_JS(void, canal_web_wait, (double ms), { await Module.canalPage.waitForInput(ms); });
 // Tells the page how many pixels changed for the pictures it was just shown.
 EM_JS(void, canal_web_count_changed, (double pixels), { Module.canalPage.countChanged(pixels); });
-EM_JS(void, canal_web_indicate,
-      (int paused, const char* notice, const char* caption, const char* caption_en, int scheme), {
-        Module.canalPage.indicate(paused != 0, UTF8ToString(notice), UTF8ToString(caption),
-                                  UTF8ToString(caption_en), scheme != 0);
-      });
 
 namespace platform {
 namespace {
@@ -48,11 +53,17 @@ constexpr std::string_view kTap = "tap";
 // it is one code: a key of two codes (0 and a scan code) would leave its scan code behind as a
 // key of its own for the menu after the demonstration has read the first.
 constexpr std::uint8_t kTapCode = 0x7F;
-// Requests of the page: these codes, or kSpeedBase + speed x 100 for a new speed.
-constexpr int kPauseRequest = 1;
-constexpr int kStepRequest = 2;
-constexpr int kEndRequest = 4;
-constexpr int kSpeedBase = 1000;
+// The page queues each request by its name, and "speed" and "language" with a value after a
+// colon: "pause", "step", "end", "speed:0.25", "language:en".
+struct Request {
+  std::string_view name;
+  HostControl::Kind kind;
+};
+constexpr Request kRequests[] = {
+    {"pause", HostControl::Kind::kPause},       {"step", HostControl::Kind::kStep},
+    {"end", HostControl::Kind::kEnd},           {"speed", HostControl::Kind::kSpeed},
+    {"language", HostControl::Kind::kLanguage},
+};
 // How long a program that only polls may run before the browser gets its turn.
 constexpr double kYieldIntervalMs = 16;
 
@@ -78,15 +89,17 @@ void deliver(std::string_view entry, HostInput& input) {
   }
 }
 
-void deliver_control(int request, HostInput& input) {
-  if (request >= kSpeedBase) {
-    input.control({HostControl::Kind::kSpeed, (request - kSpeedBase) / 100.0});
-  } else if (request == kPauseRequest) {
-    input.control(HostControl::Kind::kPause);
-  } else if (request == kStepRequest) {
-    input.control(HostControl::Kind::kStep);
-  } else if (request == kEndRequest) {
-    input.control(HostControl::Kind::kEnd);
+void deliver_control(std::string_view entry, HostInput& input) {
+  const std::size_t colon = entry.find(':');
+  const std::string_view name = entry.substr(0, colon);
+  const std::string value(colon == std::string_view::npos ? "" : entry.substr(colon + 1));
+  for (const Request& request : kRequests) {
+    if (request.name != name) continue;
+    HostControl control{request.kind};
+    if (request.kind == HostControl::Kind::kSpeed)
+      control.speed = std::strtod(value.c_str(), nullptr);
+    if (request.kind == HostControl::Kind::kLanguage) control.language = value;
+    input.control(std::move(control));
   }
 }
 
@@ -119,9 +132,8 @@ void WebHost::collect(HostInput& input) {
   char entry[32];
   while (canal_web_take_key(entry, sizeof entry) != 0)
     deliver(entry, input);
-  for (int request = canal_web_take_control(); request >= 0; request = canal_web_take_control()) {
-    deliver_control(request, input);
-  }
+  while (canal_web_take_control(entry, sizeof entry) != 0)
+    deliver_control(entry, input);
 }
 
 void WebHost::sleep_until(std::optional<std::uint64_t> clock_ms) {
@@ -133,9 +145,7 @@ void WebHost::sleep_until(std::optional<std::uint64_t> clock_ms) {
 
 void WebHost::indicate(const Indication& indication) {
   canal_web_indicate(indication.paused ? 1 : 0, indication.notice.c_str(),
-                     indication.caption.c_str(), indication.caption_en.c_str(),
-                     indication.scheme ? 1 : 0);
+                     indication.caption.c_str(), indication.scheme ? 1 : 0);
 }
 
 }  // namespace platform
-#endif  // __EMSCRIPTEN__

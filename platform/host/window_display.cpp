@@ -228,11 +228,12 @@ class SdlWindow : public WindowDisplay {
     if (window_ == nullptr) return false;
     sizes_itself_ = x11::lacks_window_manager(window_);
     // X tells when the window has become visible; what was drawn before that may be lost, so the
-    // first picture waits for it. Other displays show what is drawn at once.
-    exposed_ = std::strcmp(SDL_GetCurrentVideoDriver(), "x11") != 0;
-    if (options.fullscreen && !sizes_itself_) set_fullscreen(true);
+    // first picture waits for it. X paints what it exposes black, so that the black of the
+    // picture and around it need not be sent. Other displays show what is drawn at once.
+    black_around_ = x11::paint_exposed_black(window_);
+    exposed_ = !black_around_;
+    if (options.fullscreen) set_fullscreen(true);
     SDL_ShowWindow(window_);
-    if (options.fullscreen && sizes_itself_) set_fullscreen(true);
     if (SDL_GetWindowSurface(window_) == nullptr) return false;
     if (options.on_connection_lost != nullptr) {
       x11::call_when_connection_lost(window_, options.on_connection_lost);
@@ -330,7 +331,8 @@ class SdlWindow : public WindowDisplay {
   }
 
   // The whole window at the placement that fits the surface as it is: the picture, black around
-  // it. Waits for the window to be shown, and for a picture to show.
+  // it. Waits for the window to be shown, and for a picture to show. Where the display has just
+  // painted the window black, only what is not black of the picture goes to it.
   void redraw_all() {
     needs_full_redraw_ = true;
     if (!exposed_ || screen_ == nullptr) return;
@@ -338,15 +340,28 @@ class SdlWindow : public WindowDisplay {
     if (surface == nullptr) return;
     needs_full_redraw_ = false;
     placement_ = place_in(surface->w, surface->h);
-    fill_around_picture(surface);
-    draw(surface, Rect::whole_screen());
-    SDL_UpdateWindowSurface(window_);
-    const std::uint64_t bytes = bytes_of(surface, surface->w, surface->h);
+    std::vector<SDL_Rect> areas;
+    if (std::exchange(painted_black_, false)) {
+      static const Framebuffer kBlack;
+      const Region not_black = Region::difference(*screen_, kBlack);
+      for (const Rect& part : not_black.rects())
+        areas.push_back(draw(surface, part));
+    } else {
+      fill_around_picture(surface);
+      draw(surface, Rect::whole_screen());
+      areas.push_back({0, 0, surface->w, surface->h});
+    }
+    if (!areas.empty()) {
+      SDL_UpdateWindowSurfaceRects(window_, areas.data(), static_cast<int>(areas.size()));
+    }
     ++pushed_.pictures;
-    ++pushed_.rectangles;
-    pushed_.bytes += bytes;
     ++pushed_.whole;
-    pushed_.whole_bytes += bytes;
+    for (const SDL_Rect& area : areas) {
+      const std::uint64_t bytes = bytes_of(surface, area.w, area.h);
+      ++pushed_.rectangles;
+      pushed_.bytes += bytes;
+      pushed_.whole_bytes += bytes;
+    }
     if (!pushed_.first_shown) pushed_.first_shown = std::chrono::steady_clock::now();
   }
 
@@ -381,6 +396,7 @@ class SdlWindow : public WindowDisplay {
         break;
       case SDL_WINDOWEVENT_EXPOSED:
         exposed_ = true;
+        painted_black_ = black_around_;
         needs_full_redraw_ = true;
         break;
       case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -451,7 +467,9 @@ class SdlWindow : public WindowDisplay {
   const Framebuffer* screen_ = nullptr;  // the picture last presented
   Placement placement_;
   bool needs_full_redraw_ = true;
-  bool exposed_ = false;  // the window has been shown; what is drawn now stays
+  bool exposed_ = false;        // the window has been shown; what is drawn now stays
+  bool black_around_ = false;   // the display paints the window black where it is exposed
+  bool painted_black_ = false;  // and has done so since the window was last drawn whole
   bool swallow_next_text_ = false;
   bool fullscreen_ = false;
   bool sizes_itself_ = false;  // no window manager: full screen is the window's own size

@@ -8,64 +8,52 @@
 namespace platform {
 namespace {
 
-struct Words {
-  const char* title;
-  const char* menu;
-  const char* prompt;
-  const char* flow[3];
-  const char* pass;
-  const char* ends_after_pass;
-  const char* reach_in[3];  // "in the upper reach"
-  const char* reach_of[3];  // "the upper reach" as the thing that fills
-  const char* steps[7];     // what each step does, in the order of StepKind
+// One block a language.
+constexpr CaptionLanguage kLanguages[] = {
+    {"uk",
+     {
+         "Титульний екран: натисніть будь-яку клавішу",
+         "Меню: Enter — демонстрація, Esc — вихід",
+         "Введіть витрату Q (від 0 до 30) і натисніть Enter",
+         {"Мала витрата", "Нормальна витрата", "Велика витрата"},
+         "прохід",
+         "демонстрація закінчиться після цього проходу",
+         {"у верхньому б'єфі", "у середньому б'єфі", "у нижньому б'єфі"},
+         {"верхній б'єф", "середній б'єф", "нижній б'єф"},
+         {
+             "вода наповнює %R",
+             "рівень води %I піднімається",
+             "рівень води %I знижується",
+             "рівень біля датчика %G змінився: датчик подає сигнал регулятору %G",
+             "регулятор %G вмикається",
+             "регулятор %G піднімає затвор %G: витрата через нього зростає",
+             "регулятор %G опускає затвор %G: витрата через нього зменшується",
+         },
+     }},
+    {"en",
+     {
+         "Title screen: press any key",
+         "Menu: Enter for the demonstration, Esc to leave",
+         "Type the flow rate Q (0 to 30) and press Enter",
+         {"Low flow", "Normal flow", "High flow"},
+         "pass",
+         "the demonstration ends after this pass",
+         {"in the upper reach", "in the middle reach", "in the lower reach"},
+         {"the upper reach", "the middle reach", "the lower reach"},
+         {
+             "water fills %R",
+             "the water level %I rises",
+             "the water level %I drops",
+             "the level at sensor %G has changed: the sensor signals regulator %G",
+             "regulator %G engages",
+             "regulator %G raises gate %G: more water flows through it",
+             "regulator %G lowers gate %G: less water flows through it",
+         },
+     }},
 };
-
-constexpr Words kUkrainian = {
-    "Титульний екран: натисніть будь-яку клавішу",
-    "Меню: Enter — демонстрація, Esc — вихід",
-    "Введіть витрату Q (від 0 до 30) і натисніть Enter",
-    {"Мала витрата", "Нормальна витрата", "Велика витрата"},
-    "прохід",
-    "демонстрація закінчиться після цього проходу",
-    {"у верхньому б'єфі", "у середньому б'єфі", "у нижньому б'єфі"},
-    {"верхній б'єф", "середній б'єф", "нижній б'єф"},
-    {
-        "вода наповнює %R",
-        "рівень води %I піднімається",
-        "рівень води %I знижується",
-        "рівень біля датчика %G змінився: датчик подає сигнал регулятору %G",
-        "регулятор %G вмикається",
-        "регулятор %G піднімає затвор %G: витрата через нього зростає",
-        "регулятор %G опускає затвор %G: витрата через нього зменшується",
-    },
-};
-
-constexpr Words kEnglish = {
-    "Title screen: press any key",
-    "Menu: Enter for the demonstration, Esc to leave",
-    "Type the flow rate Q (0 to 30) and press Enter",
-    {"Low flow", "Normal flow", "High flow"},
-    "pass",
-    "the demonstration ends after this pass",
-    {"in the upper reach", "in the middle reach", "in the lower reach"},
-    {"the upper reach", "the middle reach", "the lower reach"},
-    {
-        "water fills %R",
-        "the water level %I rises",
-        "the water level %I drops",
-        "the level at sensor %G has changed: the sensor signals regulator %G",
-        "regulator %G engages",
-        "regulator %G raises gate %G: more water flows through it",
-        "regulator %G lowers gate %G: less water flows through it",
-    },
-};
-
-const Words& words(Language language) {
-  return language == Language::kEnglish ? kEnglish : kUkrainian;
-}
 
 // Fills in a pattern: %G the gate's number, %R the reach, %I "in the reach".
-std::string fill_in(const char* pattern, const Words& w, const Narration& step) {
+std::string fill_in(const char* pattern, const CaptionWords& w, const Narration& step) {
   const auto reach = static_cast<std::size_t>(step.reach);
   std::string out;
   for (const char* p = pattern; *p != '\0'; ++p) {
@@ -120,6 +108,20 @@ std::string shortest_decimal(float q) {
 
 }  // namespace
 
+std::span<const CaptionLanguage> caption_languages() {
+  return kLanguages;
+}
+
+Captions::Captions(std::span<const CaptionLanguage> languages)
+    : languages_(languages), words_(&languages.front().words) {}
+
+void Captions::set_language(std::string_view code) {
+  words_ = &languages_.front().words;
+  for (const CaptionLanguage& language : languages_) {
+    if (language.code == code) words_ = &language.words;
+  }
+}
+
 std::string q_text(float q) {
   if (std::isinf(q)) return q > 0 ? "1e999" : "-1e999";
 #if defined(__cpp_lib_to_chars)
@@ -157,13 +159,12 @@ void Captions::take(const Narration& narration) {
   }
 }
 
-std::string Captions::step_text(Language language) const {
-  const Words& w = words(language);
-  return fill_in(w.steps[static_cast<std::size_t>(step_.step)], w, step_);
+std::string Captions::step_text() const {
+  return fill_in(words_->steps[static_cast<std::size_t>(step_.step)], *words_, step_);
 }
 
-std::string Captions::text(Language language, bool key_waiting) const {
-  const Words& w = words(language);
+std::string Captions::text(bool key_waiting) const {
+  const CaptionWords& w = *words_;
   switch (scene_) {
     case Narration::Kind::kTitle:
       return w.title;
@@ -177,7 +178,7 @@ std::string Captions::text(Language language, bool key_waiting) const {
   std::string out = w.flow[static_cast<std::size_t>(flow_)];
   out += ", Q = " + q_text(q_);
   if (pass_ > 0) out += std::string(" · ") + w.pass + " " + std::to_string(pass_);
-  if (has_step_) out += " · " + step_text(language);
+  if (has_step_) out += " · " + step_text();
   if (key_waiting && pass_ > 0) out += std::string(" · ") + w.ends_after_pass;
   return out;
 }

@@ -1,25 +1,57 @@
 #pragma once
 
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "platform/run/narration.h"
 
 namespace platform {
 
-enum class Language { kUkrainian, kEnglish };
+// The words of the captions in one language.
+struct CaptionWords {
+  const char* title;
+  const char* menu;
+  const char* prompt;
+  const char* flow[3];  // in the order of FlowClass
+  const char* pass;
+  const char* ends_after_pass;
+  const char* reach_in[3];  // "in the upper reach", in the order of ReachName
+  const char* reach_of[3];  // "the upper reach" as the thing that fills
+  // What each step does, in the order of StepKind: %G is the gate's number, %R the reach,
+  // %I "in the reach".
+  const char* steps[7];
+};
+
+// A language of the captions: its code, as the page names its own ("uk", "en"), and its words.
+struct CaptionLanguage {
+  std::string_view code;
+  CaptionWords words;
+};
+
+// Every language the captions are written in; the first is the one of a host that asks for none.
+std::span<const CaptionLanguage> caption_languages();
 
 // Says in plain words what the picture shows now, from the program's narrations: the flow class
 // and Q, the pass, and what the running regulation step does.
 class Captions {
  public:
+  explicit Captions(std::span<const CaptionLanguage> languages = caption_languages());
+
   void take(const Narration& narration);
+  // Writes the captions in the language of `code` from now on; a code without words, in the
+  // first language.
+  void set_language(std::string_view code);
   // The caption; `key_waiting` adds that the demonstration ends after the running pass.
-  std::string text(Language language, bool key_waiting) const;
+  std::string text(bool key_waiting) const;
   // Whether the picture shows the canal's scheme: from the first pass of a demonstration on.
   bool shows_scheme() const { return scene_ == Narration::Kind::kDemonstration && pass_ > 0; }
 
  private:
-  std::string step_text(Language language) const;
+  std::string step_text() const;
+
+  std::span<const CaptionLanguage> languages_;
+  const CaptionWords* words_;
 
   Narration::Kind scene_ = Narration::Kind::kTitle;
   float q_ = 0;

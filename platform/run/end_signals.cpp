@@ -43,16 +43,11 @@ EndSignals::EndSignals() {
     g_end_signal = 0;
     open_wake_pipe();
   }
-  struct sigaction action {};
-  action.sa_handler = note_end_signal;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, &previous_int_);
-  sigaction(SIGTERM, &action, &previous_term_);
+  guard_.emplace({SIGINT, SIGTERM}, note_end_signal);
 }
 
 EndSignals::~EndSignals() {
-  sigaction(SIGINT, &previous_int_, nullptr);
-  sigaction(SIGTERM, &previous_term_, nullptr);
+  guard_.reset();
   --g_live_guards;
 }
 

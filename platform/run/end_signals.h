@@ -1,6 +1,8 @@
 #pragma once
 
-#include <csignal>
+#include <optional>
+
+#include "platform/run/signal_guard.h"
 
 namespace platform {
 
@@ -15,8 +17,7 @@ class EndSignals {
   EndSignals& operator=(const EndSignals&) = delete;
 
  private:
-  struct sigaction previous_int_ {};
-  struct sigaction previous_term_ {};
+  std::optional<SignalGuard> guard_;
 };
 
 // The signal that asked the run to end, 0 while none has.

@@ -18,23 +18,26 @@ struct HostControl {
     kScreenshot,  // save the screen as a picture
     kSpeed,       // program time runs `speed` times as fast as the host's clock from now on
     kEnd,         // the run ends now, with status 0 (a closed window, a page that restarts)
+    kLanguage,    // the captions are written in `language` from now on (captions.h)
   };
   Kind kind;
   double speed = 1.0;
+  std::string language = {};  // kLanguage: its code, such as "en"
 };
 
 // What a host has collected since it was last asked: key codes of the program and requests, in
 // the order they came.
 class HostInput {
  public:
+  // A key of the program, or a request.
   struct Event {
-    bool is_key;
-    std::uint8_t code;    // is_key
-    HostControl control;  // !is_key
+    std::uint8_t code = 0;               // a key's code
+    std::optional<HostControl> control;  // a request; nothing for a key
+    bool is_key() const { return !control; }
   };
 
-  void key(std::uint8_t code) { events_.push_back({true, code, {HostControl::Kind::kPause}}); }
-  void control(HostControl request) { events_.push_back({false, 0, request}); }
+  void key(std::uint8_t code) { events_.push_back({code, std::nullopt}); }
+  void control(HostControl request) { events_.push_back({0, std::move(request)}); }
   void control(HostControl::Kind kind) { control(HostControl{kind}); }
 
   const std::vector<Event>& events() const { return events_; }
@@ -47,10 +50,11 @@ class HostInput {
 // What the host shows around the picture (a window's title, the page): the state of the run.
 struct Indication {
   bool paused = false;
-  std::string notice;      // a short message, such as the name of a saved picture; may be empty
-  std::string caption;     // what the picture is showing now, in Ukrainian; may be empty
-  std::string caption_en;  // the same in English
-  bool scheme = false;     // the picture shows the canal's scheme (a pass is playing)
+  std::string notice;  // a short message, such as the name of a saved picture; may be empty
+  // What the picture is showing now, in the language the host asked for (the first of the
+  // captions' languages, Ukrainian, until it asks); may be empty.
+  std::string caption;
+  bool scheme = false;  // the picture shows the canal's scheme (a pass is playing)
   bool operator==(const Indication&) const = default;
 };
 
@@ -87,21 +91,5 @@ class Host {
   // Shows the state of the run around the picture. Called only when it changes.
   virtual void indicate(const Indication& indication) { (void)indication; }
 };
-
-// Thrown to end the program with an exit status; caught by the process entry point.
-struct ProgramExit {
-  int status;
-};
-
-// Runs `program` to its end: the status it ended the program with, or nothing when it returned.
-template <class Program>
-std::optional<int> exit_status_of(Program&& program) {
-  try {
-    program();
-  } catch (const ProgramExit& exit) {
-    return exit.status;
-  }
-  return std::nullopt;
-}
 
 }  // namespace platform

@@ -9,9 +9,6 @@
 namespace platform {
 namespace {
 
-// Program times stay far below the limits of the clock, so that adding to them cannot wrap.
-constexpr std::uint64_t kLatestMs = std::uint64_t{1} << 52;
-
 class Parser {
  public:
   explicit Parser(std::string_view script) : script_(script) {}
@@ -49,13 +46,13 @@ class Parser {
     switch (kind) {
       case 'r':
       case 'n':
-        return press({13});
+        return press({pc_keys::kEnter});
       case 'e':
-        return press({27});
+        return press({pc_keys::kEscape});
       case 'b':
-        return press({8});
+        return press({pc_keys::kBackspace});
       case 't':
-        return press({9});
+        return press({pc_keys::kTab});
       case '\\':
         return press({'\\'});
       case '{':
@@ -100,13 +97,13 @@ class Parser {
     if (number.empty() || ec != std::errc() || end != number.data() + number.size()) {
       return fail(at, "bad number of milliseconds in {" + std::string(inside) + "}");
     }
-    if (relative && ms > kLatestMs - time_ms_) {
+    if (relative && ms > kLatestScriptMs - time_ms_) {
       return fail(at,
                   "{wait " + std::string(number) + "} goes past the latest time a script holds");
     }
     if (relative) {
       time_ms_ += ms;
-    } else if (ms > kLatestMs) {
+    } else if (ms > kLatestScriptMs) {
       return fail(at, "{at " + std::string(number) + "} goes past the latest time a script holds");
     } else if (ms < time_ms_) {
       return fail(at, "{at " + std::string(number) + "} lies before the keys ahead of it");

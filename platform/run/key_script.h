@@ -8,6 +8,10 @@
 
 namespace platform {
 
+// The latest program time a script or a time limit may name (some 142,000 years): times stay
+// far below the limits of the clock, so that adding to them cannot wrap.
+inline constexpr std::uint64_t kLatestScriptMs = std::uint64_t{1} << 52;
+
 // Key codes pressed together at one program time.
 struct ScriptedKeys {
   std::uint64_t time_ms;

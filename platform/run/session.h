@@ -5,6 +5,7 @@
 
 #include "platform/run/host.h"
 #include "platform/run/machine.h"
+#include "platform/run/program_exit.h"
 #include "platform/run/timeline.h"
 
 namespace platform {

@@ -124,10 +124,10 @@ void Timeline::take_input(KeyQueue& keys) {
   host_.collect(input_);
   const auto& events = input_.events();
   for (std::size_t i = 0; i < events.size(); ++i) {
-    if (events[i].is_key) {
+    if (events[i].is_key()) {
       take_key(events, i, keys);
     } else {
-      handle(events[i].control, keys);
+      handle(*events[i].control, keys);
     }
   }
 }
@@ -141,8 +141,8 @@ void Timeline::take_key(const std::vector<HostInput::Event>& events, std::size_t
     keys.push(code);
     return;
   }
-  const bool right = code == pc_keys::kExtended && i + 1 < events.size() && events[i + 1].is_key &&
-                     events[i + 1].code == pc_keys::kRightScanCode;
+  const bool right = code == pc_keys::kExtended && i + 1 < events.size() &&
+                     events[i + 1].is_key() && events[i + 1].code == pc_keys::kRightScanCode;
   if (code == pc_keys::kSpace || right) {
     if (right) ++i;
     handle({HostControl::Kind::kStep}, keys);
@@ -170,6 +170,10 @@ void Timeline::handle(const HostControl& control, KeyQueue& keys) {
     case HostControl::Kind::kSpeed:
       if (!(control.speed > 0)) return;
       clock_.set_speed(control.speed, host_.clock_ms());
+      return;
+    case HostControl::Kind::kLanguage:
+      captions_.set_language(control.language);
+      indication_stale_ = true;
       return;
     case HostControl::Kind::kEnd:
       end(RunStop::Reason::kHostEnded, 0);
@@ -215,6 +219,9 @@ void Timeline::tell_observers(const Framebuffer& screen) {
   if (past_limit) end(RunStop::Reason::kTimeLimit, kStoppedStatus);
 }
 
+// A jump of program time goes at most to limit_ms_ + 1: the first millisecond past the limit,
+// where the run stops (tell_observers). A jump to the limit itself would not pass it, and the
+// run would come back to it for ever. UINT64_MAX is no limit at all, with nothing past it.
 std::uint64_t Timeline::within_limit(std::uint64_t ms) const {
   return limit_ms_ == UINT64_MAX ? ms : std::min(ms, limit_ms_ + 1);
 }
@@ -252,8 +259,7 @@ void Timeline::update_indication(bool keys_waiting) {
   }
   if (!indication_stale_) return;
   indication_stale_ = false;
-  Indication now{clock_.paused(), notice_, captions_.text(Language::kUkrainian, keys_waiting),
-                 captions_.text(Language::kEnglish, keys_waiting), captions_.shows_scheme()};
+  Indication now{clock_.paused(), notice_, captions_.text(keys_waiting), captions_.shows_scheme()};
   if (now == indicated_) return;
   indicated_ = std::move(now);
   host_.indicate(indicated_);

@@ -15,6 +15,7 @@
 #include "platform/run/key_script.h"
 #include "platform/run/narration.h"
 #include "platform/run/program_clock.h"
+#include "platform/run/program_exit.h"
 #include "platform/run/screen_observer.h"
 #include "platform/run/scripted_key_player.h"
 

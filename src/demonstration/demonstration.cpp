@@ -7,6 +7,8 @@
 namespace canal {
 namespace {
 
+// A blank after the colon, unlike the menu's report (src/driver): the program has always
+// printed the two differently, and each keeps its own form.
 [[noreturn]] void report_graphics_failure(int errorcode) {
   printf("Graphics error: %s\n", grapherrormsg(errorcode));
   printf("Press any key to halt:");

@@ -10,6 +10,8 @@ namespace {
 constexpr int kEnter = 13;
 constexpr int kEscape = 27;
 
+// No blank after the colon, unlike the flow prompt's report (src/demonstration): the program
+// has always printed the two differently, and each keeps its own form.
 [[noreturn]] void report_graphics_failure(int errorcode) {
   printf("Graphics error:%s\n", grapherrormsg(errorcode));
   printf("Press any key to halt:");

@@ -10,6 +10,8 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { chromium } from 'playwright-core';
 
+import { createRequire } from 'node:module';
+
 import { serve } from './serve.mjs';
 import {
   BLACK, ECHO_CELL, LIGHT_RED, PALETTE, PROMPT_AREA, BLUE, REGULATOR_2,
@@ -21,6 +23,8 @@ const BUILD = join(ROOT, 'build-web');
 const SHOTS = process.env.CANAL_SCREENSHOTS ?? join(ROOT, 'build', 'web-screenshots');
 const TITLE = "Канал: регулювання рівня води за нижнім б'єфом";
 const TITLE_EN = 'Canal: water level regulation by the downstream level';
+const REGULATOR_2_NAME = createRequire(import.meta.url)('../../web/layout.js')
+  .legendElement('regulator2').at;
 
 async function launch() {
   // Playwright adds --headless, --no-sandbox and its own flags.
@@ -94,377 +98,406 @@ const canvasPicture = (page) => page.evaluate(() => {
 
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
-test('the page on a desktop', async (t) => {
+// Runs `body(page, url)` on a new page of a Chromium, its context made with `options` and
+// readied by `prepare(context)`, with the build served at `url`; then fails on any problem the
+// page had: script errors, console errors, failed requests.
+async function onServedPage(options, body, prepare = async () => {}) {
   const server = await serve(BUILD);
   const browser = await launch();
   try {
-    const context = await browser.newContext({ viewport: { width: 1920, height: 969 },
-      acceptDownloads: true });
+    const context = await browser.newContext(options);
+    await prepare(context);
     const { page, problems } = await watchedPage(context);
-    const driver = driverOf(page, false);
-    await page.goto(server.url);
-
-    await t.test('the page names the program and tells the keys, in Ukrainian', async () => {
-      assert.equal(await page.title(), TITLE);
-      assert.equal((await page.textContent('h1')).trim(), TITLE);
-      assert.equal(await page.evaluate(() => document.documentElement.lang), 'uk');
-      const help = await page.textContent('#help');
-      for (const word of ['Enter', 'Esc', 'Q', 'Pause']) assert.ok(help.includes(word), help);
-    });
-
-    await t.test('the controls are there by their names', async () => {
-      const names = ['Пауза', 'Крок', 'Зберегти малюнок', 'Почати знову', 'Легенда',
-        'Клавіші на екрані', 'На весь екран'];
-      for (const name of names) {
-        assert.equal(await page.getByRole('button', { name, exact: true }).count(), 1, name);
-      }
-      assert.equal(await page.getByRole('combobox', { name: 'Швидкість' }).count(), 1);
-      assert.ok(await page.isDisabled('#step'), 'Step only while paused');
-      assert.equal(await page.isVisible('#keypad'), false, 'keys behind their button');
-    });
-
-    await t.test('the title screen shows, its prompt blinking', async () => {
-      await until('the Gothic title', () => titleShown(driver), 5000);
-      const prompt = () => count(driver, PROMPT_AREA, BLUE);
-      await until('PRESS ANY KEY shown', async () => (await prompt()) > 20, 3000);
-      await until('PRESS ANY KEY hidden', async () => (await prompt()) === 0, 3000);
-      await until('PRESS ANY KEY again', async () => (await prompt()) > 20, 3000);
-    });
-
-    await t.test('the picture is twice its size, whole and sharp, in 1920 x 969', async () => {
-      const box = await canvasBox(page);
-      assert.deepEqual([box.width, box.height, box.rendering], [1280, 960, 'pixelated']);
-      assert.ok(box.y >= 0 && box.y + box.height <= box.innerHeight, JSON.stringify(box));
-      assert.ok(box.x >= 0 && box.x + box.width <= box.innerWidth, JSON.stringify(box));
-      assert.ok(box.scrollHeight <= box.innerHeight, 'nothing to scroll');
-      await screenshot(page, 'desktop-1920x969-title');
-    });
-
-    await t.test('other sizes: whole factors where they fill the room, else all of it', async () => {
-      const sizeIn = async (viewport, check) => {
-        await page.setViewportSize(viewport);
-        await until(`the size in ${viewport.width} x ${viewport.height}`,
-          async () => check(await canvasBox(page)), 2000)
-          .catch(async () => assert.fail(JSON.stringify(await canvasBox(page))));
-      };
-      await sizeIn({ width: 1400, height: 1200 }, (b) => b.width === 1280);
-      await sizeIn({ width: 2600, height: 1700 }, (b) => b.width === 1920);
-      // 900 px wide: once would be 640 of 900, less than three quarters: the whole width.
-      await sizeIn({ width: 900, height: 1200 }, (b) => b.width === 900 && b.height === 675);
-      await sizeIn({ width: 1366, height: 768 }, (b) => b.height === 768 &&
-        b.scrollHeight <= b.innerHeight);
-      await page.setViewportSize({ width: 1920, height: 969 });
-      await until('back to twice', async () => (await canvasBox(page)).width === 1280, 2000);
-    });
-
-    await t.test('every pixel is one of the 16 colours', async () => {
-      const palette = new Set(PALETTE);
-      const odd = (await pixels(driver, 0, 0, 639, 479))
-        .filter(([r, g, b]) => !palette.has((r << 16) | (g << 8) | b));
-      assert.equal(odd.length, 0, `first: ${odd[0]}`);
-    });
-
-    await t.test('the caption tells what the picture shows', async () => {
-      assert.equal(await page.textContent('#caption-text'),
-        'Титульний екран: натисніть будь-яку клавішу');
-      assert.equal(await page.textContent('#caption-state'), '');
-    });
-
-    await t.test('the browser keeps its shortcuts, F5, F11, F12 and Tab', async () => {
-      const browserKeys = [
-        { key: 'F5', code: 'F5' }, { key: 'F11', code: 'F11' }, { key: 'F12', code: 'F12' },
-        { key: 'r', code: 'KeyR', ctrlKey: true }, { key: 'c', code: 'KeyC', ctrlKey: true },
-        { key: 'r', code: 'KeyR', metaKey: true }, { key: 'Tab', code: 'Tab' },
-      ];
-      for (const init of browserKeys) {
-        assert.equal(await keyTakenFromBrowser(page, init), false, JSON.stringify(init));
-      }
-      assert.ok(await titleShown(driver), 'still the title screen: nothing reached the program');
-    });
-
-    await t.test('Tab leaves the picture; the page says so; a click on the stage is back',
-      async () => {
-        assert.equal(await page.evaluate(() => document.activeElement?.id), 'screen');
-        assert.equal(await page.isVisible('#focus-hint'), false);
-        await page.keyboard.press('Tab');
-        assert.notEqual(await page.evaluate(() => document.activeElement?.id), 'screen');
-        assert.equal((await page.textContent('#focus-hint')).trim(),
-          'Клацніть на малюнок, щоб вводити з клавіатури');
-        assert.ok(await page.isVisible('#focus-hint'));
-        await page.mouse.click(20, 400); // the stage beside the picture
-        assert.equal(await page.evaluate(() => document.activeElement?.id), 'screen');
-        assert.equal(await page.isVisible('#focus-hint'), false);
-        await page.click('#screen');
-        await sleep(200);
-        assert.ok(await titleShown(driver), 'a mouse click is no key');
-      });
-
-    await t.test('a key leads to the menu, and the page keeps it from the browser', async () => {
-      // Down would scroll the page, were it the browser's.
-      assert.equal(await keyTakenFromBrowser(page, { key: 'ArrowDown', code: 'ArrowDown' }), true);
-      await until('the menu box', () => menuShown(driver), 3000);
-    });
-
-    await t.test('200,000 presses queued at once do not freeze the page', async (st) => {
-      const queuedMs = await page.evaluate((n) => {
-        const canvas = document.getElementById('screen');
-        const start = performance.now();
-        for (let i = 0; i < n; ++i) {
-          canvas.dispatchEvent(new KeyboardEvent('keydown', { key: 'x', code: 'KeyX',
-            bubbles: true, cancelable: true }));
-        }
-        return performance.now() - start;
-      }, 200000);
-      st.diagnostic(`200,000 presses queued in ${Math.round(queuedMs)} ms`);
-      await page.keyboard.press('Enter'); // read after every x, which the menu ignores
-      const promptAfter = await until('the Q prompt after the presses', async () =>
-        (await count(driver, [0, 0, 639, 79], BLACK)) < 640 * 80, 10000);
-      st.diagnostic(`the menu read them all and Enter ${promptAfter} ms later`);
-      assert.ok(queuedMs < 5000, `queueing took ${queuedMs} ms`);
-    });
-
-    await t.test('the Q line takes typed Cyrillic and refuses keys without a character',
-      async () => {
-        const echoed = async () => (await count(driver, ECHO_CELL, BLACK)) < 8 * 16;
-        // The prompt's first line, "Введіть Q в межах ...", has ж as its 15th character.
-        const zhe = await pixels(driver, 112, 0, 119, 15);
-        assert.ok(zhe.some((p) => !same(p, BLACK)), 'the prompt shows ж');
-        const promptZhe = JSON.stringify(zhe);
-        await typeOnLayout(page, 'ж', 'Semicolon');
-        await until('ж echoed as the prompt draws it',
-          async () => JSON.stringify(await pixels(driver, ...ECHO_CELL)) === promptZhe, 2000);
-        await page.keyboard.press('Backspace');
-        await until('ж erased', async () => !(await echoed()), 2000);
-        await page.keyboard.press('F1');
-        await page.keyboard.press('Alt+q');
-        await typeOnLayout(page, '😀', '');
-        await sleep(300);
-        assert.equal(await echoed(), false, 'a key without a character was echoed');
-      });
-
-    await t.test('Pause holds the picture and program time; Step moves on one change',
-      async (st) => {
-        await page.keyboard.type('20');
-        await page.keyboard.press('Enter');
-        await sleep(1000);
-        await page.click('#pause');
-        await until('paused', async () =>
-          (await page.getAttribute('#pause', 'aria-pressed')) === 'true', 1000);
-        assert.equal(await page.textContent('#caption-state'), 'Пауза');
-        assert.equal(await page.isDisabled('#step'), false);
-        const held = await canvasPicture(page);
-        await sleep(4000);
-        assert.ok(same(await pixel(driver, ...REGULATOR_2), BLACK), 'regulator 2 still black');
-        assert.equal(await canvasPicture(page), held, 'nothing moved while paused');
-        await page.click('#step');
-        await until('one step', async () => (await canvasPicture(page)) !== held, 1000);
-        const stepped = await canvasPicture(page);
-        await sleep(500);
-        assert.equal(await canvasPicture(page), stepped, 'one change, then paused again');
-        await page.click('#pause');
-        const resumedAfter = await until('regulator 2 light red after resuming', async () =>
-          same(await pixel(driver, ...REGULATOR_2), LIGHT_RED), 5000);
-        st.diagnostic(`regulator 2 engaged ${resumedAfter} ms after resuming`);
-        // About 1 s of the 3.2 s before it had gone before the pause, 0.1 s in the step.
-        assert.ok(resumedAfter >= 1200 && resumedAfter <= 3500, `${resumedAfter} ms`);
-        assert.equal(await page.getAttribute('#pause', 'aria-pressed'), 'false');
-        assert.ok(await page.isDisabled('#step'));
-      });
-
-    await t.test('the Pause key pauses, Space steps, Pause resumes', async () => {
-      await page.keyboard.press('Pause');
-      await until('paused by the key', async () =>
-        (await page.getAttribute('#pause', 'aria-pressed')) === 'true', 1000);
-      const held = await canvasPicture(page);
-      await sleep(400);
-      assert.equal(await canvasPicture(page), held);
-      await page.keyboard.press(' ');
-      await until('a step by Space', async () => (await canvasPicture(page)) !== held, 1000);
-      await page.keyboard.press('Pause');
-      await until('resumed by the key', async () =>
-        (await page.getAttribute('#pause', 'aria-pressed')) === 'false', 1000);
-      assert.equal(await page.textContent('#caption-state'), '');
-    });
-
-    await t.test('Save picture downloads the 640 x 480 screen as a PNG', async () => {
-      const [download] = await Promise.all([page.waitForEvent('download'),
-        page.click('#picture')]);
-      assert.match(download.suggestedFilename(), /^canal-\d{8}-\d{6}\.png$/);
-      const png = readFileSync(await download.path());
-      assert.deepEqual([...png.subarray(0, 8)], [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
-      assert.equal(png.toString('latin1', 12, 16), 'IHDR');
-      assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], [640, 480]);
-      assert.ok((await page.textContent('#status')).includes(download.suggestedFilename()));
-    });
-
-    await t.test('the legend names the scheme over its places, off by default', async () => {
-      assert.equal(await page.isVisible('#legend'), false);
-      await page.click('#legend-button');
-      assert.equal(await page.getAttribute('#legend-button', 'aria-pressed'), 'true');
-      assert.ok(await page.isVisible('#legend'));
-      await screenshot(page, 'desktop-1920x969-legend');
-      const names = await page.$$eval('#legend .name', (all) => all.map((n) => n.textContent));
-      for (const name of ["Верхній б'єф", "Середній б'єф", "Нижній б'єф", 'Затвор 1', 'Затвор 2',
-        'Регулятор 1', 'Регулятор 2', 'Датчик рівня 1', 'Датчик рівня 2', 'Лінія сигналу 1',
-        'Лінія сигналу 2', 'Вода']) {
-        assert.ok(names.includes(name), `${name} in ${names}`);
-      }
-      // "Регулятор 2" ends 13 screen pixels left of the regulator's centre, at its height.
-      const box = await canvasBox(page);
-      const scale = box.width / 640;
-      const label = await page.locator('#legend .name', { hasText: 'Регулятор 2' }).boundingBox();
-      assert.ok(Math.abs(label.x + label.width - (box.x + 442 * scale)) <= 2, JSON.stringify(label));
-      assert.ok(Math.abs(label.y + label.height / 2 - (box.y + 196 * scale)) <= 2);
-      const legendBox = await page.locator('#legend').boundingBox();
-      assert.deepEqual([legendBox.width, legendBox.height], [box.width, box.height]);
-      await page.click('#legend-button');
-      assert.equal(await page.isVisible('#legend'), false);
-    });
-
-    await t.test('a key ends the demonstration after the pass', async () => {
-      await page.keyboard.press('x');
-      await until('the menu after the pass', () => menuShown(driver), 25000, 100);
-    });
-
-    await t.test('at speed ×4 the demonstration runs four times as fast', async (st) => {
-      await page.selectOption('#speed', '4');
-      await page.click('#screen'); // the keyboard back to the program
-      await page.keyboard.press('Enter');
-      await until('the Q prompt', async () =>
-        (await count(driver, [0, 0, 639, 79], BLACK)) < 640 * 80, 3000);
-      await page.keyboard.type('20');
-      const start = Date.now();
-      await page.keyboard.press('Enter');
-      await until('regulator 2 light red', async () =>
-        same(await pixel(driver, ...REGULATOR_2), LIGHT_RED), 3000);
-      const engagedAfter = Date.now() - start;
-      st.diagnostic(`regulator 2 engaged ${engagedAfter} ms after Enter at ×4`);
-      assert.ok(engagedAfter >= 600 && engagedAfter <= 1600, `${engagedAfter} ms`);
-      await page.keyboard.press('x');
-      await until('the menu after the pass', () => menuShown(driver), 10000, 100);
-      await page.selectOption('#speed', '1');
-      await page.click('#screen');
-    });
-
-    await t.test('Restart brings back the title screen of a new run', async () => {
-      await page.click('#restart');
-      await until('the title again', async () =>
-        !(await menuShown(driver)) && (await titleShown(driver)), 5000);
-      assert.equal(await page.evaluate(() => document.body.dataset.state), 'running');
-      assert.equal(await page.isVisible('#again'), false);
-      assert.equal(await page.evaluate(() => document.activeElement?.id), 'screen');
-      await page.keyboard.press('x');
-      await until('the menu of the new run', () => menuShown(driver), 3000);
-    });
-
-    await t.test('Esc in the menu ends the program, and the page says so', async () => {
-      await page.keyboard.press('Escape');
-      await page.waitForSelector('#again', { state: 'visible', timeout: 3000 });
-      assert.equal((await page.textContent('#status')).trim(), 'Програму завершено.');
-      assert.equal(await page.evaluate(() => document.body.dataset.state), 'ended');
-      assert.ok(await menuShown(driver), 'the last picture stays on the canvas');
-    });
-
-    await t.test('starting again brings back the title screen and the menu', async () => {
-      await page.click('#again');
-      assert.equal(await page.isVisible('#again'), false);
-      assert.equal(await page.evaluate(() => document.activeElement?.id), 'screen');
-      await until('the title again', async () =>
-        !(await menuShown(driver)) && (await titleShown(driver)), 5000);
-      await page.keyboard.press('x');
-      await until('the menu again', () => menuShown(driver), 3000);
-    });
-
+    await body(page, server.url);
     assert.deepEqual(problems, [], 'no errors, no missing files (the favicon among them)');
     await context.close();
   } finally {
     await browser.close();
     await server.close();
   }
-});
+}
 
-test('the page in English, by ?lang=en and by its button', async () => {
-  const server = await serve(BUILD);
-  const browser = await launch();
-  try {
-    const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
-    const { page, problems } = await watchedPage(context);
-    await page.goto(`${server.url}?lang=en`);
-    assert.equal(await page.title(), TITLE_EN);
-    assert.equal(await page.evaluate(() => document.documentElement.lang), 'en');
-    for (const name of ['Pause', 'Step', 'Save picture', 'Restart', 'Legend', 'Full screen']) {
+test('the page on a desktop', (t) => onServedPage({ viewport: { width: 1920, height: 969 },
+  acceptDownloads: true }, async (page, url) => {
+  const driver = driverOf(page, false);
+  await page.goto(url);
+
+  await t.test('the page names the program and tells the keys, in Ukrainian', async () => {
+    assert.equal(await page.title(), TITLE);
+    assert.equal((await page.textContent('h1')).trim(), TITLE);
+    assert.equal(await page.evaluate(() => document.documentElement.lang), 'uk');
+    const help = await page.textContent('#help');
+    for (const word of ['Enter', 'Esc', 'Q', 'Pause']) assert.ok(help.includes(word), help);
+  });
+
+  await t.test('the controls are there by their names', async () => {
+    const names = ['Пауза', 'Крок', 'Зберегти малюнок', 'Почати знову', 'Легенда',
+      'Клавіші на екрані', 'На весь екран'];
+    for (const name of names) {
       assert.equal(await page.getByRole('button', { name, exact: true }).count(), 1, name);
     }
-    await until('the title screen', () => titleShown(driverOf(page, false)), 5000);
-    assert.equal(await page.textContent('#caption-text'), 'Title screen: press any key');
-    await page.click('#legend-button');
-    assert.equal(await page.locator('#legend .name', { hasText: 'Regulator 2' }).count(), 1);
-    assert.equal(await page.getAttribute('#legend-button', 'aria-pressed'), 'true');
-    assert.equal(await page.isVisible('#legend'), false, 'no legend over the title screen');
-    await page.keyboard.press('Tab');
-    assert.equal((await page.textContent('#focus-hint')).trim(), 'Click the picture to type');
-    await screenshot(page, 'desktop-1280x800-english');
-    await page.click('#language');
-    assert.equal(await page.title(), TITLE);
-    assert.doesNotMatch(page.url(), /lang=en/);
+    assert.equal(await page.getByRole('combobox', { name: 'Швидкість' }).count(), 1);
+    assert.ok(await page.isDisabled('#step'), 'Step only while paused');
+    assert.equal(await page.isVisible('#keypad'), false, 'keys behind their button');
+  });
+
+  await t.test('the title screen shows, its prompt blinking', async () => {
+    await until('the Gothic title', () => titleShown(driver), 5000);
+    const prompt = () => count(driver, PROMPT_AREA, BLUE);
+    await until('PRESS ANY KEY shown', async () => (await prompt()) > 20, 3000);
+    await until('PRESS ANY KEY hidden', async () => (await prompt()) === 0, 3000);
+    await until('PRESS ANY KEY again', async () => (await prompt()) > 20, 3000);
+  });
+
+  await t.test('the picture is twice its size, whole and sharp, in 1920 x 969', async () => {
+    const box = await canvasBox(page);
+    assert.deepEqual([box.width, box.height, box.rendering], [1280, 960, 'pixelated']);
+    assert.ok(box.y >= 0 && box.y + box.height <= box.innerHeight, JSON.stringify(box));
+    assert.ok(box.x >= 0 && box.x + box.width <= box.innerWidth, JSON.stringify(box));
+    assert.ok(box.scrollHeight <= box.innerHeight, 'nothing to scroll');
+    await screenshot(page, 'desktop-1920x969-title');
+  });
+
+  await t.test('other sizes: whole factors where they fill the room, else all of it', async () => {
+    const sizeIn = async (viewport, check) => {
+      await page.setViewportSize(viewport);
+      await until(`the size in ${viewport.width} x ${viewport.height}`,
+        async () => check(await canvasBox(page)), 2000)
+        .catch(async () => assert.fail(JSON.stringify(await canvasBox(page))));
+    };
+    await sizeIn({ width: 1400, height: 1200 }, (b) => b.width === 1280);
+    await sizeIn({ width: 2600, height: 1700 }, (b) => b.width === 1920);
+    // 900 px wide: once would be 640 of 900, less than three quarters: the whole width.
+    await sizeIn({ width: 900, height: 1200 }, (b) => b.width === 900 && b.height === 675);
+    await sizeIn({ width: 1366, height: 768 }, (b) => b.height === 768 &&
+      b.scrollHeight <= b.innerHeight);
+    await page.setViewportSize({ width: 1920, height: 969 });
+    await until('back to twice', async () => (await canvasBox(page)).width === 1280, 2000);
+  });
+
+  await t.test('every pixel is one of the 16 colours', async () => {
+    const palette = new Set(PALETTE);
+    const odd = (await pixels(driver, 0, 0, 639, 479))
+      .filter(([r, g, b]) => !palette.has((r << 16) | (g << 8) | b));
+    assert.equal(odd.length, 0, `first: ${odd[0]}`);
+  });
+
+  await t.test('the caption tells what the picture shows', async () => {
     assert.equal(await page.textContent('#caption-text'),
       'Титульний екран: натисніть будь-яку клавішу');
-    assert.equal(await page.locator('#legend .name', { hasText: 'Регулятор 2' }).count(), 1);
-    await page.click('#language');
-    assert.match(page.url(), /[?&]lang=en/);
-    assert.deepEqual(problems, []);
-    await context.close();
-  } finally {
-    await browser.close();
-    await server.close();
-  }
-});
+    assert.equal(await page.textContent('#caption-state'), '');
+  });
 
-test('a phone: from the title to Q = 20 and out again with taps alone', async (t) => {
-  const server = await serve(BUILD);
-  const browser = await launch();
-  try {
-    const context = await browser.newContext({ viewport: { width: 390, height: 844 },
-      deviceScaleFactor: 3, hasTouch: true, isMobile: true });
-    const { page, problems } = await watchedPage(context);
-    await page.goto(server.url);
+  await t.test('the browser keeps its shortcuts, F5, F11, F12 and Tab', async () => {
+    const browserKeys = [
+      { key: 'F5', code: 'F5' }, { key: 'F11', code: 'F11' }, { key: 'F12', code: 'F12' },
+      { key: 'r', code: 'KeyR', ctrlKey: true }, { key: 'c', code: 'KeyC', ctrlKey: true },
+      { key: 'r', code: 'KeyR', metaKey: true }, { key: 'Tab', code: 'Tab' },
+    ];
+    for (const init of browserKeys) {
+      assert.equal(await keyTakenFromBrowser(page, init), false, JSON.stringify(init));
+    }
+    assert.ok(await titleShown(driver), 'still the title screen: nothing reached the program');
+  });
 
-    await t.test('the on-screen keys are shown, every button at least 44 x 44', async () => {
-      assert.ok(await page.isVisible('#keypad'));
-      for (const name of ['Enter', 'Esc', '0', '1', '2', '3', '4', '5', '6', '7', '8', '9', '.',
-        '-', 'Backspace']) {
-        assert.equal(await page.getByRole('button', { name, exact: true }).count(), 1, name);
+  await t.test('Tab leaves the picture; the page says so; a click on the stage is back',
+    async () => {
+      assert.equal(await page.evaluate(() => document.activeElement?.id), 'screen');
+      assert.equal(await page.isVisible('#focus-hint'), false);
+      await page.keyboard.press('Tab');
+      assert.notEqual(await page.evaluate(() => document.activeElement?.id), 'screen');
+      assert.equal((await page.textContent('#focus-hint')).trim(),
+        'Клацніть на малюнок, щоб вводити з клавіатури');
+      assert.ok(await page.isVisible('#focus-hint'));
+      await page.mouse.click(20, 400); // the stage beside the picture
+      assert.equal(await page.evaluate(() => document.activeElement?.id), 'screen');
+      assert.equal(await page.isVisible('#focus-hint'), false);
+      await page.click('#screen');
+      await sleep(200);
+      assert.ok(await titleShown(driver), 'a mouse click is no key');
+    });
+
+  await t.test('a key leads to the menu, and the page keeps it from the browser', async () => {
+    // Down would scroll the page, were it the browser's.
+    assert.equal(await keyTakenFromBrowser(page, { key: 'ArrowDown', code: 'ArrowDown' }), true);
+    await until('the menu box', () => menuShown(driver), 3000);
+  });
+
+  await t.test('200,000 presses queued at once do not freeze the page', async (st) => {
+    const queuedMs = await page.evaluate((n) => {
+      const canvas = document.getElementById('screen');
+      const start = performance.now();
+      for (let i = 0; i < n; ++i) {
+        canvas.dispatchEvent(new KeyboardEvent('keydown', { key: 'x', code: 'KeyX',
+          bubbles: true, cancelable: true }));
       }
-      const small = await page.$$eval('button, select', (all) => all
-        .filter((b) => b.getClientRects().length > 0)
-        .map((b) => [b.id || b.textContent, b.getBoundingClientRect()])
-        .filter(([, r]) => r.width < 44 || r.height < 44)
-        .map(([name, r]) => `${name}: ${r.width} x ${r.height}`));
-      assert.deepEqual(small, []);
+      return performance.now() - start;
+    }, 200000);
+    st.diagnostic(`200,000 presses queued in ${Math.round(queuedMs)} ms`);
+    await page.keyboard.press('Enter'); // read after every x, which the menu ignores
+    const promptAfter = await until('the Q prompt after the presses', async () =>
+      (await count(driver, [0, 0, 639, 79], BLACK)) < 640 * 80, 10000);
+    st.diagnostic(`the menu read them all and Enter ${promptAfter} ms later`);
+    assert.ok(queuedMs < 5000, `queueing took ${queuedMs} ms`);
+  });
+
+  await t.test('the Q line takes typed Cyrillic and refuses keys without a character',
+    async () => {
+      const echoed = async () => (await count(driver, ECHO_CELL, BLACK)) < 8 * 16;
+      // The prompt's first line, "Введіть Q в межах ...", has ж as its 15th character.
+      const zhe = await pixels(driver, 112, 0, 119, 15);
+      assert.ok(zhe.some((p) => !same(p, BLACK)), 'the prompt shows ж');
+      const promptZhe = JSON.stringify(zhe);
+      await typeOnLayout(page, 'ж', 'Semicolon');
+      await until('ж echoed as the prompt draws it',
+        async () => JSON.stringify(await pixels(driver, ...ECHO_CELL)) === promptZhe, 2000);
+      await page.keyboard.press('Backspace');
+      await until('ж erased', async () => !(await echoed()), 2000);
+      await page.keyboard.press('F1');
+      await page.keyboard.press('Alt+q');
+      await typeOnLayout(page, '😀', '');
+      await sleep(300);
+      assert.equal(await echoed(), false, 'a key without a character was echoed');
     });
 
-    await t.test('the picture is at least 351 px wide', async () => {
-      await until('the title screen', () => titleShown(driverOf(page, true)), 10000);
-      const box = await canvasBox(page);
-      assert.ok(box.width >= 351 && box.x >= 0 && box.x + box.width <= 390, JSON.stringify(box));
-      assert.ok(box.scrollWidth <= 390, 'nothing to scroll sideways');
-      await screenshot(page, 'phone-390x844-title');
+  await t.test('Pause holds the picture and program time; Step moves on one change',
+    async (st) => {
+      await page.keyboard.type('20');
+      await page.keyboard.press('Enter');
+      await sleep(1000);
+      await page.click('#pause');
+      await until('paused', async () =>
+        (await page.getAttribute('#pause', 'aria-pressed')) === 'true', 1000);
+      assert.equal(await page.textContent('#caption-state'), 'Пауза');
+      assert.equal(await page.isDisabled('#step'), false);
+      const held = await canvasPicture(page);
+      await sleep(4000);
+      assert.ok(same(await pixel(driver, ...REGULATOR_2), BLACK), 'regulator 2 still black');
+      assert.equal(await canvasPicture(page), held, 'nothing moved while paused');
+      await page.click('#step');
+      await until('one step', async () => (await canvasPicture(page)) !== held, 1000);
+      const stepped = await canvasPicture(page);
+      await sleep(500);
+      assert.equal(await canvasPicture(page), stepped, 'one change, then paused again');
+      await page.click('#pause');
+      const resumedAfter = await until('regulator 2 light red after resuming', async () =>
+        same(await pixel(driver, ...REGULATOR_2), LIGHT_RED), 5000);
+      st.diagnostic(`regulator 2 engaged ${resumedAfter} ms after resuming`);
+      // About 1 s of the 3.2 s before it had gone before the pause, 0.1 s in the step.
+      assert.ok(resumedAfter >= 1200 && resumedAfter <= 3500, `${resumedAfter} ms`);
+      assert.equal(await page.getAttribute('#pause', 'aria-pressed'), 'false');
+      assert.ok(await page.isDisabled('#step'));
     });
 
-    await t.test('the walk', async (st) => {
-      const times = await tapsWalk(driverOf(page, true), (line) => st.diagnostic(line));
-      assertWalkTimes(times);
-      assert.equal((await page.textContent('#status')).trim(), 'Програму завершено.');
-      await screenshot(page, 'phone-390x844-ended');
-    });
+  await t.test('the Pause key pauses, Space steps, Pause resumes', async () => {
+    await page.keyboard.press('Pause');
+    await until('paused by the key', async () =>
+      (await page.getAttribute('#pause', 'aria-pressed')) === 'true', 1000);
+    const held = await canvasPicture(page);
+    await sleep(400);
+    assert.equal(await canvasPicture(page), held);
+    await page.keyboard.press(' ');
+    await until('a step by Space', async () => (await canvasPicture(page)) !== held, 1000);
+    await page.keyboard.press('Pause');
+    await until('resumed by the key', async () =>
+      (await page.getAttribute('#pause', 'aria-pressed')) === 'false', 1000);
+    assert.equal(await page.textContent('#caption-state'), '');
+  });
 
-    assert.deepEqual(problems, []);
-    await context.close();
-  } finally {
-    await browser.close();
-    await server.close();
+  await t.test('Save picture downloads the 640 x 480 screen as a PNG', async () => {
+    const [download] = await Promise.all([page.waitForEvent('download'),
+      page.click('#picture')]);
+    assert.match(download.suggestedFilename(), /^canal-\d{8}-\d{6}\.png$/);
+    const png = readFileSync(await download.path());
+    assert.deepEqual([...png.subarray(0, 8)], [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
+    assert.equal(png.toString('latin1', 12, 16), 'IHDR');
+    assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], [640, 480]);
+    assert.ok((await page.textContent('#status')).includes(download.suggestedFilename()));
+  });
+
+  await t.test('the legend names the scheme over its places, off by default', async () => {
+    assert.equal(await page.isVisible('#legend'), false);
+    await page.click('#legend-button');
+    assert.equal(await page.getAttribute('#legend-button', 'aria-pressed'), 'true');
+    assert.ok(await page.isVisible('#legend'));
+    await screenshot(page, 'desktop-1920x969-legend');
+    const names = await page.$$eval('#legend .name', (all) => all.map((n) => n.textContent));
+    for (const name of ["Верхній б'єф", "Середній б'єф", "Нижній б'єф", 'Затвор 1', 'Затвор 2',
+      'Регулятор 1', 'Регулятор 2', 'Датчик рівня 1', 'Датчик рівня 2', 'Лінія сигналу 1',
+      'Лінія сигналу 2', 'Вода']) {
+      assert.ok(names.includes(name), `${name} in ${names}`);
+    }
+    // "Регулятор 2" ends where the legend writes it, left of the regulator, at its height.
+    const box = await canvasBox(page);
+    const scale = box.width / 640;
+    const [atX, atY] = REGULATOR_2_NAME;
+    const label = await page.locator('#legend .name', { hasText: 'Регулятор 2' }).boundingBox();
+    assert.ok(Math.abs(label.x + label.width - (box.x + atX * scale)) <= 2, JSON.stringify(label));
+    assert.ok(Math.abs(label.y + label.height / 2 - (box.y + atY * scale)) <= 2);
+    const legendBox = await page.locator('#legend').boundingBox();
+    assert.deepEqual([legendBox.width, legendBox.height], [box.width, box.height]);
+    await page.click('#legend-button');
+    assert.equal(await page.isVisible('#legend'), false);
+  });
+
+  await t.test('a key ends the demonstration after the pass', async () => {
+    await page.keyboard.press('x');
+    await until('the menu after the pass', () => menuShown(driver), 25000, 100);
+  });
+
+  await t.test('at speed ×4 the demonstration runs four times as fast', async (st) => {
+    await page.selectOption('#speed', '4');
+    await page.click('#screen'); // the keyboard back to the program
+    await page.keyboard.press('Enter');
+    await until('the Q prompt', async () =>
+      (await count(driver, [0, 0, 639, 79], BLACK)) < 640 * 80, 3000);
+    await page.keyboard.type('20');
+    const start = Date.now();
+    await page.keyboard.press('Enter');
+    await until('regulator 2 light red', async () =>
+      same(await pixel(driver, ...REGULATOR_2), LIGHT_RED), 3000);
+    const engagedAfter = Date.now() - start;
+    st.diagnostic(`regulator 2 engaged ${engagedAfter} ms after Enter at ×4`);
+    assert.ok(engagedAfter >= 600 && engagedAfter <= 1600, `${engagedAfter} ms`);
+    await page.keyboard.press('x');
+    await until('the menu after the pass', () => menuShown(driver), 10000, 100);
+    await page.selectOption('#speed', '1');
+    await page.click('#screen');
+  });
+
+  await t.test('Restart brings back the title screen of a new run', async () => {
+    await page.click('#restart');
+    await until('the title again', async () =>
+      !(await menuShown(driver)) && (await titleShown(driver)), 5000);
+    assert.equal(await page.evaluate(() => document.body.dataset.state), 'running');
+    assert.equal(await page.isVisible('#again'), false);
+    assert.equal(await page.evaluate(() => document.activeElement?.id), 'screen');
+    await page.keyboard.press('x');
+    await until('the menu of the new run', () => menuShown(driver), 3000);
+  });
+
+  await t.test('Esc in the menu ends the program, and the page says so', async () => {
+    await page.keyboard.press('Escape');
+    await page.waitForSelector('#again', { state: 'visible', timeout: 3000 });
+    assert.equal((await page.textContent('#status')).trim(), 'Програму завершено.');
+    assert.equal(await page.evaluate(() => document.body.dataset.state), 'ended');
+    assert.ok(await menuShown(driver), 'the last picture stays on the canvas');
+  });
+
+  await t.test('starting again brings back the title screen and the menu', async () => {
+    await page.click('#again');
+    assert.equal(await page.isVisible('#again'), false);
+    assert.equal(await page.evaluate(() => document.activeElement?.id), 'screen');
+    await until('the title again', async () =>
+      !(await menuShown(driver)) && (await titleShown(driver)), 5000);
+    await page.keyboard.press('x');
+    await until('the menu again', () => menuShown(driver), 3000);
+  });
+
+}));
+
+test('the page in English, by ?lang=en and by its list of languages', () => onServedPage(
+  { viewport: { width: 1280, height: 800 } }, async (page, url) => {
+  await page.goto(`${url}?lang=en`);
+  assert.equal(await page.title(), TITLE_EN);
+  assert.equal(await page.evaluate(() => document.documentElement.lang), 'en');
+  for (const name of ['Pause', 'Step', 'Save picture', 'Restart', 'Legend', 'Full screen']) {
+    assert.equal(await page.getByRole('button', { name, exact: true }).count(), 1, name);
   }
+  await until('the title screen', () => titleShown(driverOf(page, false)), 5000);
+  assert.equal(await page.textContent('#caption-text'), 'Title screen: press any key');
+  assert.deepEqual(await page.$$eval('#language option', (all) => all.map((o) =>
+    [o.value, o.lang, o.textContent])), [['uk', 'uk', 'Українська'], ['en', 'en', 'English']]);
+  assert.equal(await page.inputValue('#language'), 'en');
+  assert.equal(await page.getByRole('combobox', { name: 'Page language' }).count(), 1);
+  await page.click('#legend-button');
+  assert.equal(await page.locator('#legend .name', { hasText: 'Regulator 2' }).count(), 1);
+  assert.equal(await page.getAttribute('#legend-button', 'aria-pressed'), 'true');
+  assert.equal(await page.isVisible('#legend'), false, 'no legend over the title screen');
+  await page.keyboard.press('Tab');
+  assert.equal((await page.textContent('#focus-hint')).trim(), 'Click the picture to type');
+  await screenshot(page, 'desktop-1280x800-english');
+  await page.selectOption('#language', 'uk');
+  assert.equal(await page.title(), TITLE);
+  assert.doesNotMatch(page.url(), /lang=/);
+  await until('the program\'s caption in Ukrainian', async () => (await page.textContent(
+    '#caption-text')) === 'Титульний екран: натисніть будь-яку клавішу', 2000);
+  assert.equal(await page.locator('#legend .name', { hasText: 'Регулятор 2' }).count(), 1);
+  await page.selectOption('#language', 'en');
+  assert.match(page.url(), /[?&]lang=en/);
+  await until('the program\'s caption in English again', async () => (await page.textContent(
+    '#caption-text')) === 'Title screen: press any key', 2000);
+}));
+
+// Adds a language to the page texts (web/texts.js) before the page reads them: one block.
+const addDummyLanguage = (context) => context.addInitScript(() => {
+  let texts;
+  Object.defineProperty(window, 'canalTexts', {
+    configurable: true,
+    get: () => texts,
+    set(value) {
+      const english = value.TEXTS.en;
+      value.TEXTS.xx = { ...english, languageName: 'Dummy', title: 'Dummy title',
+        pause: 'Dummy pause', legendNames: { ...english.legendNames, gate1: 'Dummy gate 1' } };
+      texts = value;
+    },
+  });
 });
+
+// The program has no captions in the added language and writes them in its first one.
+test('a third language of the page texts is in the list and names the page', () => onServedPage(
+  { viewport: { width: 1280, height: 800 } }, async (page, url) => {
+  await page.goto(url);
+  assert.deepEqual(await page.$$eval('#language option', (all) => all.map((o) => o.value)),
+    ['uk', 'en', 'xx']);
+  await page.selectOption('#language', 'xx');
+  assert.equal(await page.title(), 'Dummy title');
+  assert.equal(await page.evaluate(() => document.documentElement.lang), 'xx');
+  assert.equal(await page.getByRole('button', { name: 'Dummy pause', exact: true }).count(), 1);
+  assert.equal(await page.locator('#legend .name', { hasText: 'Dummy gate 1' }).count(), 1);
+  assert.match(page.url(), /[?&]lang=xx/);
+  await until('the title screen', () => titleShown(driverOf(page, false)), 5000);
+  await until('the caption in the program\'s first language', async () => (await page.textContent(
+    '#caption-text')) === 'Титульний екран: натисніть будь-яку клавішу', 2000);
+  await page.reload();
+  assert.equal(await page.inputValue('#language'), 'xx', 'the address keeps the language');
+}, addDummyLanguage));
+
+test('a phone: from the title to Q = 20 and out again with taps alone', (t) => onServedPage(
+  { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true },
+  async (page, url) => {
+  await page.goto(url);
+
+  await t.test('the on-screen keys are shown, every button at least 44 x 44', async () => {
+    assert.ok(await page.isVisible('#keypad'));
+    for (const name of ['Enter', 'Esc', '0', '1', '2', '3', '4', '5', '6', '7', '8', '9', '.',
+      '-', 'Backspace']) {
+      assert.equal(await page.getByRole('button', { name, exact: true }).count(), 1, name);
+    }
+    const small = await page.$$eval('button, select', (all) => all
+      .filter((b) => b.getClientRects().length > 0)
+      .map((b) => [b.id || b.textContent, b.getBoundingClientRect()])
+      .filter(([, r]) => r.width < 44 || r.height < 44)
+      .map(([name, r]) => `${name}: ${r.width} x ${r.height}`));
+    assert.deepEqual(small, []);
+  });
+
+  await t.test('the picture is at least 351 px wide', async () => {
+    await until('the title screen', () => titleShown(driverOf(page, true)), 10000);
+    const box = await canvasBox(page);
+    assert.ok(box.width >= 351 && box.x >= 0 && box.x + box.width <= 390, JSON.stringify(box));
+    assert.ok(box.scrollWidth <= 390, 'nothing to scroll sideways');
+    await screenshot(page, 'phone-390x844-title');
+  });
+
+  await t.test('the walk', async (st) => {
+    const times = await tapsWalk(driverOf(page, true), (line) => st.diagnostic(line));
+    assertWalkTimes(times);
+    assert.equal((await page.textContent('#status')).trim(), 'Програму завершено.');
+    await screenshot(page, 'phone-390x844-ended');
+  });
+
+}));
 
 test('opened from the disk, the page says how to serve it', async () => {
   const browser = await launch();

@@ -121,7 +121,7 @@ test('a tap is an entry of its own, apart from every key and character', () => {
   assert.ok(!TAP.startsWith('key:') && !TAP.startsWith('text:'));
 });
 
-test('the queue gives its entries back in order and its empty value when empty', () => {
+test('the queue gives its entries back in order and null when empty', () => {
   const queue = new EntryQueue();
   assert.equal(queue.take(), null);
   queue.push(key('F1'), typed('2'));
@@ -132,8 +132,6 @@ test('the queue gives its entries back in order and its empty value when empty',
   queue.push(key('Esc'));
   queue.clear();
   assert.equal(queue.take(), null);
-  const requests = new EntryQueue(-1);
-  assert.equal(requests.take(), -1);
 });
 
 test('the queue keeps 200,000 entries in order and lets the taken ones go', () => {

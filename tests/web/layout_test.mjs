@@ -1,10 +1,18 @@
 // The size of the picture (web/layout.js): whole device pixels per screen pixel when that fills
-// at least three quarters of the room, else all the room; and the legend's places on the screen.
+// at least three quarters of the room, else all the room; and the legend's places, against a
+// golden picture of the scheme.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createRequire } from 'node:module';
 
-const { pictureSize, LEGEND } = createRequire(import.meta.url)('../../web/layout.js');
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import { readIndexedPng } from './png.mjs';
+
+const { pictureSize, LEGEND, legendElement } =
+  createRequire(import.meta.url)('../../web/layout.js');
+const GOLDEN = join(dirname(fileURLToPath(import.meta.url)), '..', 'golden');
 
 // [room width, room height, device pixel ratio, expected CSS width, height, whole factor?]
 const sizes = [
@@ -49,14 +57,100 @@ test('a phone 390 px wide shows the picture at least 351 px wide', () => {
   assert.ok(pictureSize(390, 0.75 * 390, 3).width >= 351);
 });
 
-test('every element of the legend has a name in both languages and a place on the screen', () => {
+test('every element of the legend has a name, a place on the screen and an anchor', () => {
   const onScreen = ([x, y]) => x >= 0 && x < 640 && y >= 0 && y < 480;
-  assert.equal(LEGEND.length, 13);
+  const names = new Set();
   for (const element of LEGEND) {
-    assert.ok(element.uk && element.en, JSON.stringify(element));
-    assert.ok(onScreen(element.at), element.en);
-    assert.ok(['bottom', 'right', 'left', 'center'].includes(element.anchor), element.en);
+    assert.ok(element.name && !names.has(element.name), JSON.stringify(element));
+    names.add(element.name);
+    assert.ok(onScreen(element.at), element.name);
+    assert.ok(['bottom', 'right', 'left', 'center'].includes(element.anchor), element.name);
+    assert.equal(legendElement(element.name), element);
   }
-  const regulator2 = LEGEND.find((element) => element.en === 'Regulator 2');
-  assert.deepEqual(regulator2.circle, [455, 196, 9]);
 });
+
+// The legend's places against the program's own picture of the scheme: regulation at gate 2 of
+// a low-flow pass, gate 2 half-way up and regulator 2 engaged. Palette indices: 0 black,
+// 1 water, 2 the scheme's lines, 6 the ground's hatching.
+const scheme = readIndexedPng(join(GOLDEN, 'low_q20_regulator2_gate_rising.png'));
+const LINE = 2;
+const WATER = 1;
+const isLine = (x, y) => scheme.at(x, y) === LINE;
+
+// The pixels of the segments of `points` [x, y, x, y, ...], each horizontal or vertical.
+function* along(points) {
+  for (let i = 0; i + 3 < points.length; i += 2) {
+    const [x0, y0, x1, y1] = points.slice(i, i + 4);
+    const steps = Math.max(Math.abs(x1 - x0), Math.abs(y1 - y0));
+    for (let s = 0; s <= steps; ++s) {
+      yield [x0 + Math.sign(x1 - x0) * s, y0 + Math.sign(y1 - y0) * s];
+    }
+  }
+}
+
+// What each kind of place must have on the picture.
+const drawnAs = {
+  // A regulator's circle: its four extreme points are on the line, its centre is not.
+  circle([x, y, r]) {
+    for (const [px, py] of [[x - r, y], [x + r, y], [x, y - r], [x, y + r]]) {
+      assert.ok(isLine(px, py), `(${px}, ${py}) on the circle`);
+    }
+    assert.ok(!isLine(x, y), 'the centre inside it');
+  },
+  // A signal line: every pixel of it.
+  line(points) {
+    for (const [x, y] of along(points)) assert.ok(isLine(x, y), `(${x}, ${y}) on the line`);
+  },
+  // A sensor's well: the rectangle the program draws.
+  outline([left, top, right, bottom]) {
+    drawnAs.line([left, top, right, top, right, bottom, left, bottom, left, top]);
+  },
+  // A gate: its sides are the place's sides, and its top and bottom edges (the rows that are
+  // line from side to side, looked for a little beyond the place) lie within the height it
+  // moves through.
+  gate([left, top, right, bottom]) {
+    const edges = [];
+    for (let y = top - 20; y <= bottom + 20; ++y) {
+      let whole = true;
+      for (let x = left; x <= right && whole; ++x) whole = isLine(x, y);
+      if (whole) edges.push(y);
+    }
+    assert.ok(edges.length >= 2, `edges at ${edges}`);
+    assert.ok(edges[0] >= top && edges.at(-1) <= bottom, `edges at ${edges}`);
+    for (let y = edges[0]; y <= edges.at(-1); ++y) {
+      assert.ok(isLine(left, y) && isLine(right, y), `sides at ${y}`);
+      assert.ok(!isLine(left + 1, y) || edges.includes(y), `inside at ${y}`);
+    }
+  },
+  // A reach: its upper line runs along the place's top, its water surface comes down to the
+  // place's bottom at the right (where a gate's side or the frame stands), and below the
+  // surface there is water, at the left too.
+  reach([left, top, right, bottom]) {
+    for (let x = left; x <= right; ++x) assert.ok(isLine(x, top), `(${x}, ${top}) on its top`);
+    assert.ok(isLine(right - 1, bottom), 'the surface at the bottom right');
+    assert.equal(scheme.at(right - 1, bottom + 1), WATER, 'water below it');
+    assert.equal(scheme.at(left + 1, bottom), WATER, 'water at the bottom left');
+  },
+};
+
+const kindOf = {
+  upperReach: 'reach', middleReach: 'reach', lowerReach: 'reach', gate1: 'gate', gate2: 'gate',
+  sensor1: 'outline', sensor2: 'outline',
+};
+
+for (const element of LEGEND) {
+  test(`the legend's place of ${element.name} is where the scheme draws it`, () => {
+    if (element.circle) drawnAs.circle(element.circle);
+    else if (element.line) drawnAs.line(element.line);
+    else if (element.rect) drawnAs[kindOf[element.name]](element.rect);
+    const [x, y] = element.at;
+    if (element.name === 'water') assert.equal(scheme.at(x, y), WATER);
+    if (element.name === 'ground') {
+      const around = new Set();
+      for (let dy = -1; dy <= 1; ++dy) {
+        for (let dx = -1; dx <= 1; ++dx) around.add(scheme.at(x + dx, y + dy));
+      }
+      assert.deepEqual([...around].sort(), [0, 6], 'the hatching of the ground');
+    }
+  });
+}

@@ -4,7 +4,10 @@
 // { run(expression) -> its value in the page, tap(selector) }.
 import assert from 'node:assert/strict';
 import { accessSync, constants } from 'node:fs';
+import { createRequire } from 'node:module';
 import { delimiter, join } from 'node:path';
+
+const { legendElement } = createRequire(import.meta.url)('../../web/layout.js');
 
 export const BLUE = [0x00, 0x00, 0xaa];
 export const LIGHT_GREEN = [0x55, 0xff, 0x55];
@@ -18,7 +21,7 @@ export const PALETTE = [
 export const TITLE_AREA = [0, 0, 639, 99];
 export const PROMPT_AREA = [240, 400, 343, 407];
 export const ECHO_CELL = [24, 64, 31, 79]; // the first character typed after "Q="
-export const REGULATOR_2 = [455, 196];
+export const REGULATOR_2 = legendElement('regulator2').circle.slice(0, 2); // its centre
 
 export function findOnPath(names) {
   for (const folder of (process.env.PATH ?? '').split(delimiter)) {

@@ -1,11 +1,10 @@
-#include "platform/app/png_writer.h"
+#include "platform/app/png_encoder.h"
 
 #include <png.h>
 
 #include <cstring>
-#include <iostream>
 
-#include "platform/app/output_file.h"
+#include "platform/app/pixel_scale.h"
 #include "platform/core/palette.h"
 
 namespace platform {
@@ -17,10 +16,9 @@ std::vector<png_byte> enlarged(const Framebuffer& screen, int scale) {
   std::vector<png_byte> pixels(width * static_cast<std::size_t>(kScreenHeight * scale));
   png_byte* out = pixels.data();
   for (int y = 0; y < kScreenHeight; ++y) {
-    const std::uint8_t* in = screen.row(y);
-    png_byte* first = out;
-    for (std::size_t x = 0; x < width; ++x)
-      *out++ = in[x / static_cast<std::size_t>(scale)];
+    enlarge_row(screen.row(y), kScreenWidth, scale, out);
+    const png_byte* first = out;
+    out += width;
     for (int copy = 1; copy < scale; ++copy, out += width)
       std::memcpy(out, first, width);
   }
@@ -55,14 +53,6 @@ std::vector<std::uint8_t> encode_png(const Framebuffer& screen, std::string& err
   }
   png.resize(size);
   return png;
-}
-
-bool write_png(const std::string& path, const Framebuffer& screen, std::string& error, int scale) {
-  const std::vector<std::uint8_t> png = encode_png(screen, error, scale);
-  if (png.empty()) return false;
-  const int error_number = write_output(path, png, std::cout);
-  if (error_number != 0) error = error_text(error_number);
-  return error_number == 0;
 }
 
 }  // namespace platform

@@ -12,10 +12,4 @@ namespace platform {
 // square (1 to 8). On failure returns nothing and sets `error` to what went wrong.
 std::vector<std::uint8_t> encode_png(const Framebuffer& screen, std::string& error, int scale = 1);
 
-// Writes the screen as a PNG to `path` as an output file (output_file.h): a file is replaced
-// only by the whole picture, "-" is the standard output. On failure returns false and sets
-// `error` to what went wrong; the file is then as it was.
-bool write_png(const std::string& path, const Framebuffer& screen, std::string& error,
-               int scale = 1);
-
 }  // namespace platform

@@ -1,12 +1,15 @@
 // The page around the program: the canvas it draws on, the keys and requests it reads, the
-// controls, the caption and the legend, and what the page says when the run has ended. Must run
-// after keys.js, layout.js and texts.js and before canal.js, which takes `Module` from here.
+// controls, the caption and the legend, and what the page says when the run has ended. The
+// address may ask for a demonstration at once and a moment of it (web/moment.js). Must run after
+// keys.js, layout.js, texts.js, moment.js and seek.js and before canal.js, which takes `Module`
+// from here.
 var Module = (function () {
   'use strict';
 
   const { keyEntries, screenKeyEntries, EntryQueue, TAP } = canalKeys;
   const { pictureSize, LEGEND, SCREEN_WIDTH, SCREEN_HEIGHT } = canalLayout;
   const { TEXTS, languages, languageOf } = canalTexts;
+  const { momentOf, momentAddress, demonstrationScript } = canalMoment;
 
   // Requests to the program's timeline, by name (platform/host/web_host.cpp).
   const PAUSE = 'pause';
@@ -34,8 +37,11 @@ var Module = (function () {
   // that had changed for them (for the benchmarks).
   const shown = { calls: 0, pixels: 0, changed: 0 };
 
+  // What the address asks for: a demonstration of Q at once, a moment of it, a speed, a language.
+  const asked = momentOf(location.search);
+
   const state = {
-    language: languageOf(new URLSearchParams(location.search).get('lang')),
+    language: languageOf(asked.lang),
     ready: false, // the program's runtime has started
     running: false, // a run is on; false once it has ended
     restarting: false, // the run ends because Restart asked; start the next one then
@@ -45,8 +51,13 @@ var Module = (function () {
     caption: '', // in the page's language, as the program wrote it
     status: null, // [text name, argument] of the status line
     pointer: 'mouse', // the kind of pointer of the last press
+    // How the next run starts: the keys it is given at program time 0, as a key script, and
+    // the program time it opens paused at, or null to play from the start.
+    start: { keys: asked.q === null ? '' : demonstrationScript(asked.q), at: asked.t },
   };
   const text = () => TEXTS[state.language];
+  // The seek bar, Step back, the link to a moment and Another Q (web/seek.js); made by start().
+  let seek = null;
 
   // Sizes and places the picture in the stage (web/layout.js), on whole device pixels.
   function fit() {
@@ -83,6 +94,7 @@ var Module = (function () {
     showCaption();
     showPause();
     showStatus();
+    seek.applyTexts();
   }
 
   // The list of languages, each named in itself.
@@ -280,7 +292,14 @@ var Module = (function () {
     requests.push(speedRequest(byId('speed').value));
   }
 
+  // Starts the run again as it last started, from its beginning.
   function restart() {
+    state.start.at = null;
+    restartRun();
+  }
+
+  // Ends the run that is on, if any, and starts the next one as state.start says.
+  function restartRun() {
     if (!state.ready) return;
     if (!state.running) {
       startRun();
@@ -288,6 +307,29 @@ var Module = (function () {
     }
     state.restarting = true;
     requests.push(END);
+  }
+
+  // A new demonstration of Q straight away, in place of the run that is on; the address says so,
+  // so that reloading the page starts it again.
+  function startDemonstration(q) {
+    state.start = { keys: demonstrationScript(q), at: null };
+    history.replaceState(null, '', momentAddress(location.href, { q, t: null,
+      speed: Number(byId('speed').value), lang: state.language, ownLanguage: languageOf(null) }));
+    restartRun();
+  }
+
+  // The speed the address asks for, among the speeds the list offers (one more where it lacks it).
+  function takeAskedSpeed() {
+    if (asked.speed === null) return;
+    const list = byId('speed');
+    const value = String(asked.speed);
+    if (![...list.options].some((option) => option.value === value)) {
+      const option = document.createElement('option');
+      option.value = value;
+      option.textContent = `×${value}`;
+      list.append(option);
+    }
+    list.value = value;
   }
 
   function startRun() {
@@ -339,10 +381,26 @@ var Module = (function () {
     if (window.ResizeObserver) new ResizeObserver(fit).observe(stage);
   }
 
+  function createSeek() {
+    seek = canalSeek.create({
+      request: (name) => requests.push(name),
+      startDemonstration,
+      say,
+      text,
+      language: () => state.language,
+      ownLanguage: languageOf(null),
+      speed: () => Number(byId('speed').value),
+      focusProgram,
+    });
+  }
+
   function start() {
+    createSeek();
     buildLegend();
     buildLanguageList();
+    takeAskedSpeed();
     requests.push(languageRequest(state.language)); // for the first run
+    if (byId('speed').value !== '1') requestSpeed();
     byId('fullscreen').hidden = !document.fullscreenEnabled;
     showKeypad(window.matchMedia('(pointer: coarse)').matches);
     applyTexts();
@@ -350,7 +408,7 @@ var Module = (function () {
     fit();
     focusProgram();
     byId('focus-hint').hidden = document.activeElement === canvas;
-    say('loading');
+    say(asked.refused.length > 0 ? 'refused' : 'loading', asked.refused.join(', '));
     if (location.protocol === 'file:') {
       setTimeout(() => { if (!state.ready) explainFileUse(); }, FILE_WAIT_MS);
     }
@@ -391,10 +449,19 @@ var Module = (function () {
       if (notice) say('savedAs', notice);
       showCaption();
       showPause();
+      seek.indicate(state.running, paused);
     },
+    // How the run starts: its keys at program time 0 as a key script, and the program time it
+    // opens paused at, -1 for none.
+    startKeys: () => state.start.keys,
+    startAt: () => state.start.at ?? -1,
+    // Where the run stands, for the seek bar (web/seek.js).
+    position(where) { seek.position(where); },
     ended(status) {
       state.running = false;
       state.paused = false;
+      seek.indicate(false, false);
+      seek.position(null);
       state.caption = ''; // the picture no longer shows a running step
       state.scheme = false;
       showLegend();
@@ -421,7 +488,7 @@ var Module = (function () {
       state.ready = true;
       state.running = true;
       document.body.dataset.state = 'running';
-      say(null);
+      if (state.status && state.status[0] === 'loading') say(null);
     },
     onAbort(what) {
       if (location.protocol === 'file:') {

@@ -16,7 +16,7 @@ EM_JS(void, canal_web_ended, (int status), { Module.canalPage.ended(status); });
 // Writes the keys the page gives the run at its start, a key script, into `buffer` as UTF-8;
 // returns 0 when they do not fit.
 EM_JS(int, canal_web_start_keys, (char* buffer, int size), {
-  var keys = Module.canalPage.startKeys();
+  var keys = Module.canalPage.runKeys();
   if (lengthBytesUTF8(keys) >= size) return 0;
   stringToUTF8(keys, buffer, size);
   return 1;

@@ -51,9 +51,9 @@ var Module = (function () {
     caption: '', // in the page's language, as the program wrote it
     status: null, // [text name, argument] of the status line
     pointer: 'mouse', // the kind of pointer of the last press
-    // How the next run starts: the keys it is given at program time 0, as a key script, and
-    // the program time it opens paused at, or null to play from the start.
-    start: { keys: asked.q === null ? '' : demonstrationScript(asked.q), at: asked.t },
+    // How the next run starts: the Q of the demonstration it starts at once (or null), and the
+    // program time it opens paused at (or null to play from the start).
+    start: { q: asked.q, at: asked.t },
   };
   const text = () => TEXTS[state.language];
   // The seek bar, Step back, the link to a moment and Another Q (web/seek.js); made by start().
@@ -312,7 +312,7 @@ var Module = (function () {
   // A new demonstration of Q straight away, in place of the run that is on; the address says so,
   // so that reloading the page starts it again.
   function startDemonstration(q) {
-    state.start = { keys: demonstrationScript(q), at: null };
+    state.start = { q, at: null };
     history.replaceState(null, '', momentAddress(location.href, { q, t: null,
       speed: Number(byId('speed').value), lang: state.language, ownLanguage: languageOf(null) }));
     restartRun();
@@ -385,6 +385,7 @@ var Module = (function () {
     seek = canalSeek.create({
       request: (name) => requests.push(name),
       startDemonstration,
+      startedQ: () => state.start.q,
       say,
       text,
       language: () => state.language,
@@ -440,6 +441,7 @@ var Module = (function () {
         };
       });
     },
+    // Where a paused run stands (the last argument) the seek bar shows in its own words.
     indicate(paused, notice, caption, scheme) {
       state.paused = paused;
       state.caption = caption;
@@ -451,17 +453,19 @@ var Module = (function () {
       showPause();
       seek.indicate(state.running, paused);
     },
-    // How the run starts: its keys at program time 0 as a key script, and the program time it
-    // opens paused at, -1 for none.
-    startKeys: () => state.start.keys,
-    startAt: () => state.start.at ?? -1,
-    // Where the run stands, for the seek bar (web/seek.js).
-    position(where) { seek.position(where); },
+    // How the run starts: its keys at program time 0 as a key script (--keys), and the
+    // program time it opens paused at, -1 for none (--start-at).
+    runKeys: () => (state.start.q === null ? '' : demonstrationScript(state.start.q)),
+    runStartAt: () => state.start.at ?? -1,
+    refused: (message) => console.warn(`canal: the start keys were refused: ${message}`),
+    // Where the run stands and the chapters of its demonstration, for the seek bar
+    // (web/seek.js).
+    position: (...where) => seek.position(...where),
+    chapters: (list) => seek.chapters(list),
     ended(status) {
       state.running = false;
       state.paused = false;
       seek.indicate(false, false);
-      seek.position(null);
       state.caption = ''; // the picture no longer shows a running step
       state.scheme = false;
       showLegend();

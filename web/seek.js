@@ -1,7 +1,8 @@
 // Going back on the page: the seek bar under the picture, Step back, Link to this moment and
 // Another Q. It asks the program's timeline for each move by a request and draws what the
-// program says about where the run stands (position()). Must run after moment.js and before
-// page.js, which creates it.
+// program says about where the run stands (position()) and about the chapters of the running
+// demonstration, its passes and regulation steps (chapters()). Must run after moment.js and
+// before page.js, which creates it.
 var canalSeek = (function () {
   'use strict';
 
@@ -12,6 +13,7 @@ var canalSeek = (function () {
   const HOME = 'home';
   const PREVIOUS_STEP = 'chapter:previous';
   const NEXT_STEP = 'chapter:next';
+  const CHAPTERS = 'chapters'; // the chapters of the running pass played out to its end
   const seekRequest = (ms) => `seek:${ms}`;
   // A tap this close to a mark, in CSS pixels, goes to the mark.
   const MARK_REACH_PX = 12;
@@ -20,8 +22,9 @@ var canalSeek = (function () {
   // How far the slider's arrow keys move, in program time.
   const ARROW_MS = 1000;
 
-  // `page` gives: request(name), startDemonstration(q), say(name, argument), text(),
-  // language(), ownLanguage, speed() and focusProgram().
+  // `page` gives: request(name), startDemonstration(q), startedQ() (the Q of the demonstration
+  // the page started the run with, or null), say(name, argument), text(), language(),
+  // ownLanguage, speed() and focusProgram().
   function create(page) {
     const byId = (id) => document.getElementById(id);
     const section = byId('seek');
@@ -32,14 +35,61 @@ var canalSeek = (function () {
     const linkField = byId('link-field');
 
     const view = {
-      paused: false,
       running: false,
-      where: null, // the last position the program told, or null
-      span: null, // the bar's span over the passes of `where`, or null
+      // Where the run stands, as the program last told: { ms, paused, pass, passStart,
+      // demonstrationStart, q }, program times in ms, -1 and '' where there is none.
+      where: null,
+      chapters: [], // the running demonstration's pass, step and end chapters, as told
+      passes: [], // [{ n, start, end }] made of the chapters
+      steps: [], // [{ ms, caption }]
+      span: null, // the bar's span over the passes, or null
+      firstDemonstration: null, // the start of the run's first demonstration, once there is one
+      lookedAhead: null, // the pass whose end was last asked for, as `${start}`
       drag: null, // { x, moved } while a pointer is down on the bar
       asked: null, // the time a seek was last asked for, until the program has answered
       wanted: null, // a time to seek to once the program has answered the last seek
     };
+
+    const inDemonstration = () => Boolean(view.where && view.where.demonstrationStart >= 0);
+
+    // The Q of the running demonstration: as the program tells it, else the page's own when the
+    // run's first demonstration is the one the page started.
+    function runningQ() {
+      const where = view.where;
+      if (!inDemonstration()) return null;
+      if (where.q) return where.q;
+      const own = page.startedQ();
+      return own !== null && where.demonstrationStart === view.firstDemonstration ? own : null;
+    }
+
+    // The passes and steps of the running demonstration from its chapters; the last pass ends
+    // where the chapters say, or, until they say, at the latest moment known.
+    function readChapters() {
+      const where = view.where;
+      const own = view.chapters.filter((c) => c.ms >= where.demonstrationStart);
+      const starts = own.filter((c) => c.kind === 'pass');
+      const end = own.find((c) => c.kind === 'end');
+      const latest = Math.max(where.ms, ...own.map((c) => c.ms));
+      view.passes = starts.map((c, i) => ({
+        n: c.pass,
+        start: c.ms,
+        end: i + 1 < starts.length ? starts[i + 1].ms : (end ? end.ms : latest),
+      }));
+      view.steps = own.filter((c) => c.kind === 'step').map((c) => ({ ms: c.ms, caption: c.caption }));
+      view.span = spanOf(view.passes);
+    }
+
+    // While paused in a pass whose end is not known, asks the program once for its chapters
+    // played out to the end.
+    function lookAhead() {
+      const where = view.where;
+      if (!where.paused || where.passStart < 0) return;
+      if (view.chapters.some((c) => c.kind === 'end' && c.ms > where.passStart)) return;
+      const pass = String(where.passStart);
+      if (view.lookedAhead === pass) return;
+      view.lookedAhead = pass;
+      page.request(CHAPTERS);
+    }
 
     // --- drawing -------------------------------------------------------------------------
 
@@ -47,9 +97,9 @@ var canalSeek = (function () {
       return `${(place * 100).toFixed(3)}%`;
     }
 
-    function drawPasses(passes) {
+    function drawPasses() {
       const holder = byId('seek-passes');
-      holder.replaceChildren(...passes.map((pass) => {
+      holder.replaceChildren(...view.passes.map((pass) => {
         const part = document.createElement('div');
         part.className = 'pass';
         part.style.left = percent(placeOf(view.span, pass.start));
@@ -59,51 +109,52 @@ var canalSeek = (function () {
       }));
     }
 
-    function drawMarks(passes, steps) {
+    function drawMarks() {
       const marks = [
-        ...passes.map((pass) => ({ ms: pass.start, kind: 'pass-start' })),
-        ...steps.map((step) => ({ ms: step.ms, kind: 'step' })),
+        ...view.passes.map((pass) => ({ ms: pass.start, kind: 'pass-start', title: '' })),
+        ...view.steps.map((step) => ({ ms: step.ms, kind: 'step', title: step.caption })),
       ];
       byId('seek-marks').replaceChildren(...marks.map((mark) => {
         const tick = document.createElement('div');
         tick.className = `mark ${mark.kind}`;
         tick.style.left = percent(placeOf(view.span, mark.ms));
+        if (mark.title) tick.title = mark.title;
         return tick;
       }));
     }
 
     function drawHead() {
       const where = view.where;
-      if (!where || !view.span) return;
       const place = placeOf(view.span, where.ms);
       head.style.left = percent(place);
       played.style.width = percent(place);
-      const pass = where.passes.find((p) => where.ms >= p.start && where.ms < p.end) ??
-        where.passes[where.passes.length - 1];
-      const t = page.text();
-      const at = t.seekAt(clockText(where.ms - where.demonstration.start), pass.n,
-        where.passes.length > 1 ? where.passes.length : 0);
+      const pass = view.passes.find((p) => where.ms >= p.start && where.ms < p.end) ??
+        view.passes[view.passes.length - 1];
+      const at = page.text().seekAt(clockText(where.ms - where.demonstrationStart), pass.n,
+        view.passes.length > 1 ? view.passes.length : 0);
       byId('seek-time').textContent = at;
       track.setAttribute('aria-valuemin', String(view.span.from));
       track.setAttribute('aria-valuemax', String(view.span.to));
-      track.setAttribute('aria-valuenow', String(where.ms));
       track.setAttribute('aria-valuetext', at);
     }
 
-    function draw() {
-      const where = view.where;
-      const shown = Boolean(where && where.demonstration && view.span);
+    // Redraws the bar; the passes and marks only when `all`.
+    function draw(all) {
+      if (view.where) track.setAttribute('aria-valuenow', String(view.where.ms));
+      const shown = inDemonstration() && view.span !== null;
       section.hidden = !shown;
       if (!shown) return;
-      drawPasses(where.passes);
-      drawMarks(where.passes, where.steps);
+      if (all) {
+        drawPasses();
+        drawMarks();
+      }
       drawHead();
     }
 
     function showButtons() {
-      const moment = view.running && view.paused;
+      const moment = view.running && Boolean(view.where && view.where.paused);
       byId('step-back').disabled = !moment;
-      linkButton.disabled = !(moment && view.where && view.where.demonstration);
+      linkButton.disabled = !(moment && runningQ() !== null);
     }
 
     // --- seeking -------------------------------------------------------------------------
@@ -146,7 +197,7 @@ var canalSeek = (function () {
       if (!moved) {
         const box = track.getBoundingClientRect();
         const reach = (MARK_REACH_PX / Math.max(1, box.width)) * (view.span.to - view.span.from);
-        const marks = [...view.where.passes.map((p) => ({ ms: p.start })), ...view.where.steps];
+        const marks = [...view.passes.map((p) => ({ ms: p.start })), ...view.steps];
         ms = markNear(marks, ms, reach)?.ms ?? ms;
       }
       seekTo(ms);
@@ -177,13 +228,13 @@ var canalSeek = (function () {
     // --- the link and another Q ------------------------------------------------------------
 
     function linkToMoment() {
-      const where = view.where;
-      if (!where || !where.demonstration) {
+      const q = runningQ();
+      if (q === null) {
         page.say('linkNone');
         return;
       }
       const address = momentAddress(location.href, {
-        q: where.demonstration.q, t: where.ms - where.demonstration.start, speed: page.speed(),
+        q, t: view.where.ms - view.where.demonstrationStart, speed: page.speed(),
         lang: page.language(), ownLanguage: page.ownLanguage,
       });
       linkField.value = address;
@@ -231,29 +282,51 @@ var canalSeek = (function () {
     byId('another-q').addEventListener('submit', onAnotherQ);
 
     return {
-      // Where the run stands, as the program tells it: { ms, demonstration: { q, start } or
-      // null, passes: [{ n, start, end }], steps: [{ ms, caption }] }, or null once it has ended.
-      position(where) {
-        view.where = where;
-        view.span = where && where.demonstration ? spanOf(where.passes) : null;
+      // Where the run stands, as the program tells it after every picture, pause and move:
+      // program time `ms`, the running pass (0 for none) and the starts of it and of its
+      // demonstration (-1 for none), and the demonstration's Q as text ('' when not told).
+      position(ms, paused, pass, passStart, demonstrationStart, q = '') {
+        const before = view.where;
+        view.where = { ms, paused, pass, passStart, demonstrationStart, q };
+        if (demonstrationStart >= 0 && view.firstDemonstration === null) {
+          view.firstDemonstration = demonstrationStart;
+        }
+        const span = view.span;
+        if (inDemonstration()) readChapters();
+        else view.span = null;
+        const moved = !before || !span || !view.span || span.to !== view.span.to ||
+          before.demonstrationStart !== demonstrationStart;
         view.asked = null;
-        draw();
+        draw(moved);
         showButtons();
+        if (inDemonstration()) lookAhead();
         if (view.wanted !== null) {
           const wanted = view.wanted;
           view.wanted = null;
-          if (!where || wanted !== where.ms) seekTo(wanted);
+          if (wanted !== ms) seekTo(wanted);
         }
       },
-      // Whether a run is on and paused.
+      // The chapters of the running demonstration: [{ ms, kind ('pass', 'step' or 'end'), pass,
+      // caption }], all of them so far, or played out to the running pass's end.
+      chapters(list) {
+        view.chapters = list;
+        if (inDemonstration()) readChapters();
+        draw(true);
+      },
+      // Whether a run is on; a new run starts with no position and no chapters.
       indicate(running, paused) {
+        if (running && !view.running) {
+          Object.assign(view, { where: null, chapters: [], passes: [], steps: [], span: null,
+            firstDemonstration: null, lookedAhead: null, asked: null, wanted: null });
+          draw(true);
+        }
         view.running = running;
-        view.paused = paused;
+        if (!running) section.hidden = true;
         if (!paused) linkField.hidden = true;
         showButtons();
       },
       // The texts of the page's language (the rest come with data-text in index.html).
-      applyTexts: draw,
+      applyTexts: () => draw(true),
     };
   }
 

@@ -17,6 +17,10 @@ import {
   BLACK, ECHO_CELL, LIGHT_RED, PALETTE, PROMPT_AREA, BLUE, REGULATOR_2,
   assertWalkTimes, count, findOnPath, menuShown, pixel, pixels, same, tapsWalk, titleShown, until,
 } from './walk.mjs';
+import {
+  CANVAS_PICTURE, WHERE, assertOpensOnEngagement, assertSamePicture, headless, pausedAt, stepFrom,
+  timesOf,
+} from './moment.mjs';
 
 const ROOT = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const BUILD = join(ROOT, 'build-web');
@@ -515,3 +519,159 @@ test('opened from the disk, the page says how to serve it', async () => {
     await browser.close();
   }
 });
+
+// The Playwright page as a driver of going back (moment.mjs), with a mouse.
+const momentDriverOf = (page) => ({ ...driverOf(page, false), go: (url) => page.goto(url) });
+
+test('going back on the page: moments, steps, chapters, the seek bar and links', (t) =>
+  onServedPage({ viewport: { width: 1280, height: 900 } }, async (page, url) => {
+  const driver = momentDriverOf(page);
+  const where = () => page.evaluate(WHERE);
+
+  await t.test('?q=28&t=2200 opens paused where regulator 1 has just engaged', async () => {
+    await assertOpensOnEngagement(driver, url);
+    assert.equal(await page.isDisabled('#step-back'), false);
+    assert.equal(await page.isDisabled('#step'), false);
+    assert.ok((await where()).bar, 'the seek bar shows');
+    await screenshot(page, 'moment-q28-t2200');
+  });
+
+  // From each moment, Step a few times and Step back as many: every step lands on the next
+  // frame of the headless run, one that stands from its program time (the picture a
+  // millisecond before it is the one stepped from), and Step back retraces them.
+  const stepCases = [
+    { keys: '\\r28\\r', q: '28', at: () => 2200, steps: 4 },
+    { keys: '\\r20\\r', q: '20', at: (trace) => timesOf(trace, 'pass')[1] - 150, steps: 4,
+      what: 'across the start of pass 2' },
+  ];
+  for (const { keys, q, at, steps, what } of stepCases) {
+    await t.test(`Step and Step back, Q = ${q} ${what ?? ''}`, async () => {
+      const start = at(headless(keys, [60000]).trace);
+      await driver.go(`${url}?q=${q}&t=${start}`);
+      const frames = [{ ms: start, picture: await pausedAt(driver, start) }];
+      for (let i = 0; i < steps; ++i) frames.push(await stepFrom(driver, '#step', frames.at(-1).ms));
+      const back = [];
+      for (let i = 0; i < steps; ++i) {
+        back.push(await stepFrom(driver, '#step-back', (back.at(-1) ?? frames.at(-1)).ms));
+      }
+      const times = frames.flatMap((f) => [f.ms - 1, f.ms]).filter((ms) => ms >= 0);
+      const { pictures } = headless(keys, times);
+      frames.forEach((frame, i) => {
+        assertSamePicture(frame.picture, pictures.get(frame.ms), `frame ${i} at ${frame.ms} ms`);
+        if (i === 0) return;
+        assert.ok(frame.ms > frames[i - 1].ms, `step ${i} goes on`);
+        assertSamePicture(pictures.get(frame.ms - 1), frames[i - 1].picture,
+          `no frame between ${frames[i - 1].ms} and ${frame.ms} ms`);
+      });
+      back.forEach((frame, i) => {
+        const to = frames[steps - 1 - i];
+        assertSamePicture(frame.picture, to.picture, `Step back ${i + 1}`);
+        if (i < steps - 1) assert.equal(frame.ms, to.ms, `Step back ${i + 1} at its frame`);
+      });
+    });
+  }
+
+  await t.test('Step back at the first frame of the run stays', async () => {
+    await driver.go(`${url}?t=0`);
+    const first = await pausedAt(driver, 0);
+    await page.click('#step-back');
+    await sleep(500);
+    assert.deepEqual(await where(), { paused: true, ms: 0, bar: false });
+    assertSamePicture(await page.evaluate(CANVAS_PICTURE), first, 'the first frame');
+  });
+
+  // The keys of the window, on the picture while paused, from where regulator 1 engages.
+  await t.test('Page Down, Page Up, Home and Left on the picture', async () => {
+    const { trace } = headless('\\r28\\r', [60000]);
+    const steps = [...new Set(timesOf(trace, 'step'))];
+    const next = steps.find((ms) => ms > 2200);
+    const keyCases = [
+      ['PageDown', next], ['PageDown', steps.find((ms) => ms > next)], ['PageUp', next],
+      ['Home', timesOf(trace, 'pass')[0]],
+    ];
+    await driver.go(`${url}?q=28&t=2200`);
+    await pausedAt(driver, 2200);
+    await page.click('#screen');
+    const landed = [];
+    for (const [key, ms] of keyCases) {
+      await page.keyboard.press(key);
+      landed.push({ key, ms, picture: await pausedAt(driver, ms, 5000) });
+    }
+    const { pictures } = headless('\\r28\\r', keyCases.map(([, ms]) => ms));
+    for (const { key, ms, picture } of landed) {
+      assertSamePicture(picture, pictures.get(ms), `${key} to ${ms} ms`);
+    }
+    // From the start of the pass, Right is a frame on and Left the same frame back.
+    const home = landed.at(-1);
+    await page.keyboard.press('ArrowRight');
+    await until('Right steps on', async () => (await where()).ms > home.ms, 5000);
+    await page.keyboard.press('ArrowLeft');
+    assertSamePicture(await pausedAt(driver, home.ms, 5000), home.picture, 'Left after Right');
+  });
+
+  // A tap on the bar near a mark goes to the mark: the start of each regulation step.
+  await t.test('a tap on a mark of the seek bar goes to its regulation step', async () => {
+    await driver.go(`${url}?q=28&t=100`);
+    await pausedAt(driver, 100);
+    const marks = await page.$$eval('#seek-marks .mark.step', (all) => all.map((mark) => {
+      const box = mark.getBoundingClientRect();
+      return { x: box.x + box.width / 2 + 3, y: box.y + box.height / 2 };
+    }));
+    assert.ok(marks.length >= 3, `${marks.length} marks`);
+    const { trace } = headless('\\r28\\r', [60000]);
+    const stepTimes = [...new Set(timesOf(trace, 'step'))];
+    const landed = [];
+    for (const mark of marks.slice(1, 4)) {
+      const before = (await where()).ms;
+      await page.mouse.click(mark.x, mark.y);
+      await until('the seek', async () => (await where()).ms !== before, 5000);
+      const { ms } = await where();
+      assert.ok(stepTimes.includes(ms), `${ms} ms is a step's start`);
+      landed.push({ ms, picture: await page.evaluate(CANVAS_PICTURE) });
+    }
+    const { pictures } = headless('\\r28\\r', landed.map((l) => l.ms));
+    for (const { ms, picture } of landed) assertSamePicture(picture, pictures.get(ms), `${ms} ms`);
+  });
+
+  // Where the clipboard is refused the link shows in a field; either way it opens the same frame.
+  const linkCases = [['refused', false], ['allowed', true]];
+  for (const [clipboard, allowed] of linkCases) {
+    await t.test(`Link to this moment, the clipboard ${clipboard}`, async () => {
+      const context = page.context();
+      if (allowed) await context.grantPermissions(['clipboard-read', 'clipboard-write']);
+      else await context.clearPermissions();
+      await driver.go(`${url}?q=20&t=5000&lang=en&speed=2`);
+      await pausedAt(driver, 5000);
+      const frame = await stepFrom(driver, '#step', 5000);
+      await page.click('#link');
+      let link;
+      if (allowed) {
+        await until('copied', async () => (await page.textContent('#status')) === 'Link copied.',
+          3000);
+        link = await page.evaluate(() => navigator.clipboard.readText());
+      } else {
+        await page.waitForSelector('#link-field', { state: 'visible', timeout: 3000 });
+        assert.equal(await page.evaluate(() => document.activeElement.id), 'link-field');
+        link = await page.inputValue('#link-field');
+      }
+      assert.deepEqual(Object.fromEntries(new URL(link).searchParams),
+        { q: '20', t: String(frame.ms), speed: '2', lang: 'en' });
+      await driver.go(link);
+      assertSamePicture(await pausedAt(driver, frame.ms), frame.picture, link);
+      assert.equal(await page.inputValue('#speed'), '2');
+    });
+  }
+
+  await t.test('Another Q starts that demonstration at once, from its start', async () => {
+    await driver.go(`${url}?lang=en`);
+    await until('the title screen', () => titleShown(driver), 10000);
+    await page.fill('#another-q-value', 'x1');
+    await page.click('#another-q button');
+    assert.match(await page.textContent('#status'), /"x1" is not a number/);
+    await page.fill('#another-q-value', '26,5');
+    await page.press('#another-q-value', 'Enter');
+    await until('the demonstration', async () =>
+      (await page.textContent('#caption-text')).includes('26.5'), 5000);
+    assert.equal(new URL(page.url()).searchParams.get('q'), '26.5');
+  });
+}));

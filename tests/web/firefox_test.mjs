@@ -1,7 +1,7 @@
 // The web build in Firefox (Debian's firefox-esr, headless, driven over WebDriver BiDi by
 // puppeteer-core): a phone-sized page walks from the title to Q = 20 and out again with taps
 // on the on-screen keys and the picture, and the desktop size shows the picture whole and
-// visible. Screenshots go to CANAL_SCREENSHOTS (default build/web-screenshots).
+// visible, and a link to a moment opens paused on its frame. Screenshots go to CANAL_SCREENSHOTS (default build/web-screenshots).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
@@ -12,6 +12,7 @@ import puppeteer from 'puppeteer-core';
 
 import { serve } from './serve.mjs';
 import { assertWalkTimes, findOnPath, tapsWalk, titleShown, until } from './walk.mjs';
+import { assertOpensOnEngagement } from './moment.mjs';
 
 const ROOT = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const BUILD = join(ROOT, 'build-web');
@@ -20,6 +21,7 @@ const SHOTS = process.env.CANAL_SCREENSHOTS ?? join(ROOT, 'build', 'web-screensh
 const driverOf = (page) => ({
   run: (expression) => page.evaluate(expression),
   tap: (selector) => page.click(selector),
+  go: (url) => page.goto(url),
 });
 
 const canvasBox = (page) => page.evaluate(`(() => {
@@ -69,6 +71,11 @@ test('the page in Firefox', async (t) => {
       assert.ok(box.y >= 0 && box.y + box.height <= box.innerHeight, JSON.stringify(box));
       assert.ok(box.scrollHeight <= box.innerHeight, 'nothing to scroll');
       await screenshot(page, 'desktop-1920x969-legend');
+    });
+
+    await t.test('?q=28&t=2200 opens paused where regulator 1 has just engaged', async () => {
+      await assertOpensOnEngagement(driverOf(page), server.url);
+      await screenshot(page, 'moment-q28-t2200');
     });
 
     assert.deepEqual(errors, []);

@@ -1,6 +1,6 @@
 // Going back on the page: the address of a moment (?q=Q&t=MS&speed=F&lang=L), the keys that
-// start a demonstration of Q at once, and the seek bar's span, marks and places over the running
-// demonstration. Plain values in and out, so that they can be tested outside the browser.
+// start a demonstration of Q at once, and the seek bar's passes, span, marks and places over the
+// running demonstration. Plain values in and out, so that they can be tested outside the browser.
 (function (root) {
   'use strict';
 
@@ -62,15 +62,31 @@
     return url.href;
   }
 
-  // The entries of web/keys.js that start a demonstration of Q from the title screen: Enter
-  // leaves the title and is the menu's first key, Q is typed at the prompt, and Enter ends it.
-  function demonstrationKeys(q) {
-    return ['key:Enter', ...[...q].map((character) => `text:${character}`), 'key:Enter'];
-  }
-
-  // The same keys as a key script for the program (--keys).
+  // The keys that start a demonstration of Q from the title screen, as a key script (--keys):
+  // Enter leaves the title and is the menu's first key, Q is typed at the prompt, and Enter
+  // ends it.
   function demonstrationScript(q) {
     return `\\r${q}\\r`;
+  }
+
+  // The passes and regulation steps of the demonstration that started at `from`, out of the
+  // chapters the program told ([{ ms, kind: 'pass' | 'step' | 'end', pass, caption }]): each
+  // pass ends where the next begins, the last where an 'end' chapter says or, until one does,
+  // at `latest`, the latest moment known. Chapters before `from` belong to an earlier
+  // demonstration and are left out.
+  function passesOf(chapters, from, latest) {
+    const own = chapters.filter((chapter) => chapter.ms >= from);
+    const starts = own.filter((chapter) => chapter.kind === 'pass');
+    const end = own.find((chapter) => chapter.kind === 'end');
+    const last = Math.max(latest, ...own.map((chapter) => chapter.ms));
+    const passes = starts.map((chapter, i) => ({
+      n: chapter.pass,
+      start: chapter.ms,
+      end: i + 1 < starts.length ? starts[i + 1].ms : (end ? end.ms : last),
+    }));
+    const steps = own.filter((chapter) => chapter.kind === 'step')
+      .map(({ ms, caption }) => ({ ms, caption }));
+    return { passes, steps };
   }
 
   // The seek bar over the passes of a demonstration, [{ n, start, end }] in program time: it
@@ -118,7 +134,7 @@
   }
 
   const api = {
-    qOf, momentOf, momentAddress, demonstrationKeys, demonstrationScript, spanOf, placeOf, timeAt,
+    qOf, momentOf, momentAddress, demonstrationScript, passesOf, spanOf, placeOf, timeAt,
     markNear, clockText, SLOWEST, FASTEST, LATEST_MS,
   };
   if (typeof module === 'object' && module.exports) module.exports = api;

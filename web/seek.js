@@ -6,7 +6,9 @@
 var canalSeek = (function () {
   'use strict';
 
-  const { qOf, momentAddress, spanOf, placeOf, timeAt, markNear, clockText } = canalMoment;
+  const {
+    qOf, momentAddress, passesOf, spanOf, placeOf, timeAt, markNear, clockText,
+  } = canalMoment;
 
   // Requests to the program's timeline, by name (platform/host/web_host.cpp).
   const BACK = 'back';
@@ -62,20 +64,10 @@ var canalSeek = (function () {
       return own !== null && where.demonstrationStart === view.firstDemonstration ? own : null;
     }
 
-    // The passes and steps of the running demonstration from its chapters; the last pass ends
-    // where the chapters say, or, until they say, at the latest moment known.
+    // The passes and steps of the running demonstration, from its chapters.
     function readChapters() {
-      const where = view.where;
-      const own = view.chapters.filter((c) => c.ms >= where.demonstrationStart);
-      const starts = own.filter((c) => c.kind === 'pass');
-      const end = own.find((c) => c.kind === 'end');
-      const latest = Math.max(where.ms, ...own.map((c) => c.ms));
-      view.passes = starts.map((c, i) => ({
-        n: c.pass,
-        start: c.ms,
-        end: i + 1 < starts.length ? starts[i + 1].ms : (end ? end.ms : latest),
-      }));
-      view.steps = own.filter((c) => c.kind === 'step').map((c) => ({ ms: c.ms, caption: c.caption }));
+      const { ms, demonstrationStart } = view.where;
+      Object.assign(view, passesOf(view.chapters, demonstrationStart, ms));
       view.span = spanOf(view.passes);
     }
 

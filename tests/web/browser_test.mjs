@@ -637,11 +637,14 @@ test('going back on the page: moments, steps, chapters, the seek bar and links',
   const linkCases = [['refused', false], ['allowed', true]];
   for (const [clipboard, allowed] of linkCases) {
     await t.test(`Link to this moment, the clipboard ${clipboard}`, async () => {
-      const context = page.context();
-      if (allowed) await context.grantPermissions(['clipboard-read', 'clipboard-write']);
-      else await context.clearPermissions();
+      await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
       await driver.go(`${url}?q=20&t=5000&lang=en&speed=2`);
       await pausedAt(driver, 5000);
+      if (!allowed) {
+        await page.evaluate(() => {
+          navigator.clipboard.writeText = () => Promise.reject(new DOMException('no', 'NotAllowedError'));
+        });
+      }
       const frame = await stepFrom(driver, '#step', 5000);
       await page.click('#link');
       let link;

@@ -6,7 +6,8 @@ import assert from 'node:assert/strict';
 import { createRequire } from 'node:module';
 
 const {
-  qOf, momentOf, momentAddress, demonstrationKeys, spanOf, placeOf, timeAt, markNear, clockText,
+  qOf, momentOf, momentAddress, demonstrationScript, passesOf, spanOf, placeOf, timeAt, markNear,
+  clockText,
 } = createRequire(import.meta.url)('../../web/moment.js');
 
 test('Q is a decimal number as the prompt reads it, or nothing', () => {
@@ -50,9 +51,29 @@ test('the link to a moment keeps the rest of the address and reads back as the s
   }
 });
 
-test('a demonstration at once is Enter, Q typed and Enter', () => {
-  assert.deepEqual(demonstrationKeys('26.5'),
-    ['key:Enter', 'text:2', 'text:6', 'text:.', 'text:5', 'key:Enter']);
+test('a demonstration at once is Enter, Q typed and Enter, as a key script', () => {
+  assert.equal(demonstrationScript('26.5'), '\\r26.5\\r');
+});
+
+test('the passes and steps of a demonstration come from its chapters', () => {
+  const pass = (ms, n) => ({ ms, kind: 'pass', pass: n, caption: `pass ${n}` });
+  const step = (ms, n) => ({ ms, kind: 'step', pass: n, caption: `step at ${ms}` });
+  const earlier = [pass(0, 1), step(500, 1)]; // a demonstration before the one from 9000
+  const cases = [
+    ['one pass, its end not told: up to the latest moment', [pass(9000, 1), step(9800, 1)], 9500,
+      [[1, 9000, 9800]], [9800]],
+    ['one pass played out to its end', [pass(9000, 1), step(9800, 1),
+      { ms: 29800, kind: 'end', pass: 1, caption: '' }], 9500, [[1, 9000, 29800]], [9800]],
+    ['two passes, the second still running', [pass(9000, 1), step(9800, 1), pass(29800, 2),
+      step(30600, 2)], 31000, [[1, 9000, 29800], [2, 29800, 31000]], [9800, 30600]],
+    ['no pass yet', [], 9000, [], []],
+  ];
+  for (const [what, chapters, latest, passes, steps] of cases) {
+    const read = passesOf([...earlier, ...chapters], 9000, latest);
+    assert.deepEqual(read.passes.map((p) => [p.n, p.start, p.end]), passes, what);
+    assert.deepEqual(read.steps.map((s) => s.ms), steps, what);
+  }
+  assert.equal(passesOf([step(9800, 1)], 9000, 0).steps[0].caption, 'step at 9800');
 });
 
 test('the bar spans the passes; places and times go both ways and stay inside it', () => {

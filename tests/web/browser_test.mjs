@@ -540,12 +540,12 @@ test('going back on the page: moments, steps, chapters, the seek bar and links',
   // frame of the headless run, one that stands from its program time (the picture a
   // millisecond before it is the one stepped from), and Step back retraces them.
   const stepCases = [
-    { keys: '\\r28\\r', q: '28', at: () => 2200, steps: 4 },
+    { keys: '\\r28\\r', q: '28', at: () => 2200, steps: 4, what: 'from regulator 1 engaging' },
     { keys: '\\r20\\r', q: '20', at: (trace) => timesOf(trace, 'pass')[1] - 150, steps: 4,
       what: 'across the start of pass 2' },
   ];
   for (const { keys, q, at, steps, what } of stepCases) {
-    await t.test(`Step and Step back, Q = ${q} ${what ?? ''}`, async () => {
+    await t.test(`Step and Step back, Q = ${q}, ${what}`, async () => {
       const start = at(headless(keys, [60000]).trace);
       await driver.go(`${url}?q=${q}&t=${start}`);
       const frames = [{ ms: start, picture: await pausedAt(driver, start) }];
@@ -664,6 +664,14 @@ test('going back on the page: moments, steps, chapters, the seek bar and links',
       assert.equal(await page.inputValue('#speed'), '2');
     });
   }
+
+  await t.test('values of the address the page cannot take are named and left out', async () => {
+    await driver.go(`${url}?lang=en&q=abc&speed=100&t=2200`);
+    await until('the title screen', () => titleShown(driver), 10000);
+    assert.equal(await page.textContent('#status'),
+      'The address has values the page cannot take (q, speed); left out.');
+    assert.equal(await page.inputValue('#speed'), '1');
+  });
 
   await t.test('Another Q starts that demonstration at once, from its start', async () => {
     await driver.go(`${url}?lang=en`);

@@ -19,7 +19,7 @@ import {
 } from './walk.mjs';
 import {
   CANVAS_PICTURE, WHERE, assertOpensOnEngagement, assertSamePicture, headless, pausedAt, stepFrom,
-  timesOf,
+  stepsFrom, timesOf,
 } from './moment.mjs';
 
 const ROOT = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
@@ -549,11 +549,8 @@ test('going back on the page: moments, steps, chapters, the seek bar and links',
       const start = at(headless(keys, [60000]).trace);
       await driver.go(`${url}?q=${q}&t=${start}`);
       const frames = [{ ms: start, picture: await pausedAt(driver, start) }];
-      for (let i = 0; i < steps; ++i) frames.push(await stepFrom(driver, '#step', frames.at(-1).ms));
-      const back = [];
-      for (let i = 0; i < steps; ++i) {
-        back.push(await stepFrom(driver, '#step-back', (back.at(-1) ?? frames.at(-1)).ms));
-      }
+      frames.push(...await stepsFrom(driver, '#step', steps, start));
+      const back = await stepsFrom(driver, '#step-back', steps, frames.at(-1).ms);
       const times = frames.flatMap((f) => [f.ms - 1, f.ms]).filter((ms) => ms >= 0);
       const { pictures } = headless(keys, times);
       frames.forEach((frame, i) => {
@@ -570,6 +567,31 @@ test('going back on the page: moments, steps, chapters, the seek bar and links',
       });
     });
   }
+
+  // A key during the pass ends the demonstration after it; from the menu, Step back goes into
+  // the pass's last frames and Step comes back, each a frame of the headless run (whose key
+  // comes a little earlier, which changes no frame after it).
+  await t.test('Step back from the menu into the end of the demonstration, and on again',
+    async () => {
+      await driver.go(`${url}?q=28&t=9000`);
+      await pausedAt(driver, 9000);
+      await page.click('#pause');
+      await page.keyboard.press('x');
+      await until('the menu after the pass', () => menuShown(driver), 5000);
+      await page.click('#pause');
+      await until('paused in the menu', async () => (await where()).paused, 2000);
+      const menu = { ms: (await where()).ms, picture: await page.evaluate(CANVAS_PICTURE) };
+      const frames = [menu, ...await stepsFrom(driver, '#step-back', 4, menu.ms)];
+      const on = await stepsFrom(driver, '#step', 4, frames.at(-1).ms);
+      const { pictures } = headless('\\r28\\r{at 9000}x', frames.map((f) => f.ms));
+      frames.slice(1).forEach((frame, i) => {
+        assert.ok(frame.ms < frames[i].ms, `Step back ${i + 1} goes back`);
+        assertSamePicture(frame.picture, pictures.get(frame.ms), `Step back ${i + 1}`);
+      });
+      on.forEach((frame, i) => {
+        assertSamePicture(frame.picture, frames[3 - i].picture, `Step ${i + 1}`);
+      });
+    });
 
   await t.test('Step back at the first frame of the run stays', async () => {
     await driver.go(`${url}?t=0`);
@@ -642,7 +664,8 @@ test('going back on the page: moments, steps, chapters, the seek bar and links',
       await pausedAt(driver, 5000);
       if (!allowed) {
         await page.evaluate(() => {
-          navigator.clipboard.writeText = () => Promise.reject(new DOMException('no', 'NotAllowedError'));
+          const refusal = new DOMException('not allowed', 'NotAllowedError');
+          navigator.clipboard.writeText = () => Promise.reject(refusal);
         });
       }
       const frame = await stepFrom(driver, '#step', 5000);

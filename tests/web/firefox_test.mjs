@@ -1,7 +1,8 @@
 // The web build in Firefox (Debian's firefox-esr, headless, driven over WebDriver BiDi by
 // puppeteer-core): a phone-sized page walks from the title to Q = 20 and out again with taps
 // on the on-screen keys and the picture, and the desktop size shows the picture whole and
-// visible, and a link to a moment opens paused on its frame. Screenshots go to CANAL_SCREENSHOTS (default build/web-screenshots).
+// visible, and a link to a moment opens paused on its frame. Screenshots go to
+// CANAL_SCREENSHOTS (default build/web-screenshots).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';

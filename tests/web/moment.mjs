@@ -121,6 +121,15 @@ export async function stepFrom(driver, selector, fromMs) {
   return { ms: where.ms, picture: await driver.run(CANVAS_PICTURE) };
 }
 
+// Presses `selector` `count` times from program time `fromMs`; returns the frames it lands on.
+export async function stepsFrom(driver, selector, count, fromMs) {
+  const frames = [];
+  for (let i = 0; i < count; ++i) {
+    frames.push(await stepFrom(driver, selector, frames.at(-1)?.ms ?? fromMs));
+  }
+  return frames;
+}
+
 // ?q=28&t=2200 opens the page paused on the frame where regulator 1 has just engaged: the
 // headless program's picture of the keys Enter, 28, Enter at that program time, which the frame
 // a millisecond before it lacks. `driver` gives run(expression), tap(selector) and go(url).

@@ -41,7 +41,7 @@ export function readIndexedPng(path) {
       [width, height, depth] = [body.readUInt32BE(0), body.readUInt32BE(4), body[8]];
       if (body[9] !== 3 || body[12] !== 0) throw new Error(`${path}: not a plain indexed PNG`);
     } else if (type === 'PLTE') {
-      for (let i = 0; i + 2 < body.length; i += 3) palette.push([body[i], body[i + 1], body[i + 2]]);
+      for (let i = 0; i + 2 < body.length; i += 3) palette.push([...body.subarray(i, i + 3)]);
     } else if (type === 'IDAT') {
       data.push(body);
     }

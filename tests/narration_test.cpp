@@ -196,17 +196,20 @@ TEST(Captions, SayTheClassThePassAndTheStepInBothLanguages) {
 // A language is one block of words: one more block, and its code chooses it.
 TEST(Captions, AThirdLanguageIsOneBlockOfWords) {
   std::vector<CaptionLanguage> languages(caption_languages().begin(), caption_languages().end());
-  languages.push_back({"xx",
-                       {"TITLE",
-                        "MENU",
-                        "PROMPT",
-                        {"LOW", "NORMAL", "HIGH"},
-                        "PASS",
-                        "ENDS",
-                        {"IN-UPPER", "IN-MIDDLE", "IN-LOWER"},
-                        {"UPPER", "MIDDLE", "LOWER"},
-                        {"FILLS %R", "RISES %I", "DROPS %I", "SIGNAL %G", "ENGAGES %G", "RAISES %G",
-                         "LOWERS %G"}}});
+  languages.push_back(
+      {"xx",
+       {"TITLE",
+        "MENU",
+        "PROMPT",
+        {"LOW", "NORMAL", "HIGH"},
+        "PASS",
+        "ENDS",
+        {"IN-UPPER", "IN-MIDDLE", "IN-LOWER"},
+        {"UPPER", "MIDDLE", "LOWER"},
+        {"FILLS %R", "RISES %I", "DROPS %I", "SIGNAL %G", "ENGAGES %G", "RAISES %G", "LOWERS %G"},
+        "PAUSED %T",
+        "PAUSED %T OF %P",
+        '.'}});
   Captions captions(languages);
   captions.set_language("xx");
   EXPECT_EQ(captions.text(false), "TITLE");

@@ -53,6 +53,8 @@ class Reader {
       if (auto value = value_of(name)) until(*value);
     } else if (const OutputKind* kind = output_kind(name)) {
       if (auto value = value_of(name)) output(*kind, *value);
+    } else if (name == "--start-at") {
+      if (auto value = value_of(name)) result_.start_at_ms = ms_of(name, *value);
     } else if (name == "--record-from") {
       if (auto value = value_of(name)) result_.record_from_ms = ms_of(name, *value);
     } else if (name == "--record-to") {
@@ -145,6 +147,9 @@ class Reader {
       return fail("--until and " + options_that(&OutputKind::Traits::headless_only) +
                   " need --headless");
     }
+    if (result_.start_at_ms && result_.headless) {
+      return fail("--start-at opens the window; a headless run takes --snapshot MS:FILE");
+    }
     const bool part = result_.record_from_ms || result_.record_to_ms;
     if (part && !asks_for(&OutputKind::Traits::recording)) {
       return fail("--record-from and --record-to need " +
@@ -182,7 +187,7 @@ std::variant<CommandLine, CommandLineError> parse_command_line(
 
 std::string usage_text() {
   return R"(usage:
-  canal [--scale N] [--fullscreen] [--speed F] [--keys SCRIPT]
+  canal [--scale N] [--fullscreen] [--speed F] [--keys SCRIPT] [--start-at MS]
         [--record FILE.gif] [--record-from MS] [--record-to MS]
         [--image-scale N] [--trace FILE] [--capture-dir DIR]
                                 the demonstration in a window, in real time
@@ -195,8 +200,9 @@ Keys in the program: any key leaves the title screen; in the menu Enter starts
 a demonstration and Esc leaves; type Q and Enter; any key ends the
 demonstration after the running pass.
 Keys of the window: Pause pauses and resumes; while paused Space or Right steps
-to the next change of the picture; PrintScreen saves the screen as a PNG;
-Alt+Enter toggles full screen.
+to the next frame and Left back to the one before, Page Up and Page Down go to
+the previous and next regulation step, Home to the start of the pass;
+PrintScreen saves the screen as a PNG; Alt+Enter toggles full screen.
 
   --scale N             window scale, 1 to 16 (default: the largest that fits)
   --fullscreen          start full screen
@@ -208,6 +214,8 @@ Alt+Enter toggles full screen.
                         {at MS} time the keys after them; in the window they
                         are pressed at their times while the keyboard still
                         works
+  --start-at MS         open the window paused at program time MS, as the keys
+                        of --keys have brought the run there
   --until MS            stop when program time passes MS (status 3)
   --snapshot MS:FILE    write the screen as it stands at program time MS as PNG;
                         end:FILE writes the last screen; repeatable

@@ -44,7 +44,10 @@ struct ForgetOnReturn {
 };
 
 TimelineOptions timeline_options(const CommandLine& command) {
-  return {command.keys, command.until_ms, command.speed};
+  return {.script = command.keys,
+          .until_ms = command.until_ms,
+          .speed = command.speed,
+          .start_at_ms = command.start_at_ms};
 }
 
 // Runs the program on `host` with the command's outputs; says why a stopped run stopped.

@@ -61,7 +61,10 @@ const WindowModule& window_module() {
 // that; the program's name closes the title.
 std::string window_title(const Indication& indication) {
   std::string title;
-  if (indication.paused) title += "пауза: Пробіл або → — крок, Pause — далі — ";
+  if (indication.paused) {
+    title += indication.where.empty() ? "пауза" : indication.where;
+    title += ": ← → — кадр, PgUp PgDn — етап, Home — прохід, Pause — далі — ";
+  }
   if (!indication.notice.empty()) title += "збережено " + indication.notice + " — ";
   if (!indication.caption.empty()) title += indication.caption + " — ";
   return title + kWindowTitle;

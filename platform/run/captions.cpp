@@ -29,6 +29,9 @@ constexpr CaptionLanguage kLanguages[] = {
              "регулятор %G піднімає затвор %G: витрата через нього зростає",
              "регулятор %G опускає затвор %G: витрата через нього зменшується",
          },
+         "пауза на %T с",
+         "пауза на %T с проходу %P",
+         ',',
      }},
     {"en",
      {
@@ -49,6 +52,9 @@ constexpr CaptionLanguage kLanguages[] = {
              "regulator %G raises gate %G: more water flows through it",
              "regulator %G lowers gate %G: less water flows through it",
          },
+         "paused at %T s",
+         "paused at %T s of pass %P",
+         '.',
      }},
 };
 
@@ -161,6 +167,40 @@ void Captions::take(const Narration& narration) {
 
 std::string Captions::step_text() const {
   return fill_in(words_->steps[static_cast<std::size_t>(step_.step)], *words_, step_);
+}
+
+namespace {
+
+// Tenths of a second, with the language's decimal mark: "3.2", "3,2".
+std::string seconds_text(std::uint64_t ms, char decimal_mark) {
+  const std::uint64_t tenths = ms / 100;
+  return std::to_string(tenths / 10) + decimal_mark + std::to_string(tenths % 10);
+}
+
+}  // namespace
+
+std::string Captions::where(std::uint64_t at_ms, std::optional<std::uint64_t> into_pass_ms) const {
+  const CaptionWords& w = *words_;
+  const bool in_pass = into_pass_ms && pass_ > 0;
+  std::string out;
+  for (const char* p = in_pass ? w.paused_in_pass : w.paused_at; *p != '\0'; ++p) {
+    if (p[0] == '%' && p[1] == 'T') {
+      out += seconds_text(in_pass ? *into_pass_ms : at_ms, w.decimal_mark);
+      ++p;
+    } else if (p[0] == '%' && p[1] == 'P') {
+      out += std::to_string(pass_);
+      ++p;
+    } else {
+      out += *p;
+    }
+  }
+  return out;
+}
+
+std::string Captions::moment_text() const {
+  if (has_step_) return step_text();
+  if (pass_ > 0) return std::string(words_->pass) + " " + std::to_string(pass_);
+  return "";
 }
 
 std::string Captions::text(bool key_waiting) const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,6 +23,10 @@ struct CaptionWords {
   // What each step does, in the order of StepKind: %G is the gate's number, %R the reach,
   // %I "in the reach".
   const char* steps[7];
+  // Where a paused run stands: %T the seconds, %P the pass.
+  const char* paused_at;       // outside a pass: seconds since the run began
+  const char* paused_in_pass;  // seconds since the pass began
+  char decimal_mark;
 };
 
 // A language of the captions: its code, as the page names its own ("uk", "en"), and its words.
@@ -44,6 +50,12 @@ class Captions {
   void set_language(std::string_view code);
   // The caption; `key_waiting` adds that the demonstration ends after the running pass.
   std::string text(bool key_waiting) const;
+  // Where a paused run stands: at program time `at_ms`, `into_pass_ms` into the running pass
+  // when one runs ("paused at 3.2 s of pass 1").
+  std::string where(std::uint64_t at_ms, std::optional<std::uint64_t> into_pass_ms) const;
+  // What begins at the last pass or step taken: the step's words, or the pass and its number.
+  std::string moment_text() const;
+  int pass() const { return pass_; }
   // Whether the picture shows the canal's scheme: from the first pass of a demonstration on.
   bool shows_scheme() const { return scene_ == Narration::Kind::kDemonstration && pass_ > 0; }
 

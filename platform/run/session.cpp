@@ -9,6 +9,7 @@ namespace platform {
 Session::Session(Host& host, TimelineOptions options, std::ostream& out, std::istream& in)
     : timeline_(host, std::move(options)),
       out_(out),
+      in_(in),
       machine_(std::make_unique<Machine>(timeline_, out, in)) {}
 
 Session::~Session() = default;
@@ -20,6 +21,13 @@ Session::Scope::Scope(Session& session)
 
 Session::Scope::~Scope() {
   finish();
+}
+
+void Session::Scope::restart(std::uint64_t to_ms) {
+  machine_scope_.reset();
+  session_.machine_ = std::make_unique<Machine>(session_.timeline_, session_.out_, session_.in_);
+  machine_scope_ = std::make_unique<MachineScope>(*session_.machine_);
+  session_.timeline_.begin_replay(to_ms);
 }
 
 void Session::Scope::finish() {

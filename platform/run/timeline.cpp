@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <istream>
+#include <ostream>
+#include <sstream>
 
 #include "platform/core/pc_keys.h"
 #include "platform/core/region.h"
 #include "platform/run/end_signals.h"
+#include "platform/run/session.h"
+#include "platform/run/virtual_host.h"
 
 namespace platform {
 namespace {
@@ -13,6 +18,8 @@ namespace {
 constexpr std::uint64_t kRunAfterLastKeyMs = 60 * 60 * 1000;
 constexpr std::uint64_t kNoticeMs = 3000;
 constexpr int kStoppedStatus = 3;
+// How far ahead a look for the next pass or step goes: a demonstration's pass is some 20 s.
+constexpr std::uint64_t kLookAheadMs = 60 * 60 * 1000;
 
 std::optional<std::uint64_t> earliest(std::optional<std::uint64_t> a,
                                       std::optional<std::uint64_t> b) {
@@ -20,6 +27,58 @@ std::optional<std::uint64_t> earliest(std::optional<std::uint64_t> a,
   if (!b) return a;
   return std::min(*a, *b);
 }
+
+bool is_mark(const Narration& narration) {
+  return narration.kind == Narration::Kind::kPass || narration.kind == Narration::Kind::kStep;
+}
+
+// The keys that step and go back while paused, by their scan code (0 comes first).
+struct PausedKey {
+  std::uint8_t scan_code;
+  HostControl::Kind kind;
+};
+constexpr PausedKey kPausedKeys[] = {
+    {pc_keys::kRightScanCode, HostControl::Kind::kStep},
+    {pc_keys::kLeftScanCode, HostControl::Kind::kStepBack},
+    {pc_keys::kPgUpScanCode, HostControl::Kind::kChapterBack},
+    {pc_keys::kPgDnScanCode, HostControl::Kind::kChapterOn},
+    {pc_keys::kHomeScanCode, HostControl::Kind::kPassStart},
+};
+
+// Observers of a run replayed aside.
+
+// Where each frame begins, up to the end of the replay.
+class FrameStarts : public ScreenObserver {
+ public:
+  void on_advance(std::uint64_t, std::uint64_t, const Framebuffer&) override {}
+  void on_end(std::uint64_t, const Framebuffer&) override {}
+  void on_frame(std::uint64_t start_ms) override { starts.push_back(start_ms); }
+  std::vector<std::uint64_t> starts;
+};
+
+// The narrations after `after_ms`, until one that `last` takes as the last; the replay ends
+// there.
+class NarrationsAfter : public ScreenObserver {
+ public:
+  using Last = bool (*)(const Narration&);
+  NarrationsAfter(std::uint64_t after_ms, Last last) : after_ms_(after_ms), last_(last) {}
+  void on_advance(std::uint64_t, std::uint64_t, const Framebuffer&) override {}
+  void on_end(std::uint64_t, const Framebuffer&) override {}
+  void on_narration(std::uint64_t at_ms, const Narration& narration) override {
+    if (at_ms <= after_ms_) return;
+    told.push_back({at_ms, narration});
+    if (last_(narration)) throw ProgramExit{0};
+  }
+  struct Told {
+    std::uint64_t at_ms;
+    Narration narration;
+  };
+  std::vector<Told> told;
+
+ private:
+  std::uint64_t after_ms_;
+  Last last_;
+};
 
 }  // namespace
 
@@ -41,33 +100,48 @@ std::string RunStop::text() const {
 
 Timeline::Timeline(Host& host, TimelineOptions options)
     : host_(host),
-      script_(std::move(options.script)),
+      script_plan_(std::move(options.script)),
+      script_(script_plan_),
+      replay_keys_(std::move(options.typed)),
       live_(host.is_live()),
+      watch_frames_(options.watch_frames),
       limit_ms_(
           options.until_ms.value_or(live_ ? UINT64_MAX : script_.last_time() + kRunAfterLastKeyMs)),
       clock_(live_ ? options.speed : 1.0),
       // Only a live host is presented to: the copy of what it shows is made for it alone.
-      presented_(live_ ? std::make_unique<Framebuffer>() : nullptr) {
+      presented_(live_ ? std::make_unique<Framebuffer>() : nullptr),
+      standing_(watch_frames_ ? std::make_unique<Framebuffer>() : nullptr) {
   // Before its first wait, too, drawing takes the program no time.
   clock_.set(0, host.clock_ms());
   clock_.hold(0, host.clock_ms());
+  if (options.start_at_ms && live_) replay_to_ = options.start_at_ms;
 }
 
 bool Timeline::open_display() {
   const std::uint64_t before = now_ms();
   const bool open = host_.open_display();
-  if (!clock_.paused()) clock_.set(before, host_.clock_ms());
+  if (!clock_.paused()) clock_.set(before, host_clock());
   return open;
 }
 
 std::uint64_t Timeline::now_ms() {
-  return clock_.at(host_.clock_ms());
+  return clock_.at(host_clock());
+}
+
+void Timeline::begin_wait() {
+  wait_number_ = waits_begun_++;
 }
 
 void Timeline::wait(Framebuffer& screen, KeyQueue& keys, std::optional<std::uint64_t> deadline_ms) {
+  begin_wait();
+  wait_loop(screen, keys, deadline_ms);
+}
+
+void Timeline::wait_loop(Framebuffer& screen, KeyQueue& keys,
+                         std::optional<std::uint64_t> deadline_ms) {
   // Program time goes no further than the deadline, however late the host wakes for it.
   if (deadline_ms) {
-    clock_.hold(*deadline_ms, host_.clock_ms());
+    clock_.hold(*deadline_ms, host_clock());
   } else {
     clock_.release();
   }
@@ -77,44 +151,64 @@ void Timeline::wait(Framebuffer& screen, KeyQueue& keys, std::optional<std::uint
       const std::uint64_t now = now_ms();
       if (deadline_ms ? now >= *deadline_ms : !keys.empty()) {
         // Until the next wait, drawing takes the program no time.
-        clock_.hold(now, host_.clock_ms());
+        clock_.hold(now, host_clock());
         return;
       }
     }
-    sleep(deadline_ms);
+    sleep(screen, deadline_ms);
   }
 }
 
 void Timeline::poll(Framebuffer& screen, KeyQueue& keys) {
+  begin_wait();
   turn(screen, keys);
-  if (clock_.paused() && !stepping_) wait(screen, keys, now_ms());
+  if (clock_.paused() && !stepping_) wait_loop(screen, keys, now_ms());
 }
 
 void Timeline::narrate(const Narration& narration) {
   const std::uint64_t now = now_ms();
-  for (ScreenObserver* observer : observers_)
-    observer->on_narration(now, narration);
+  if (!replaying()) {
+    for (ScreenObserver* observer : observers_)
+      observer->on_narration(shown_ms(now), narration);
+  }
   captions_.take(narration);
   indication_stale_ = true;
+  if (narration.kind == Narration::Kind::kDemonstration) {
+    demonstration_ = narration;
+    marks_.clear();
+  }
+  in_pass_ = is_mark(narration);
+  if (!in_pass_ || !demonstration_) return;
+  marks_.push_back({now, narration});
+  if (!replaying() && live_) send_chapters(false);
 }
 
 void Timeline::finish(Framebuffer& screen) {
   if (finished_) return;
   finished_ = true;
+  if (replaying()) {
+    // The run ends before it got back: what was shown last is the end.
+    for (ScreenObserver* observer : observers_)
+      observer->on_end(told_ms_, *presented_);
+    return;
+  }
   present_if_changed(screen);
   const std::uint64_t end_ms = stop_.reason != RunStop::Reason::kNone ? stop_.at_ms : now_ms();
   for (ScreenObserver* observer : observers_)
-    observer->on_end(end_ms, screen);
+    observer->on_end(shown_ms(end_ms), screen);
 }
 
 void Timeline::turn(Framebuffer& screen, KeyQueue& keys) {
   if (const int signal = requested_end_signal(); signal != 0) {
-    tell_observers(screen);
+    if (!replaying()) tell_observers(screen);
     end(RunStop::Reason::kSignal, live_ ? 0 : 128 + signal, signal);
   }
-  take_input(keys);
+  replay_keys_.press_due(wait_number_, now_ms(), keys);
+  if (!replaying()) take_input(keys);
   script_.press_due(now_ms(), keys);
-  present_if_changed(screen);
+  if (replaying()) return;
+  // A step shows only the frame it ends on (sleep).
+  if (!stepping_) present_if_changed(screen);
   tell_observers(screen);
   if (live_) update_indication(!keys.empty());  // nobody looks at a host that is not live
 }
@@ -132,32 +226,63 @@ void Timeline::take_input(KeyQueue& keys) {
   }
 }
 
-// While paused, Space and Right (0, then its scan code) step, and other keys wait for the run to
-// resume; otherwise a key goes to the program.
+// While paused, Space and the step and seek keys (0, then a scan code) act on the run, and other
+// keys wait for it to resume; otherwise a key goes to the program.
 void Timeline::take_key(const std::vector<HostInput::Event>& events, std::size_t& i,
                         KeyQueue& keys) {
   const std::uint8_t code = events[i].code;
   if (!clock_.paused()) {
-    keys.push(code);
+    give_key(code, keys);
     return;
   }
-  const bool right = code == pc_keys::kExtended && i + 1 < events.size() &&
-                     events[i + 1].is_key() && events[i + 1].code == pc_keys::kRightScanCode;
-  if (code == pc_keys::kSpace || right) {
-    if (right) ++i;
+  if (code == pc_keys::kSpace) {
     handle({HostControl::Kind::kStep}, keys);
     return;
+  }
+  if (code == pc_keys::kExtended && i + 1 < events.size() && events[i + 1].is_key()) {
+    for (const PausedKey& key : kPausedKeys) {
+      if (events[i + 1].code != key.scan_code) continue;
+      ++i;
+      handle({key.kind}, keys);
+      return;
+    }
   }
   held_keys_.push_back(code);
 }
 
+// Every typed key that reaches the program goes into the log, so that going back can type it
+// again.
+void Timeline::give_key(std::uint8_t code, KeyQueue& keys) {
+  keys.push(code);
+  log_.add(now_ms(), wait_number_, code);
+}
+
 void Timeline::handle(const HostControl& control, KeyQueue& keys) {
+  const bool paused = clock_.paused();
   switch (control.kind) {
     case HostControl::Kind::kPause:
-      set_paused(!clock_.paused(), keys);
+      set_paused(!paused, keys);
       return;
     case HostControl::Kind::kStep:
-      if (clock_.paused()) stepping_ = true;
+      if (paused) stepping_ = true;
+      return;
+    case HostControl::Kind::kStepBack:
+      if (paused) go_to(frame_before_shown(), keys);
+      return;
+    case HostControl::Kind::kSeek:
+      go_to(std::min(control.ms, now_ms() + kLookAheadMs), keys);
+      return;
+    case HostControl::Kind::kChapterBack:
+      go_to(mark_before(now_ms()), keys);
+      return;
+    case HostControl::Kind::kChapterOn:
+      go_to(mark_after_now(), keys);
+      return;
+    case HostControl::Kind::kPassStart:
+      go_to(pass_start(), keys);
+      return;
+    case HostControl::Kind::kChapters:
+      send_chapters(true);
       return;
     case HostControl::Kind::kScreenshot:
       if (!save_picture_ || !presented_) return;
@@ -173,6 +298,7 @@ void Timeline::handle(const HostControl& control, KeyQueue& keys) {
       return;
     case HostControl::Kind::kLanguage:
       captions_.set_language(control.language);
+      language_ = control.language;
       indication_stale_ = true;
       return;
     case HostControl::Kind::kEnd:
@@ -184,39 +310,69 @@ void Timeline::set_paused(bool paused, KeyQueue& keys) {
   clock_.set_paused(paused, host_.clock_ms());
   stepping_ = false;
   indication_stale_ = true;
+  update_position();
   if (paused) return;
   // Keys typed while paused reach the program now, in the order they were typed.
   for (const std::uint8_t code : held_keys_)
-    keys.push(code);
+    give_key(code, keys);
   held_keys_.clear();
 }
 
-void Timeline::present_if_changed(Framebuffer& screen) {
+bool Timeline::present_if_changed(Framebuffer& screen) {
   // Only a live host has anyone to show the picture to, or to step and save it.
-  if (!live_) return;
-  if (screen.revision() == presented_revision_ && presented_once_) return;
+  if (!live_) return false;
+  if (screen.revision() == presented_revision_ && presented_once_) return false;
   presented_revision_ = screen.revision();
   const Rect written = screen.take_changed();
   const Region changed =
       presented_once_ ? Region::difference(screen, *presented_, written) : Region::whole_screen();
-  if (changed.empty()) return;
+  if (changed.empty()) return false;
   for (const Rect& part : changed.rects())
     presented_->copy_from(screen, part);
   presented_once_ = true;
   host_.present(*presented_, changed);
-  stepping_ = false;  // a step ends at the first change of the picture
+  update_position();
+  return true;
 }
 
-void Timeline::tell_observers(const Framebuffer& screen) {
-  std::uint64_t now = now_ms();
-  const bool past_limit = now > limit_ms_;
-  if (past_limit) now = limit_ms_;
+// The screen of a fresh program that has got back: it may differ from what is shown anywhere.
+void Timeline::present_whole(Framebuffer& screen) {
+  presented_revision_ = screen.revision();
+  screen.take_changed();
+  const Region changed = presented_once_
+                             ? Region::difference(screen, *presented_, Rect::whole_screen())
+                             : Region::whole_screen();
+  presented_once_ = true;
+  if (changed.empty()) return;
+  for (const Rect& part : changed.rects())
+    presented_->copy_from(screen, part);
+  host_.present(*presented_, changed);
+}
+
+void Timeline::tell_observers(Framebuffer& screen) {
+  const std::uint64_t program_now = now_ms();
+  const bool past_limit = program_now > limit_ms_;
+  if (watch_frames_ && shown_ms(program_now) > told_ms_) watch_frame(screen);
+  const std::uint64_t now = shown_ms(past_limit ? limit_ms_ : program_now);
   if (now > told_ms_) {
     for (ScreenObserver* observer : observers_)
       observer->on_advance(told_ms_, now, screen);
     told_ms_ = now;
   }
   if (past_limit) end(RunStop::Reason::kTimeLimit, kStoppedStatus);
+}
+
+// Program time moves on from told_ms_: the screen stands as a frame from there, a new one when
+// it differs from the frame before.
+void Timeline::watch_frame(Framebuffer& screen) {
+  const Rect written = screen.take_changed();
+  const Region changed = Region::difference(screen, *standing_, written);
+  for (const Rect& part : changed.rects())
+    standing_->copy_from(screen, part);
+  if (frame_seen_ && changed.empty()) return;
+  frame_seen_ = true;
+  for (ScreenObserver* observer : observers_)
+    observer->on_frame(told_ms_);
 }
 
 // A jump of program time goes at most to limit_ms_ + 1: the first millisecond past the limit,
@@ -226,12 +382,27 @@ std::uint64_t Timeline::within_limit(std::uint64_t ms) const {
   return limit_ms_ == UINT64_MAX ? ms : std::min(ms, limit_ms_ + 1);
 }
 
-void Timeline::sleep(std::optional<std::uint64_t> deadline_ms) {
+std::optional<std::uint64_t> Timeline::next_due(std::optional<std::uint64_t> deadline_ms) const {
+  return earliest(earliest(deadline_ms, script_.next_time()), replay_keys_.next_time(wait_number_));
+}
+
+void Timeline::sleep(Framebuffer& screen, std::optional<std::uint64_t> deadline_ms) {
+  if (replaying()) {
+    const auto due = next_due(deadline_ms);
+    if (!due || *due > *replay_to_) {
+      land(screen);
+    } else {
+      clock_.set(*due, 0);
+    }
+    return;
+  }
   const bool running = !clock_.paused() || stepping_;
-  const auto due = running ? earliest(deadline_ms, script_.next_time()) : std::nullopt;
+  const auto due = running ? next_due(deadline_ms) : std::nullopt;
   if (stepping_) {
-    if (!due) {
-      stepping_ = false;  // only a key can change the picture now
+    // A step ends on the first frame that stands program time: the picture as it is when
+    // program time moves on, or when only a key can change it.
+    if (present_if_changed(screen) || !due) {
+      stepping_ = false;
     } else {
       clock_.set(within_limit(*due), host_.clock_ms());
     }
@@ -259,15 +430,168 @@ void Timeline::update_indication(bool keys_waiting) {
   }
   if (!indication_stale_) return;
   indication_stale_ = false;
-  Indication now{clock_.paused(), notice_, captions_.text(keys_waiting), captions_.shows_scheme()};
+  Indication now{.paused = clock_.paused(),
+                 .notice = notice_,
+                 .caption = captions_.text(keys_waiting),
+                 .scheme = captions_.shows_scheme(),
+                 .where = {}};
+  if (now.paused) {
+    const auto start = pass_start();
+    now.where = captions_.where(now_ms(), start ? std::optional(now_ms() - *start) : std::nullopt);
+  }
   if (now == indicated_) return;
   indicated_ = std::move(now);
   host_.indicate(indicated_);
 }
 
+void Timeline::update_position() {
+  if (!live_ || replaying()) return;
+  Position now{.at_ms = now_ms(), .paused = clock_.paused()};
+  if (const auto start = pass_start()) {
+    now.pass = captions_.pass();
+    now.pass_start_ms = *start;
+    now.demonstration_start_ms = marks_.front().at_ms;
+  }
+  if (now == located_) return;
+  located_ = now;
+  host_.locate(located_);
+}
+
 void Timeline::end(RunStop::Reason reason, int status, int signal) {
   stop_ = {reason, signal, reason == RunStop::Reason::kTimeLimit ? limit_ms_ : now_ms()};
   throw ProgramExit{status};
+}
+
+// --- going back --------------------------------------------------------------------------
+
+void Timeline::begin_replay(std::uint64_t to_ms) {
+  log_.forget_after(to_ms);
+  replay_keys_ = LoggedKeyPlayer(log_.entries());
+  script_ = ScriptedKeyPlayer(script_plan_);
+  clock_ = ProgramClock(clock_.speed());
+  clock_.set(0, 0);
+  clock_.hold(0, 0);
+  replay_to_ = to_ms;
+  waits_begun_ = 0;
+  wait_number_ = 0;
+  stepping_ = false;
+  held_keys_.clear();
+  captions_ = Captions();
+  captions_.set_language(language_);
+  demonstration_.reset();
+  marks_.clear();
+  in_pass_ = false;
+  indication_stale_ = true;
+}
+
+// The replay has got to where it was going: the run goes on live from here, paused.
+void Timeline::land(Framebuffer& screen) {
+  const std::uint64_t to_ms = *replay_to_;
+  replay_to_.reset();
+  replay_keys_ = LoggedKeyPlayer();
+  clock_.set(to_ms, host_.clock_ms());
+  clock_.set_paused(true, host_.clock_ms());
+  // The observers' time goes on from where it was; from here it follows program time again.
+  shown_base_ms_ = told_ms_;
+  program_base_ms_ = to_ms;
+  present_whole(screen);
+  indication_stale_ = true;
+  update_position();
+  send_chapters(false);
+}
+
+void Timeline::go_to(std::optional<std::uint64_t> ms, KeyQueue& keys) {
+  if (!clock_.paused()) set_paused(true, keys);
+  if (!ms || *ms == now_ms()) return;
+  throw GoingBack{*ms};
+}
+
+std::optional<std::uint64_t> Timeline::frame_before_shown() {
+  FrameStarts frames;
+  replay_aside(now_ms(), frames, true);
+  // The last frame begins at or before now: it is the one shown; the one before it is wanted.
+  if (frames.starts.size() < 2) return std::nullopt;
+  return frames.starts[frames.starts.size() - 2];
+}
+
+std::optional<std::uint64_t> Timeline::mark_before(std::uint64_t now) const {
+  std::optional<std::uint64_t> found;
+  for (const Mark& mark : marks_) {
+    if (mark.at_ms < now) found = mark.at_ms;
+  }
+  return found;
+}
+
+std::optional<std::uint64_t> Timeline::pass_start() const {
+  if (!in_pass_) return std::nullopt;
+  std::optional<std::uint64_t> found;
+  for (const Mark& mark : marks_) {
+    if (mark.narration.kind == Narration::Kind::kPass) found = mark.at_ms;
+  }
+  return found;
+}
+
+std::optional<std::uint64_t> Timeline::mark_after_now() {
+  const std::uint64_t now = now_ms();
+  NarrationsAfter after(now, [](const Narration&) { return true; });
+  replay_aside(now + kLookAheadMs, after, false);
+  if (after.told.empty() || !is_mark(after.told.front().narration)) return std::nullopt;
+  return after.told.front().at_ms;
+}
+
+void Timeline::send_chapters(bool to_pass_end) {
+  if (!live_) return;
+  std::vector<Mark> marks = marks_;
+  std::optional<std::uint64_t> end_ms;
+  if (to_pass_end && in_pass_) {
+    NarrationsAfter after(now_ms(), [](const Narration& narration) {
+      return narration.kind != Narration::Kind::kStep;
+    });
+    replay_aside(now_ms() + kLookAheadMs, after, false);
+    for (const auto& told : after.told) {
+      if (told.narration.kind != Narration::Kind::kStep) {
+        end_ms = told.at_ms;
+        break;
+      }
+      marks.push_back({told.at_ms, told.narration});
+    }
+  }
+  std::vector<Chapter> chapters = chapters_of(marks);
+  if (end_ms) chapters.push_back({*end_ms, Chapter::Kind::kEnd, captions_.pass(), ""});
+  host_.list_chapters(chapters);
+}
+
+std::vector<Chapter> Timeline::chapters_of(const std::vector<Mark>& marks) const {
+  std::vector<Chapter> chapters;
+  if (!demonstration_) return chapters;
+  Captions captions;
+  captions.set_language(language_);
+  captions.take(*demonstration_);
+  for (const Mark& mark : marks) {
+    captions.take(mark.narration);
+    const bool pass = mark.narration.kind == Narration::Kind::kPass;
+    chapters.push_back({mark.at_ms, pass ? Chapter::Kind::kPass : Chapter::Kind::kStep,
+                        captions.pass(), captions.moment_text()});
+  }
+  return chapters;
+}
+
+void Timeline::replay_aside(std::uint64_t until_ms, ScreenObserver& observer, bool watch_frames) {
+  if (!program_) return;
+  const std::uint64_t before = now_ms();
+  VirtualHost host;
+  std::ostringstream no_output;
+  std::istringstream no_input;
+  Session session(host,
+                  {.script = script_plan_,
+                   .until_ms = until_ms,
+                   .typed = log_.entries(),
+                   .watch_frames = watch_frames},
+                  no_output, no_input);
+  session.add_observer(observer);
+  session.run(program_);
+  // The replay took real time that is none of the program's.
+  if (!clock_.paused()) clock_.set(before, host_clock());
 }
 
 }  // namespace platform

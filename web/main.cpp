@@ -1,7 +1,6 @@
 // The entry point of the web build: runs the program on the page, and again when the page asks.
 #include <emscripten.h>
 
-#include <cstdint>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -14,43 +13,40 @@
 
 // Tells the page that the program has ended with `status`.
 EM_JS(void, canal_web_ended, (int status), { Module.canalPage.ended(status); });
-// Writes the keys the page gives the run at its start, a key script (--keys), into `buffer` as
-// UTF-8; returns 0 when they do not fit.
+// Writes the key script of the next run (the --keys form) into `buffer` as UTF-8; 0 for none.
 EM_JS(int, canal_web_run_keys, (char* buffer, int size), {
-  var keys = Module.canalPage.runKeys() || "";
-  if (lengthBytesUTF8(keys) >= size) return 0;
+  var keys = Module.canalPage.runKeys ? Module.canalPage.runKeys() : null;
+  if (!keys) return 0;
   stringToUTF8(keys, buffer, size);
   return 1;
 });
-// The program time the page asks the run to open paused at (--start-at); negative for none.
+// The program time the next run opens paused at; negative for none.
 EM_JS(double, canal_web_run_start_at, (), {
-  var ms = Number(Module.canalPage.runStartAt());
-  return ms >= 0 ? Math.floor(ms) : -1;
+  var at = Number(Module.canalPage.runStartAt ? Module.canalPage.runStartAt() : -1);
+  return at >= 0 ? Math.floor(at) : -1;
 });
-// Tells the page why its start keys were left out.
+// Tells the page that the key script it gave cannot be read, and why.
 EM_JS(void, canal_web_refused, (const char* message), {
   if (Module.canalPage.refused) Module.canalPage.refused(UTF8ToString(message));
 });
 
 namespace {
 
-// The page's keys for the start of the run (a demonstration it asks for at once) and the
-// moment it opens paused at. Keys that do not parse are left out, and the page told why.
-platform::TimelineOptions start_options() {
+// The keys and the start of the next run, as the page asks for them (?q=Q&t=MS, Another Q); a
+// script that cannot be read is refused, and the run starts without keys.
+platform::TimelineOptions run_options() {
   platform::TimelineOptions options;
+  static char script[4096];
+  if (canal_web_run_keys(script, sizeof script) != 0) {
+    auto parsed = platform::parse_key_script(script);
+    if (auto* keys = std::get_if<std::vector<platform::ScriptedKeys>>(&parsed)) {
+      options.script = std::move(*keys);
+    } else {
+      canal_web_refused(std::get<platform::KeyScriptError>(parsed).message.c_str());
+    }
+  }
   const double start_at = canal_web_run_start_at();
   if (start_at >= 0) options.start_at_ms = static_cast<std::uint64_t>(start_at);
-  char keys[4096];
-  if (canal_web_run_keys(keys, sizeof keys) == 0) {
-    canal_web_refused("the start keys are longer than 4095 bytes");
-    return options;
-  }
-  auto script = platform::parse_key_script(keys);
-  if (const auto* error = std::get_if<platform::KeyScriptError>(&script)) {
-    canal_web_refused(error->message.c_str());
-    return options;
-  }
-  options.script = std::get<std::vector<platform::ScriptedKeys>>(std::move(script));
   return options;
 }
 
@@ -59,7 +55,7 @@ platform::TimelineOptions start_options() {
 void run_canal() {
   platform::WebHost host;
   std::istringstream no_input;
-  platform::Session session(host, start_options(), std::cout, no_input);
+  platform::Session session(host, run_options(), std::cout, no_input);
   const int status = session.run(canal::main);
   canal_web_ended(status);
 }

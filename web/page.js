@@ -465,7 +465,7 @@ var Module = (function () {
     ended(status) {
       state.running = false;
       state.paused = false;
-      seek.indicate(false, false);
+      seek.ended();
       state.caption = ''; // the picture no longer shows a running step
       state.scheme = false;
       showLegend();

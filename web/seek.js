@@ -305,16 +305,18 @@ var canalSeek = (function () {
         if (inDemonstration()) readChapters();
         draw(true);
       },
-      // Whether a run is on; a new run starts with no position and no chapters.
+      // Whether a run is on and paused.
       indicate(running, paused) {
-        if (running && !view.running) {
-          Object.assign(view, { where: null, chapters: [], passes: [], steps: [], span: null,
-            firstDemonstration: null, lookedAhead: null, asked: null, wanted: null });
-          draw(true);
-        }
         view.running = running;
-        if (!running) section.hidden = true;
         if (!paused) linkField.hidden = true;
+        showButtons();
+      },
+      // The run has ended: the next one starts with no position and no chapters.
+      ended() {
+        Object.assign(view, { running: false, where: null, chapters: [], passes: [], steps: [],
+          span: null, firstDemonstration: null, lookedAhead: null, asked: null, wanted: null });
+        linkField.hidden = true;
+        draw(true);
         showButtons();
       },
       // The texts of the page's language (the rest come with data-text in index.html).

@@ -44,7 +44,8 @@ function pictureOfPng(path) {
 
 // The headless run of the key script `keys` (--keys): `pictures`, its screen at each program
 // time of `times` (--snapshot), and `trace`, the events of its trace up to the last of them.
-export function headless(keys, times) {
+export function headless(keys, someTimes) {
+  const times = [...new Set(someTimes)];
   const folder = mkdtempSync(join(tmpdir(), 'canal-moment-'));
   try {
     const snapshots = times.flatMap((ms) => ['--snapshot', `${ms}:${join(folder, `${ms}.png`)}`]);

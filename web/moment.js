@@ -77,7 +77,8 @@
   function passesOf(chapters, from, latest) {
     const own = chapters.filter((chapter) => chapter.ms >= from);
     const starts = own.filter((chapter) => chapter.kind === 'pass');
-    const end = own.find((chapter) => chapter.kind === 'end');
+    const lastStart = starts.length > 0 ? starts[starts.length - 1].ms : from;
+    const end = own.find((chapter) => chapter.kind === 'end' && chapter.ms > lastStart);
     const last = Math.max(latest, ...own.map((chapter) => chapter.ms));
     const passes = starts.map((chapter, i) => ({
       n: chapter.pass,
@@ -87,6 +88,18 @@
     const steps = own.filter((chapter) => chapter.kind === 'step')
       .map(({ ms, caption }) => ({ ms, caption }));
     return { passes, steps };
+  }
+
+  // The chapters known of a demonstration once the program has told `told`: the program tells
+  // only what it has seen so far after going back, but what was known of the same
+  // demonstration (it begins with the same pass) stays known, as it plays the same again.
+  function mergeChapters(known, told) {
+    const firstPass = (list) => list.find((chapter) => chapter.kind === 'pass')?.ms;
+    if (told.length === 0 || firstPass(known) !== firstPass(told)) return told;
+    const key = ({ ms, kind, pass }) => `${ms}:${kind}:${pass}`;
+    const toldKeys = new Set(told.map(key));
+    const kept = known.filter((chapter) => !toldKeys.has(key(chapter)));
+    return [...told, ...kept].sort((a, b) => a.ms - b.ms);
   }
 
   // The seek bar over the passes of a demonstration, [{ n, start, end }] in program time: it
@@ -134,7 +147,8 @@
   }
 
   const api = {
-    qOf, momentOf, momentAddress, demonstrationScript, passesOf, spanOf, placeOf, timeAt,
+    qOf, momentOf, momentAddress, demonstrationScript, passesOf, mergeChapters, spanOf, placeOf,
+    timeAt,
     markNear, clockText, SLOWEST, FASTEST, LATEST_MS,
   };
   if (typeof module === 'object' && module.exports) module.exports = api;

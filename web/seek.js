@@ -7,7 +7,7 @@ var canalSeek = (function () {
   'use strict';
 
   const {
-    qOf, momentAddress, passesOf, spanOf, placeOf, timeAt, markNear, clockText,
+    qOf, momentAddress, passesOf, mergeChapters, spanOf, placeOf, timeAt, markNear, clockText,
   } = canalMoment;
 
   // Requests to the program's timeline, by name (platform/host/web_host.cpp).
@@ -109,6 +109,7 @@ var canalSeek = (function () {
       byId('seek-marks').replaceChildren(...marks.map((mark) => {
         const tick = document.createElement('div');
         tick.className = `mark ${mark.kind}`;
+        tick.dataset.ms = String(mark.ms);
         tick.style.left = percent(placeOf(view.span, mark.ms));
         if (mark.title) tick.title = mark.title;
         return tick;
@@ -301,7 +302,7 @@ var canalSeek = (function () {
       // The chapters of the running demonstration: [{ ms, kind ('pass', 'step' or 'end'), pass,
       // caption }], all of them so far, or played out to the running pass's end.
       chapters(list) {
-        view.chapters = list;
+        view.chapters = mergeChapters(view.chapters, list);
         if (inDemonstration()) readChapters();
         draw(true);
       },

@@ -631,25 +631,31 @@ test('going back on the page: moments, steps, chapters, the seek bar and links',
     assertSamePicture(await pausedAt(driver, home.ms, 5000), home.picture, 'Left after Right');
   });
 
-  // A tap on the bar near a mark goes to the mark: the start of each regulation step.
-  await t.test('a tap on a mark of the seek bar goes to its regulation step', async () => {
+  // A tap on the bar near a mark goes to the mark: the start of a regulation step. The tap is
+  // a few pixels beside the tick, towards the middle of the bar, in the order late, early,
+  // middle.
+  await t.test('a tap near a mark of the seek bar goes to its regulation step', async () => {
     await driver.go(`${url}?q=28&t=100`);
     await pausedAt(driver, 100);
-    const marks = await page.$$eval('#seek-marks .mark.step', (all) => all.map((mark) => {
+    // The marks as they stand: their times and where to tap beside them.
+    const marks = () => page.$$eval('#seek-marks .mark.step', (all) => all.map((mark) => {
       const box = mark.getBoundingClientRect();
-      return { x: box.x + box.width / 2 + 3, y: box.y + box.height / 2 };
+      const bar = mark.parentElement.getBoundingClientRect();
+      const x = box.x + box.width / 2;
+      return { ms: Number(mark.dataset.ms), x: x < bar.x + bar.width / 2 ? x + 3 : x - 3,
+        y: box.y + box.height / 2 };
     }));
-    assert.ok(marks.length >= 3, `${marks.length} marks`);
     const { trace } = headless('\\r28\\r', [60000]);
-    const stepTimes = [...new Set(timesOf(trace, 'step'))];
+    const passes = trace.flatMap((e, i) => (e.event === 'pass' ? [i] : []));
+    const inPass = timesOf(trace.slice(passes[0], passes[1]), 'step'); // the first pass's steps
+    const times = [...new Set((await marks()).map((m) => m.ms))];
+    assert.deepEqual(times, [...new Set(inPass)], 'a mark a step');
+    const later = times.filter((ms) => ms > 100);
     const landed = [];
-    for (const mark of marks.slice(1, 4)) {
-      const before = (await where()).ms;
+    for (const ms of [later.at(-1), later[0], later[Math.floor(later.length / 2)]]) {
+      const mark = (await marks()).find((m) => m.ms === ms);
       await page.mouse.click(mark.x, mark.y);
-      await until('the seek', async () => (await where()).ms !== before, 5000);
-      const { ms } = await where();
-      assert.ok(stepTimes.includes(ms), `${ms} ms is a step's start`);
-      landed.push({ ms, picture: await page.evaluate(CANVAS_PICTURE) });
+      landed.push({ ms, picture: await pausedAt(driver, ms, 5000) });
     }
     const { pictures } = headless('\\r28\\r', landed.map((l) => l.ms));
     for (const { ms, picture } of landed) assertSamePicture(picture, pictures.get(ms), `${ms} ms`);

@@ -6,8 +6,8 @@ import assert from 'node:assert/strict';
 import { createRequire } from 'node:module';
 
 const {
-  qOf, momentOf, momentAddress, demonstrationScript, passesOf, spanOf, placeOf, timeAt, markNear,
-  clockText,
+  qOf, momentOf, momentAddress, demonstrationScript, passesOf, mergeChapters, spanOf, placeOf,
+  timeAt, markNear, clockText,
 } = createRequire(import.meta.url)('../../web/moment.js');
 
 test('Q is a decimal number as the prompt reads it, or nothing', () => {
@@ -55,15 +55,19 @@ test('a demonstration at once is Enter, Q typed and Enter, as a key script', () 
   assert.equal(demonstrationScript('26.5'), '\\r26.5\\r');
 });
 
+const pass = (ms, n) => ({ ms, kind: 'pass', pass: n, caption: `pass ${n}` });
+const step = (ms, n) => ({ ms, kind: 'step', pass: n, caption: `step at ${ms}` });
+const end = (ms, n) => ({ ms, kind: 'end', pass: n, caption: '' });
+
 test('the passes and steps of a demonstration come from its chapters', () => {
-  const pass = (ms, n) => ({ ms, kind: 'pass', pass: n, caption: `pass ${n}` });
-  const step = (ms, n) => ({ ms, kind: 'step', pass: n, caption: `step at ${ms}` });
   const earlier = [pass(0, 1), step(500, 1)]; // a demonstration before the one from 9000
   const cases = [
     ['one pass, its end not told: up to the latest moment', [pass(9000, 1), step(9800, 1)], 9500,
       [[1, 9000, 9800]], [9800]],
-    ['one pass played out to its end', [pass(9000, 1), step(9800, 1),
-      { ms: 29800, kind: 'end', pass: 1, caption: '' }], 9500, [[1, 9000, 29800]], [9800]],
+    ['one pass played out to its end', [pass(9000, 1), step(9800, 1), end(29800, 1)], 9500,
+      [[1, 9000, 29800]], [9800]],
+    ['two passes played out, the last by its own end', [pass(9000, 1), end(29800, 1),
+      pass(29800, 2), end(50600, 2)], 30000, [[1, 9000, 29800], [2, 29800, 50600]], []],
     ['two passes, the second still running', [pass(9000, 1), step(9800, 1), pass(29800, 2),
       step(30600, 2)], 31000, [[1, 9000, 29800], [2, 29800, 31000]], [9800, 30600]],
     ['no pass yet', [], 9000, [], []],
@@ -101,4 +105,18 @@ test('program time reads as seconds, minutes from a minute on', () => {
   const cases = [[0, '0.0'], [3249, '3.2'], [59999, '59.9'], [60000, '1:00.0'], [65300, '1:05.3'],
     [600000, '10:00.0']];
   for (const [ms, text] of cases) assert.equal(clockText(ms), text, `${ms} ms`);
+});
+
+test('what was known of a demonstration stays known when the program tells less', () => {
+  const known = [pass(0, 1), step(1000, 1), step(2200, 1), end(10500, 1)];
+  const cases = [
+    ['back to 1000: what it saw so far', [pass(0, 1), step(1000, 1)], known],
+    ['on into pass 2', [...known, pass(10500, 2)], [...known, pass(10500, 2)]],
+    ['another demonstration', [pass(30000, 1)], [pass(30000, 1)]],
+    ['nothing told yet', [], []],
+  ];
+  for (const [what, told, merged] of cases) {
+    assert.deepEqual(mergeChapters(known, told).map((c) => [c.ms, c.kind]),
+      merged.map((c) => [c.ms, c.kind]), what);
+  }
 });

@@ -20,8 +20,8 @@ const TEN_MINUTES_MS = 600000;
 const PLACES = [0.02, 0.98, 0.5, 0.1, 0.9, 0.3, 0.7, 0.51, 0.49, 0.02];
 const STEPS_BACK = 5;
 
-// Runs `act` in the page (a tap or a click) and resolves to the ms from it to the program's
-// position at another moment, measured in the page.
+// Runs `act` in the page (a tap or a click) and resolves to { took, ms }: the ms from it to the
+// program's position at another moment, measured in the page, and that moment.
 async function timedMove(page, act) {
   await page.evaluate(() => {
     const canal = Module.canalPage;
@@ -33,7 +33,7 @@ async function timedMove(page, act) {
         position.call(this, ms, ...rest);
         if (ms !== from && rest[0]) {
           canal.position = position;
-          resolve(performance.now() - started());
+          resolve({ took: performance.now() - started(), ms });
         }
       };
     });
@@ -48,8 +48,13 @@ async function timedMove(page, act) {
 }
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-const summary = (times) => `${times.map((t) => t.toFixed(0)).join(', ')} ms; median ` +
-  `${median(times).toFixed(0)} ms, largest ${Math.max(...times).toFixed(0)} ms`;
+// The moves' times and where each landed, then the median and the largest time.
+function summary(moves) {
+  const times = moves.map((move) => move.took);
+  return `${moves.map((m) => `${m.took.toFixed(0)} (to ${(m.ms / 1000).toFixed(1)} s)`)
+    .join(', ')} ms; median ${median(times).toFixed(0)} ms, largest ` +
+    `${Math.max(...times).toFixed(0)} ms`;
+}
 
 const server = await serve(join(ROOT, 'build-web'));
 const browser = await chromium.launch({

@@ -3,6 +3,7 @@
 // headless run of the same keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -38,12 +39,17 @@ Framebuffer headless_screen_at(std::string_view script, std::uint64_t ms) {
 // The frames of a headless recording of `script` up to `until_ms` (what --record writes), whole.
 class FrameList : public FrameEncoder {
  public:
-  explicit FrameList(std::vector<Framebuffer>& frames) : frames_(frames) {}
-  void add_frame(const Framebuffer& picture, std::uint32_t) override { frames_.push_back(picture); }
+  explicit FrameList(std::vector<Framebuffer>& frames, std::vector<std::uint32_t>* delays = nullptr)
+      : frames_(frames), delays_(delays) {}
+  void add_frame(const Framebuffer& picture, std::uint32_t delay_cs) override {
+    frames_.push_back(picture);
+    if (delays_ != nullptr) delays_->push_back(delay_cs);
+  }
   bool finish(std::string&) override { return true; }
 
  private:
   std::vector<Framebuffer>& frames_;
+  std::vector<std::uint32_t>* delays_;
 };
 
 std::vector<Framebuffer> recorded_frames(std::string_view script, std::uint64_t until_ms) {
@@ -72,7 +78,7 @@ class ShowingHost : public FakeLiveHost {
   void list_chapters(const std::vector<Chapter>& list) override { chapters = list; }
   void indicate(const Indication& indication) override {
     FakeLiveHost::indicate(indication);
-    if (indication.paused) where = indication.where;
+    if (indication.paused) wheres.push_back(indication.where);
   }
 
   struct Stop {
@@ -82,7 +88,7 @@ class ShowingHost : public FakeLiveHost {
   Framebuffer shown;
   std::vector<Stop> stops;
   std::vector<Chapter> chapters;
-  std::string where;
+  std::vector<std::string> wheres;  // of every indication while paused
 };
 
 // Runs the program live with `script` and what the test has put on the host, until the host
@@ -152,6 +158,37 @@ TEST(GoingBack, PlaysOnFromASeekAsIfItHadNeverGoneBack) {
   ASSERT_EQ(host.stops.size(), 3u);
   EXPECT_EQ(host.stops[2].position.at_ms, 7050u);
   EXPECT_TRUE(same(host.stops[2].picture, headless_screen_at(kHighFlow, 7050)));
+}
+
+// A recording of a window run holds what was shown, in order: after a seek back it goes on with
+// the frame gone back to, and its time with the time shown, never back.
+TEST(GoingBack, ARecordingHoldsWhatWasShownInOrder) {
+  ShowingHost host;
+  host.control_at(5050, {HostControl::Kind::kPause});
+  host.control_at(5100, seek(2200));
+  host.control_at(5200, {HostControl::Kind::kPause});  // on from 2200 for a second
+  host.control_at(6200, {HostControl::Kind::kEnd});
+  std::vector<Framebuffer> frames;
+  std::vector<std::uint32_t> delays;
+  FrameRecorder recorder(std::make_unique<FrameList>(frames, &delays), {});
+  std::ostringstream out;
+  std::istringstream in;
+  Session session(host, {.script = keys_from(kHighFlow)}, out, in);
+  session.add_observer(recorder);
+  session.run(canal::main);
+  std::string error;
+  recorder.close(0, error);
+  std::uint32_t shown_cs = 0;
+  for (std::size_t i = 0; i + 1 < delays.size(); ++i)
+    shown_cs += delays[i];
+  EXPECT_EQ(shown_cs, (5050 + 1000) / 10) << "the time shown, without the pauses";
+  const Framebuffer before = headless_screen_at(kHighFlow, 5050);
+  const Framebuffer back = headless_screen_at(kHighFlow, 2200);
+  const auto at_seek = std::find_if(frames.begin(), frames.end(),
+                                    [&](const Framebuffer& frame) { return same(frame, before); });
+  ASSERT_NE(at_seek, frames.end());
+  ASSERT_NE(at_seek + 1, frames.end());
+  EXPECT_TRUE(same(at_seek[1], back)) << "the frame gone back to comes next";
 }
 
 // Step and Step back go through the frames of the recording of the same keys, over the end of a
@@ -226,18 +263,48 @@ TEST(GoingBack, PassesAndStepsAreChapters) {
   EXPECT_EQ(host.stops.back().position.pass_start_ms, pass_start);
 }
 
+// Past the last step of a pass, Page Down goes to the start of the next pass.
+TEST(GoingBack, PageDownPastThePassGoesToTheNextPass) {
+  canal_test::HeadlessMachine headless(kHighFlow, 45000);
+  canal_test::Recorder<> told;
+  headless.session.add_observer(told);
+  headless.run_program();
+  std::uint64_t second_pass = 0;
+  for (const auto& t : told.narrations) {
+    if (t.narration.kind == Narration::Kind::kPass && t.narration.pass == 2) {
+      second_pass = t.at_ms;
+      break;
+    }
+  }
+  ASSERT_GT(second_pass, 1u);
+  ShowingHost host;
+  host.control_at(100, seek(second_pass - 1));  // in the last step that takes time
+  host.control_at(200, {HostControl::Kind::kChapterOn});
+  host.control_at(300, {HostControl::Kind::kEnd});
+  run_live(host, kHighFlow);
+  ASSERT_FALSE(host.stops.empty());
+  EXPECT_EQ(host.stops.back().position.at_ms, second_pass);
+  EXPECT_EQ(host.stops.back().position.pass, 2);
+  EXPECT_TRUE(same(host.stops.back().picture, headless_screen_at(kHighFlow, second_pass)));
+}
+
 // --start-at opens the run paused at its time, on the headless frame, and says where it stands.
 TEST(GoingBack, StartAtOpensPausedOnTheHeadlessFrame) {
   ShowingHost host;
   host.control_at(0, {HostControl::Kind::kLanguage, 1.0, "en"});
-  host.control_at(100, {HostControl::Kind::kEnd});
+  host.control_at(100, {HostControl::Kind::kStep});
+  host.control_at(200, {HostControl::Kind::kEnd});
   run_live(host, kHighFlow, {.start_at_ms = 2200});
-  ASSERT_EQ(host.stops.size(), 1u);
+  ASSERT_EQ(host.stops.size(), 2u);
   EXPECT_EQ(host.stops[0].position.at_ms, 2200u);
   EXPECT_TRUE(same(host.stops[0].picture, headless_screen_at(kHighFlow, 2200)));
-  const std::uint64_t into_pass = 2200 - host.stops[0].position.pass_start_ms;
-  EXPECT_EQ(host.where, "paused at " + std::to_string(into_pass / 1000) + "." +
-                            std::to_string(into_pass / 100 % 10) + " s of pass 1");
+  // Where it stands, in seconds of the pass to a tenth, after opening and after the step.
+  for (const auto& stop : {host.stops.front(), host.stops.back()}) {
+    const std::uint64_t into_pass = stop.position.at_ms - stop.position.pass_start_ms;
+    const std::string where = "paused at " + std::to_string(into_pass / 1000) + "." +
+                              std::to_string(into_pass / 100 % 10) + " s of pass 1";
+    EXPECT_NE(std::find(host.wheres.begin(), host.wheres.end(), where), host.wheres.end()) << where;
+  }
 }
 
 // The chapters of the running pass, played out to its end, for a seek bar.

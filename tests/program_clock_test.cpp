@@ -61,15 +61,38 @@ INSTANTIATE_TEST_SUITE_P(Wakes, HeldTime,
                                            WakeCase{"Stalled", 3300, 300, 3400}),
                          [](const auto& info) { return info.param.name; });
 
-// A program that draws for a while between two waits takes no program time; one that polls the
-// keyboard for longer than the bound without waiting sees time go on.
-TEST(ProgramClock, HeldTimeStandsOnlyAShortWhileWithoutAWait) {
+// Each row: a wait ends at 200 on time, and the program draws until `drew_to` on the host's
+// clock; then it waits for a key (release), begins a delay (drop_stall) or polls the keyboard.
+// Then the program time, and the clock at which program time reaches 300.
+struct BetweenWaitsCase {
+  const char* name;
+  void (ProgramClock::*then)(std::uint64_t clock);
+  std::uint64_t drew_to;
+  std::uint64_t program_ms;
+  std::uint64_t reaches_300;
+};
+
+class BetweenWaits : public ::testing::TestWithParam<BetweenWaitsCase> {};
+
+TEST_P(BetweenWaits, DrawingIsNoProgramTimeAndPollingPastTheBoundIs) {
+  const BetweenWaitsCase& c = GetParam();
   ProgramClock clock;
   clock.hold(200, 200);
-  EXPECT_EQ(clock.at(300), 200u);
-  EXPECT_EQ(clock.at(301), 301u);
-  clock.release();
-  EXPECT_EQ(clock.at(250), 250u);
+  EXPECT_EQ(clock.at(c.drew_to), 200u) << "held until the next wait, however long";
+  (clock.*c.then)(c.drew_to);
+  EXPECT_EQ(clock.at(c.drew_to), c.program_ms);
+  EXPECT_EQ(clock.clock_for(300, c.drew_to), c.reaches_300);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Draws, BetweenWaits,
+    ::testing::Values(
+        BetweenWaitsCase{"KeyWaitAfterAShortDraw", &ProgramClock::release, 250, 200, 350},
+        BetweenWaitsCase{"KeyWaitAfterALongDraw", &ProgramClock::release, 450, 200, 550},
+        BetweenWaitsCase{"DelayKeepsItsSchedule", &ProgramClock::drop_stall, 250, 200, 300},
+        BetweenWaitsCase{"DelayAfterALongDraw", &ProgramClock::drop_stall, 450, 200, 550},
+        BetweenWaitsCase{"PollWithinTheBound", &ProgramClock::polled, 300, 200, 300},
+        BetweenWaitsCase{"PollPastTheBound", &ProgramClock::polled, 301, 301, 301}),
+    [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -231,6 +231,39 @@ TEST(LiveTimeline, AStallBeforeAScriptedKeyPressesItAtItsTime) {
   EXPECT_EQ(host.clock_ms(), 3401u) << "100 ms after the late wake, not at once";
 }
 
+// Each row: a delay ends at 200, then the program draws until `drew_to` on the host's clock,
+// narrates and waits for the scripted key of 250. The narration comes at 200 and the key at 250,
+// as headless, however long the drawing took.
+struct DrawingCase {
+  const char* name;
+  std::uint64_t drew_to;
+};
+
+class DrawingBeforeAKeyWait : public ::testing::TestWithParam<DrawingCase> {};
+
+TEST_P(DrawingBeforeAKeyWait, TakesNoProgramTime) {
+  FakeLiveHost host;
+  Timeline timeline(host, {keys_from("{at 250}k")});
+  canal_test::Recorder<> observer;
+  timeline.add_observer(observer);
+  Framebuffer screen;
+  KeyQueue keys;
+  timeline.wait(screen, keys, 200);
+  host.advance_to(GetParam().drew_to);
+  timeline.narrate({.kind = Narration::Kind::kPass, .pass = 1});
+  timeline.wait(screen, keys, std::nullopt);
+  EXPECT_EQ(keys.pop(), 'k');
+  EXPECT_EQ(timeline.now_ms(), 250u) << "the key's time, not the wake's";
+  ASSERT_EQ(observer.narrations.size(), 1u);
+  EXPECT_EQ(observer.narrations[0].at_ms, 200u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Draws, DrawingBeforeAKeyWait,
+                         ::testing::Values(DrawingCase{"Briefly", 230},
+                                           DrawingCase{"PastTheKeysTime", 280},
+                                           DrawingCase{"PastTheBound", 450}),
+                         [](const auto& info) { return info.param.name; });
+
 TEST(LiveTimeline, ProgramTimeStandsBetweenWaitsOnlyAShortWhile) {
   FakeLiveHost host;
   Timeline timeline(host, {});

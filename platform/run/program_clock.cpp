@@ -8,8 +8,7 @@ namespace platform {
 std::uint64_t ProgramClock::at(std::uint64_t clock) const {
   if (paused_) return anchor_ms_;
   const std::uint64_t ms = running(clock);
-  if (held_ms_ && ms <= *held_ms_ + kMostLateMs) return std::min(ms, *held_ms_);
-  return ms;
+  return held_ms_ ? std::min(ms, *held_ms_) : ms;
 }
 
 std::uint64_t ProgramClock::running(std::uint64_t clock) const {
@@ -45,6 +44,19 @@ void ProgramClock::set_speed(double speed, std::uint64_t clock) {
 void ProgramClock::hold(std::uint64_t ms, std::uint64_t clock) {
   if (!paused_ && running(clock) > ms + kMostLateMs) set(ms, clock);
   held_ms_ = ms;
+}
+
+void ProgramClock::release(std::uint64_t clock) {
+  if (!paused_ && held_ms_ && running(clock) > *held_ms_) set(*held_ms_, clock);
+  held_ms_.reset();
+}
+
+void ProgramClock::drop_stall(std::uint64_t clock) {
+  if (!paused_ && held_ms_ && running(clock) > *held_ms_ + kMostLateMs) set(*held_ms_, clock);
+}
+
+void ProgramClock::polled(std::uint64_t clock) {
+  if (held_ms_ && running(clock) > *held_ms_ + kMostLateMs) held_ms_.reset();
 }
 
 }  // namespace platform

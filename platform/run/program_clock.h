@@ -8,10 +8,11 @@ namespace platform {
 // Program time, in milliseconds, against a host's clock, which every call passes in: it runs
 // from an anchor at a speed, stands still while paused, and can be held at the time a wait is
 // for. A live host wakes a little late, and the program takes real time to draw between its
-// waits; while that stays within kMostLateMs program time stands at the held time and the
-// clock keeps its anchor, so that delay after delay stays on the schedule of the first. A host
-// that wakes later than that for a held time (a stopped process, a suspended laptop, a busy
-// machine) has stalled: the stall is not program time, and the clock goes on from the held time.
+// waits; none of that is program time: a held time stands until the next wait, and while the
+// host stays within kMostLateMs of it the clock keeps its anchor, so that delay after delay stays
+// on the schedule of the first. A host that wakes later than that for a held time (a stopped
+// process, a suspended laptop, a busy machine) has stalled: the stall is not program time, and
+// the clock goes on from the held time.
 class ProgramClock {
  public:
   static constexpr std::uint64_t kMostLateMs = 100;
@@ -31,12 +32,20 @@ class ProgramClock {
   void set_speed(double speed, std::uint64_t clock);
 
   // Program time goes no further than `ms` until the next hold or release, except when the
-  // clock runs on more than kMostLateMs past it without a wait (a program that polls the
-  // keyboard sees time go on). A clock that is already more than kMostLateMs past `ms` (the
-  // host woke that late for it) stalled: program time goes on from `ms` at `clock`.
+  // program polls (polled) more than kMostLateMs past it. A clock that is already more than
+  // kMostLateMs past `ms` (the host woke that late for it) stalled: program time goes on from
+  // `ms` at `clock`.
   void hold(std::uint64_t ms, std::uint64_t clock);
-  // Program time runs with the clock again.
-  void release() { held_ms_.reset(); }
+  // Program time runs with the clock again, on from where it stands at `clock`: the real time
+  // since the hold (the program drawing) is none of the program's.
+  void release(std::uint64_t clock);
+  // A wait begins: when the clock has run more than kMostLateMs past the held time since the
+  // last wait (the program drew that long, or the host stalled between waits), that was none of
+  // the program's time, and program time goes on from the held time at `clock`.
+  void drop_stall(std::uint64_t clock);
+  // The program looks at the keyboard without waiting: once the clock has run more than
+  // kMostLateMs past the held time, a program that polls in a loop sees time go on with it.
+  void polled(std::uint64_t clock);
 
   bool paused() const { return paused_; }
   double speed() const { return speed_; }

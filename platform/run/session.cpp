@@ -24,8 +24,10 @@ Session::Scope::~Scope() {
 }
 
 void Session::Scope::restart(std::uint64_t to_ms) {
+  auto fresh = std::make_unique<Machine>(session_.timeline_, session_.out_, session_.in_);
+  fresh->screen.follow(session_.machine_->screen);
   machine_scope_.reset();
-  session_.machine_ = std::make_unique<Machine>(session_.timeline_, session_.out_, session_.in_);
+  session_.machine_ = std::move(fresh);
   machine_scope_ = std::make_unique<MachineScope>(*session_.machine_);
   session_.timeline_.begin_replay(to_ms);
 }

@@ -141,9 +141,10 @@ void Timeline::wait_loop(Framebuffer& screen, KeyQueue& keys,
                          std::optional<std::uint64_t> deadline_ms) {
   // Program time goes no further than the deadline, however late the host wakes for it.
   if (deadline_ms) {
+    clock_.drop_stall(host_clock());
     clock_.hold(*deadline_ms, host_clock());
   } else {
-    clock_.release();
+    clock_.release(host_clock());
   }
   while (true) {
     turn(screen, keys);
@@ -161,6 +162,7 @@ void Timeline::wait_loop(Framebuffer& screen, KeyQueue& keys,
 
 void Timeline::poll(Framebuffer& screen, KeyQueue& keys) {
   begin_wait();
+  clock_.polled(host_clock());
   turn(screen, keys);
   if (clock_.paused() && !stepping_) wait_loop(screen, keys, now_ms());
 }
@@ -403,6 +405,7 @@ void Timeline::sleep(Framebuffer& screen, std::optional<std::uint64_t> deadline_
     // program time moves on, or when only a key can change it.
     if (present_if_changed(screen) || !due) {
       stepping_ = false;
+      update_position();
     } else {
       clock_.set(within_limit(*due), host_.clock_ms());
     }
@@ -453,6 +456,7 @@ void Timeline::update_position() {
     now.demonstration_start_ms = marks_.front().at_ms;
   }
   if (now == located_) return;
+  if (now.paused) indication_stale_ = true;  // the title says where a paused run stands
   located_ = now;
   host_.locate(located_);
 }

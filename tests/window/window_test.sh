@@ -6,6 +6,8 @@
 #  - Pause freezes program time (a regulator that engages at 3200 ms stays black while paused
 #    and engages on time after resuming), Space and Right step while paused, keys typed while
 #    paused reach the program only after resuming, and the title says paused and how to go on;
+#  - --start-at opens paused on the headless frame of its time, and Left, Right, Page Up, Page
+#    Down and Home go back and on to the headless frames of their times;
 #  - PrintScreen writes one exact 4-bit PNG, named by the time and never over another file,
 #    here or in --capture-dir, paused too, and the title names it for three seconds;
 #  - --scale larger than the desktop is cut down with a note; a resized window is redrawn whole,
@@ -315,7 +317,7 @@ check_pause_freezes_program_time() {
   t_pause=$(now_ms)
   sleep 0.3
   shot "$work/paused_a.png"
-  if title | grep -qF "пауза: Пробіл або → — крок, Pause — далі"; then
+  if title | grep -qF "← → — кадр, PgUp PgDn — етап, Home — прохід, Pause — далі"; then
     pass "the title says paused and how to go on: $(title | sed 's/^[^=]*= //')"
   else
     fail "the title does not say paused: $(title)"
@@ -407,6 +409,52 @@ check_steps_while_paused() {
     fi
     cp "$work/step_b.png" "$work/step_0.png"
   done
+  end_canal
+}
+
+# --start-at opens the window paused on the headless frame of its time; while paused, Left
+# steps back and Right on again, Page Down and Page Up go to the next and previous regulation
+# step, Home to the start of the pass; each lands on the headless frame of that time, in the
+# window and in PrintScreen's picture. A high-flow pass: regulator 1 engages at 2200 ms, the
+# middle reach drops from 4700, the pass begins at 0.
+check_going_back() {
+  local ms moves files
+  for ms in 0 2200 4700; do
+    "$canal" --headless --keys '\r28\r' --snapshot "$ms:$work/ref_high_$ms.png" --until 5000 \
+      2>/dev/null
+  done
+  mkdir -p "$work/back_pictures"
+  launch --scale 1 --keys '\r28\r' --start-at 2200 --capture-dir "$work/back_pictures"
+  if await_picture "$work/back.png" "$work/ref_high_2200.png" 1 0 0 &&
+    title | grep -qF "пауза на 2,2 с проходу 1"; then
+    pass "--start-at 2200 opened paused on the headless frame: $(title | sed 's/^[^=]*= //')"
+  else
+    fail "--start-at 2200: $(differing "$work/back.png.logical.png" "$work/ref_high_2200.png")" \
+      "pixels differ from the headless frame; title: $(title)"
+  fi
+  key Print
+  sleep 0.5
+  files=$(saved_pictures "$work/back_pictures")
+  [[ -n $files ]] && check_saved_picture "$(head -n 1 <<<"$files")" \
+    "PrintScreen after --start-at" "$work/ref_high_2200.png"
+  key Left
+  sleep 0.5
+  shot "$work/back_left.png"
+  if ! same_picture "$work/back_left.png" "$work/ref_high_2200.png"; then
+    pass "Left stepped back to the frame before"
+  else
+    fail "Left left the picture as it was"
+  fi
+  for moves in "Right 2200" "Next 4700" "Prior 2200" "Home 0"; do
+    key "${moves% *}"
+    if await_picture "$work/back_move.png" "$work/ref_high_${moves#* }.png" 1 0 0; then
+      pass "${moves% *} while paused landed on the headless frame at ${moves#* } ms"
+    else
+      fail "${moves% *} while paused: $(differing "$work/back_move.png.logical.png" \
+        "$work/ref_high_${moves#* }.png") pixels differ from the headless frame at ${moves#* } ms"
+    fi
+  done
+  keep_shot "$work/back_move.png" window-home.png
   end_canal
 }
 
@@ -607,6 +655,7 @@ check_outputs_finished
 check_trace_matches_headless
 check_pause_freezes_program_time
 check_steps_while_paused
+check_going_back
 check_keys_wait_for_resume
 check_scale_and_resize
 check_fullscreen

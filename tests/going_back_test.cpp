@@ -7,13 +7,13 @@
 #include <cstring>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/app/frame_recorder.h"
 #include "platform/core/pc_keys.h"
 #include "platform/run/session.h"
+#include "platform/run/terminal.h"
 #include "src/driver/driver.h"
 #include "tests/fake_live_host.h"
 #include "tests/harness.h"
@@ -95,9 +95,8 @@ class ShowingHost : public FakeLiveHost {
 // ends it.
 void run_live(ShowingHost& host, std::string_view script, TimelineOptions options = {}) {
   options.script = keys_from(script);
-  std::ostringstream out;
-  std::istringstream in;
-  Session session(host, std::move(options), out, in);
+  NoTerminal no_terminal;
+  Session session(host, std::move(options), no_terminal);
   EXPECT_EQ(session.run(canal::main), 0);
 }
 
@@ -171,9 +170,8 @@ TEST(GoingBack, ARecordingHoldsWhatWasShownInOrder) {
   std::vector<Framebuffer> frames;
   std::vector<std::uint32_t> delays;
   FrameRecorder recorder(std::make_unique<FrameList>(frames, &delays), {});
-  std::ostringstream out;
-  std::istringstream in;
-  Session session(host, {.script = keys_from(kHighFlow)}, out, in);
+  NoTerminal no_terminal;
+  Session session(host, {.script = keys_from(kHighFlow)}, no_terminal);
   session.add_observer(recorder);
   session.run(canal::main);
   std::string error;
@@ -343,9 +341,8 @@ TEST(GoingBack, TheInputLogKeepsOneEntryAKey) {
   for (std::uint64_t at = 1000; at <= 10000; at += 1000)
     host.key_at(at, 'x');
   host.control_at(10500, {HostControl::Kind::kEnd});
-  std::ostringstream out;
-  std::istringstream in;
-  Session session(host, {}, out, in);
+  NoTerminal no_terminal;
+  Session session(host, {}, no_terminal);
   session.run(canal::main);
   EXPECT_EQ(session.timeline().input_log().entries().size(), 10u);
   EXPECT_LE(sizeof(InputLog::Entry), 24u);

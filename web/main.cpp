@@ -1,14 +1,15 @@
 // The entry point of the web build: runs the program on the page, and again when the page asks.
 #include <emscripten.h>
 
-#include <iostream>
-#include <sstream>
+#include <cstdint>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "platform/host/web_host.h"
 #include "platform/run/key_script.h"
 #include "platform/run/session.h"
+#include "platform/run/terminal.h"
 #include "src/driver/driver.h"
 
 // Tells the page that the program has ended with `status`.
@@ -50,12 +51,13 @@ platform::TimelineOptions run_options() {
   return options;
 }
 
-// One run of the program, from the title screen to its exit. Without a graphics screen the
-// console reads an empty input, so a key that is waited for there ends the run at once.
+// One run of the program, from the title screen to its exit. The page has no terminal: without
+// a graphics screen the console shows nothing and its input has ended, so a key that is waited
+// for there ends the run at once.
 void run_canal() {
   platform::WebHost host;
-  std::istringstream no_input;
-  platform::Session session(host, run_options(), std::cout, no_input);
+  platform::NoTerminal no_terminal;
+  platform::Session session(host, run_options(), no_terminal);
   const int status = session.run(canal::main);
   canal_web_ended(status);
 }

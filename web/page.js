@@ -1,8 +1,9 @@
 // The page around the program: the canvas it draws on, the keys and requests it reads, the
-// controls, the caption and the legend, and what the page says when the run has ended. The
-// address may ask for a demonstration at once and a moment of it (web/moment.js). Must run after
-// keys.js, layout.js, texts.js, moment.js and seek.js and before canal.js, which takes `Module`
-// from here.
+// controls, the caption and the legend, what the page says when the run has ended, and the copy
+// it keeps for use without a network. The address may ask for a demonstration at once and a
+// moment of it (web/moment.js). Runs after keys.js, layout.js, texts.js, moment.js and seek.js
+// and before the program's runtime, which takes `Module` from here: scripts/build-web joins them
+// in that order.
 var Module = (function () {
   'use strict';
 
@@ -21,6 +22,8 @@ var Module = (function () {
   const FILE_WAIT_MS = 1500;
 
   const byId = (id) => document.getElementById(id);
+  // The whole page in one file (canal.html) carries the program with it, in base 64.
+  const inlineProgram = byId('canal-wasm');
   const canvas = byId('screen');
   const stage = byId('stage');
   const frame = byId('frame');
@@ -209,6 +212,7 @@ var Module = (function () {
   }
 
   function showKeypad(shown) {
+    byId('keypad').classList.remove('by-pointer'); // the page decides from now on
     byId('keypad').hidden = !shown;
     byId('keys-button').setAttribute('aria-pressed', String(shown));
   }
@@ -348,10 +352,28 @@ var Module = (function () {
 
   // --- the page opened from the disk -----------------------------------------------------
 
+  // Only this page's files need HTTP; the page in one file runs from the disk as it is.
   function explainFileUse() {
-    if (location.protocol !== 'file:') return;
+    if (location.protocol !== 'file:' || inlineProgram) return;
     byId('file-message').hidden = false;
     document.body.dataset.state = 'file';
+  }
+
+  // --- use without a network ---------------------------------------------------------------
+
+  // Once the page has loaded, its service worker (web/sw.js) keeps its files for use without a
+  // network. Browsers have service workers on HTTPS and localhost only; the page in one file has
+  // no files to keep.
+  function keepForOffline() {
+    if (inlineProgram || !window.isSecureContext || !navigator.serviceWorker) return;
+    window.addEventListener('load', () => {
+      navigator.serviceWorker.register('sw.js')
+        .catch((error) => console.warn(`The page is not kept for use offline: ${error}`));
+    });
+  }
+
+  function decodeBase64(text) {
+    return Uint8Array.from(atob(text.trim()), (c) => c.charCodeAt(0));
   }
 
   // --- wiring ----------------------------------------------------------------------------
@@ -413,6 +435,7 @@ var Module = (function () {
     if (location.protocol === 'file:') {
       setTimeout(() => { if (!state.ready) explainFileUse(); }, FILE_WAIT_MS);
     }
+    keepForOffline();
   }
 
   // Called by the program (platform/host/web_host.cpp and web/main.cpp).
@@ -494,8 +517,9 @@ var Module = (function () {
       document.body.dataset.state = 'running';
       if (state.status && state.status[0] === 'loading') say(null);
     },
+    ...(inlineProgram && { wasmBinary: decodeBase64(inlineProgram.textContent) }),
     onAbort(what) {
-      if (location.protocol === 'file:') {
+      if (location.protocol === 'file:' && !inlineProgram) {
         explainFileUse();
         return;
       }

@@ -1,16 +1,13 @@
 #include "platform/run/session.h"
 
-#include <ostream>
-
 #include "platform/run/end_signals.h"
 
 namespace platform {
 
-Session::Session(Host& host, TimelineOptions options, std::ostream& out, std::istream& in)
+Session::Session(Host& host, TimelineOptions options, Terminal& terminal)
     : timeline_(host, std::move(options)),
-      out_(out),
-      in_(in),
-      machine_(std::make_unique<Machine>(timeline_, out, in)) {}
+      terminal_(terminal),
+      machine_(std::make_unique<Machine>(timeline_, terminal)) {}
 
 Session::~Session() = default;
 
@@ -24,7 +21,7 @@ Session::Scope::~Scope() {
 }
 
 void Session::Scope::restart(std::uint64_t to_ms) {
-  auto fresh = std::make_unique<Machine>(session_.timeline_, session_.out_, session_.in_);
+  auto fresh = std::make_unique<Machine>(session_.timeline_, session_.terminal_);
   fresh->screen.follow(session_.machine_->screen);
   machine_scope_.reset();
   session_.machine_ = std::move(fresh);
@@ -33,7 +30,6 @@ void Session::Scope::restart(std::uint64_t to_ms) {
 }
 
 void Session::Scope::finish() {
-  session_.out_.flush();
   session_.timeline_.finish(session_.machine_->screen);
   signals_.reset();
   machine_scope_.reset();

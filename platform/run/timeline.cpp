@@ -4,12 +4,12 @@
 #include <cmath>
 #include <istream>
 #include <ostream>
-#include <sstream>
 
 #include "platform/core/pc_keys.h"
 #include "platform/core/region.h"
 #include "platform/run/end_signals.h"
 #include "platform/run/session.h"
+#include "platform/run/terminal.h"
 #include "platform/run/virtual_host.h"
 
 namespace platform {
@@ -584,14 +584,13 @@ void Timeline::replay_aside(std::uint64_t until_ms, ScreenObserver& observer, bo
   if (!program_) return;
   const std::uint64_t before = now_ms();
   VirtualHost host;
-  std::ostringstream no_output;
-  std::istringstream no_input;
+  NoTerminal no_terminal;
   Session session(host,
                   {.script = script_plan_,
                    .until_ms = until_ms,
                    .typed = log_.entries(),
                    .watch_frames = watch_frames},
-                  no_output, no_input);
+                  no_terminal);
   session.add_observer(observer);
   session.run(program_);
   // The replay took real time that is none of the program's.

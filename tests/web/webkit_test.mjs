@@ -1,18 +1,18 @@
 // The web build in WebKit: WebKitGTK's MiniBrowser under a virtual X display (Xvfb), driven
 // by WebKitWebDriver over plain W3C WebDriver HTTP. A phone-sized window walks from the title
-// to Q = 20 and out again with clicks on the on-screen keys and the picture, and the desktop
-// size shows the picture whole and visible, and a link to a moment opens paused on its frame.
-// Screenshots go to CANAL_SCREENSHOTS (default
+// to Q = 20 and out again with clicks on the on-screen keys and the picture, the desktop size
+// shows the picture whole and visible, the page in one file (canal.html) opened from the disk
+// does the same walk, and a link to a moment opens paused on its frame. Screenshots go to
+// CANAL_SCREENSHOTS (default
 // build/web-screenshots). MiniBrowser is found in MINIBROWSER or in libwebkit2gtk-4.1's folder.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:net';
 import { dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 
-import { serve } from './serve.mjs';
+import { freePort, serve } from './serve.mjs';
 import { assertWalkTimes, findOnPath, tapsWalk, titleShown, until } from './walk.mjs';
 import { assertOpensOnEngagement } from './moment.mjs';
 
@@ -28,17 +28,6 @@ function miniBrowser() {
   const found = candidates.find((path) => path && existsSync(path));
   if (!found) throw new Error('no MiniBrowser of webkit2gtk-4.1');
   return found;
-}
-
-function freePort() {
-  return new Promise((done, fail) => {
-    const server = createServer();
-    server.once('error', fail);
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => done(port));
-    });
-  });
 }
 
 // Starts Xvfb on a display it picks itself; resolves to { display, stop }.
@@ -105,8 +94,12 @@ class WebDriverSession {
       { width: 2 * width - innerWidth, height: 2 * height - innerHeight });
   }
 
+  // What the window shows once the page's latest changes have been painted: WebKit's picture
+  // of the window can still be the one from before them.
   async screenshot(name) {
     mkdirSync(SHOTS, { recursive: true });
+    await this.call('POST', '/execute/async', { args: [], script:
+      'const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(done));' });
     const png = await this.call('GET', '/screenshot');
     writeFileSync(join(SHOTS, `webkit-${name}.png`), Buffer.from(png, 'base64'));
   }
@@ -175,6 +168,14 @@ test('the page in WebKit', async (t) => {
       assert.ok(box.y >= 0 && box.y + box.height <= box.innerHeight, JSON.stringify(box));
       assert.ok(box.scrollHeight <= box.innerHeight, 'nothing to scroll');
       await session.screenshot('desktop-1920x969-legend');
+    });
+
+    await t.test('the page in one file, opened from the disk, walked with taps', async (st) => {
+      await session.resize(390, 844);
+      await session.go(pathToFileURL(join(BUILD, 'canal.html')).href);
+      const times = await tapsWalk(session, (line) => st.diagnostic(line));
+      assertWalkTimes(times);
+      await session.screenshot('one-file-ended');
     });
 
     await t.test('?q=28&t=2200 opens paused where regulator 1 has just engaged', async () => {

@@ -1,8 +1,7 @@
-// Seeking on the page (build-web/) in headless Chromium: a low-flow demonstration opened paused
-// ten minutes of program time in (?q=20&t=600000, itself a rebuild of those ten minutes), then
-// taps on the seek bar at places along it, back and forth, each timed from the tap to the
-// program's word that the run stands at the new moment (Module.canalPage.position), and the
-// same for Step back. Prints each time, the median and the largest.
+// Going back on the page (build-web/) in headless Chromium: a run opened paused at a moment of
+// the first ten minutes of program time (as ?q=28&t=MS asks), from the start of the run to the
+// position the program reports there, and Home from there back to the start of the pass; the
+// median of RUNS (default 5) for each moment.
 // Needs scripts/build-web and the browser tests' packages (npm ci in tests/web), and a Chromium.
 // Usage: node bench/page_seek_bench.mjs
 import { createRequire } from 'node:module';
@@ -11,82 +10,70 @@ import { fileURLToPath } from 'node:url';
 
 import { serve } from '../tests/web/serve.mjs';
 import { findOnPath, until } from '../tests/web/walk.mjs';
-import { WHERE } from '../tests/web/moment.mjs';
 
 const ROOT = join(dirname(fileURLToPath(import.meta.url)), '..');
 const { chromium } = createRequire(join(ROOT, 'tests/web/package.json'))('playwright-core');
-const TEN_MINUTES_MS = 600000;
-// Places along the bar, 0 to 1, in the order they are tapped: back, forth, and near.
-const PLACES = [0.02, 0.98, 0.5, 0.1, 0.9, 0.3, 0.7, 0.51, 0.49, 0.02];
-const STEPS_BACK = 5;
+const RUNS = Number(process.env.RUNS ?? 5);
+const MOMENTS_MS = [60000, 300000, 600000];
 
-// Runs `act` in the page (a tap or a click) and resolves to { took, ms }: the ms from it to the
-// program's position at another moment, measured in the page, and that moment.
-async function timedMove(page, act) {
-  await page.evaluate(() => {
+// Starts a run of a high-flow demonstration opened paused at `ms` and resolves to the
+// milliseconds until the program says it stands there.
+function openAt(page, ms) {
+  return page.evaluate((at) => new Promise((resolve) => {
     const canal = Module.canalPage;
-    const from = Number(document.getElementById('seek-track').getAttribute('aria-valuenow'));
-    window.moveTime = new Promise((resolve) => {
-      const position = canal.position;
-      const started = () => window.moveStart;
-      canal.position = function (ms, ...rest) {
-        position.call(this, ms, ...rest);
-        if (ms !== from && rest[0]) {
-          canal.position = position;
-          resolve({ took: performance.now() - started(), ms });
-        }
-      };
-    });
-    window.moveStart = performance.now();
-    for (const name of ['pointerdown', 'click']) {
-      addEventListener(name, () => { window.moveStart = performance.now(); },
-        { capture: true, once: true });
-    }
-  });
-  await act();
-  return page.evaluate(() => window.moveTime);
+    let start = 0;
+    canal.runKeys = () => '\\r28\\r';
+    canal.runStartAt = () => at;
+    canal.position = (atMs, paused) => {
+      if (paused && atMs === at) resolve(performance.now() - start);
+    };
+    // The page starts the next run once this one has ended (its Restart button).
+    const ended = canal.ended;
+    canal.ended = function (status) {
+      canal.ended = ended;
+      start = performance.now();
+      ended.call(this, status);
+    };
+    document.getElementById('restart').click();
+  }), ms);
+}
+
+// Presses Home on the paused run and resolves to the milliseconds until the pass's start stands.
+function home(page) {
+  return page.evaluate(() => new Promise((resolve) => {
+    const canal = Module.canalPage;
+    const start = performance.now();
+    canal.position = (atMs, paused, pass, passStartMs) => {
+      if (paused && atMs === passStartMs) resolve(performance.now() - start);
+    };
+    document.getElementById('screen').dispatchEvent(
+      new KeyboardEvent('keydown', { key: 'Home', code: 'Home', bubbles: true, cancelable: true }));
+  }));
 }
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-// The moves' times and where each landed, then the median and the largest time.
-function summary(moves) {
-  const times = moves.map((move) => move.took);
-  return `${moves.map((m) => `${m.took.toFixed(0)} (to ${(m.ms / 1000).toFixed(1)} s)`)
-    .join(', ')} ms; median ${median(times).toFixed(0)} ms, largest ` +
-    `${Math.max(...times).toFixed(0)} ms`;
-}
 
 const server = await serve(join(ROOT, 'build-web'));
 const browser = await chromium.launch({
   executablePath: findOnPath(['chromium', 'chromium-browser']),
   headless: true,
-  args: ['--disable-gpu', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync'],
+  args: ['--disable-gpu', '--no-first-run'],
 });
 try {
-  const page = await browser.newPage({ viewport: { width: 1920, height: 969 } });
-  const opened = Date.now();
-  await page.goto(`${server.url}?q=20&t=${TEN_MINUTES_MS}`);
-  await until('paused ten minutes in', async () => {
-    const where = await page.evaluate(WHERE);
-    return where.paused && where.ms === TEN_MINUTES_MS && where.bar;
-  }, 60000);
-  console.log(`opened paused at 10:00.0 of program time ${Date.now() - opened} ms after the ` +
-    'page was asked for (loading the page included)');
-
-  const box = await page.locator('#seek-track').boundingBox();
-  const taps = [];
-  for (const place of PLACES) {
-    const x = box.x + place * box.width;
-    taps.push(await timedMove(page, () => page.mouse.click(x, box.y + box.height / 2)));
+  const page = await browser.newPage();
+  await page.goto(server.url);
+  await until('the program runs', () => page.evaluate(() => document.body.dataset.state === 'running'),
+    10000);
+  for (const ms of MOMENTS_MS) {
+    const opens = [];
+    const homes = [];
+    for (let run = 0; run < RUNS; ++run) {
+      opens.push(await openAt(page, ms));
+      homes.push(await home(page));
+    }
+    console.log(`open paused at ${ms / 1000} s: median ${median(opens).toFixed(1)} ms; ` +
+      `Home from there: median ${median(homes).toFixed(1)} ms (${RUNS} runs)`);
   }
-  console.log(`a tap on the seek bar to a moment of the ten minutes: ${summary(taps)}`);
-
-  const backs = [];
-  for (let i = 0; i < STEPS_BACK; ++i) {
-    backs.push(await timedMove(page, () => page.click('#step-back')));
-  }
-  console.log(`Step back: ${summary(backs)}`);
 } finally {
   await browser.close();
   await server.close();

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/run/session.h"
+#include "platform/run/terminal.h"
 #include "src/driver/driver.h"
 #include "tests/headless_machine.h"
 
@@ -49,9 +50,8 @@ void run_paused_with(std::initializer_list<HostControl> requests) {
   for (const HostControl& request : requests)
     host.request_at(++clock, request);
   host.request_at(++clock, {HostControl::Kind::kEnd});
-  std::ostringstream out;
-  std::istringstream in;
-  platform::Session session(host, {.script = canal_test::keys_from("\\r28\\r")}, out, in);
+  platform::NoTerminal terminal;
+  platform::Session session(host, {.script = canal_test::keys_from("\\r28\\r")}, terminal);
   session.run(canal::main);
 }
 

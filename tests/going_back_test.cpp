@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -95,8 +96,8 @@ class ShowingHost : public FakeLiveHost {
 // ends it.
 void run_live(ShowingHost& host, std::string_view script, TimelineOptions options = {}) {
   options.script = keys_from(script);
-  NoTerminal no_terminal;
-  Session session(host, std::move(options), no_terminal);
+  NoTerminal terminal;
+  Session session(host, std::move(options), terminal);
   EXPECT_EQ(session.run(canal::main), 0);
 }
 
@@ -170,8 +171,8 @@ TEST(GoingBack, ARecordingHoldsWhatWasShownInOrder) {
   std::vector<Framebuffer> frames;
   std::vector<std::uint32_t> delays;
   FrameRecorder recorder(std::make_unique<FrameList>(frames, &delays), {});
-  NoTerminal no_terminal;
-  Session session(host, {.script = keys_from(kHighFlow)}, no_terminal);
+  NoTerminal terminal;
+  Session session(host, {.script = keys_from(kHighFlow)}, terminal);
   session.add_observer(recorder);
   session.run(canal::main);
   std::string error;
@@ -305,6 +306,25 @@ TEST(GoingBack, StartAtOpensPausedOnTheHeadlessFrame) {
   }
 }
 
+// Step back, then Step: the same frame again, from a moment opened at and from a frame stepped to.
+TEST(GoingBack, StepBackThenStepReturnsToTheSameFrame) {
+  ShowingHost host;
+  host.control_at(100, {HostControl::Kind::kStepBack});
+  host.control_at(200, {HostControl::Kind::kStep});
+  host.control_at(300, {HostControl::Kind::kStep});
+  host.control_at(400, {HostControl::Kind::kStepBack});
+  host.control_at(500, {HostControl::Kind::kStep});
+  host.control_at(600, {HostControl::Kind::kEnd});
+  run_live(host, kHighFlow, {.start_at_ms = 2250});
+  ASSERT_EQ(host.stops.size(), 6u);
+  EXPECT_FALSE(same(host.stops[1].picture, host.stops[0].picture)) << "back is another frame";
+  EXPECT_TRUE(same(host.stops[2].picture, host.stops[0].picture));
+  EXPECT_FALSE(same(host.stops[3].picture, host.stops[2].picture));
+  EXPECT_TRUE(same(host.stops[4].picture, host.stops[2].picture));
+  EXPECT_TRUE(same(host.stops[5].picture, host.stops[3].picture));
+  EXPECT_EQ(host.stops[5].position.at_ms, host.stops[3].position.at_ms);
+}
+
 // The chapters of the running pass, played out to its end, for a seek bar.
 TEST(GoingBack, TheHostGetsTheChaptersOfThePassToItsEnd) {
   ShowingHost host;
@@ -341,8 +361,8 @@ TEST(GoingBack, TheInputLogKeepsOneEntryAKey) {
   for (std::uint64_t at = 1000; at <= 10000; at += 1000)
     host.key_at(at, 'x');
   host.control_at(10500, {HostControl::Kind::kEnd});
-  NoTerminal no_terminal;
-  Session session(host, {}, no_terminal);
+  NoTerminal terminal;
+  Session session(host, {}, terminal);
   session.run(canal::main);
   EXPECT_EQ(session.timeline().input_log().entries().size(), 10u);
   EXPECT_LE(sizeof(InputLog::Entry), 24u);

@@ -1,10 +1,8 @@
 // The entry point of the web build: runs the program on the page, and again when the page asks.
 #include <emscripten.h>
 
-#include <cstdint>
 #include <string>
 #include <variant>
-#include <vector>
 
 #include "platform/host/web_host.h"
 #include "platform/run/key_script.h"

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <istream>
-#include <ostream>
 
 #include "platform/core/pc_keys.h"
 #include "platform/core/region.h"

@@ -369,3 +369,21 @@ TEST(GoingBack, TheInputLogKeepsOneEntryAKey) {
 }
 
 }  // namespace
+
+// Where a run stands names its demonstration's Q as typed, so that a link to the moment can type
+// it again; outside a demonstration it names none.
+TEST(GoingBack, ThePositionNamesTheDemonstrationsQ) {
+  const struct {
+    std::string_view script;
+    std::string q;
+  } cases[] = {{"\\r28\\r", "28"}, {"\\r26.5\\r", "26.5"}, {"\\r-5\\r", "-5"}, {"", ""}};
+  for (const auto& c : cases) {
+    ShowingHost host;
+    host.control_at(100, {HostControl::Kind::kPause});
+    host.control_at(110, {HostControl::Kind::kEnd});
+    run_live(host, c.script);
+    ASSERT_FALSE(host.stops.empty()) << c.script;
+    EXPECT_EQ(host.stops.back().position.q, c.q) << c.script;
+    EXPECT_EQ(host.stops.back().position.pass, c.q.empty() ? 0 : 1) << c.script;
+  }
+}

@@ -452,10 +452,11 @@ void Timeline::update_position() {
     now.pass = captions_.pass();
     now.pass_start_ms = *start;
     now.demonstration_start_ms = marks_.front().at_ms;
+    if (demonstration_) now.q = q_text(demonstration_->q);
   }
   if (now == located_) return;
   if (now.paused) indication_stale_ = true;  // the title says where a paused run stands
-  located_ = now;
+  located_ = std::move(now);
   host_.locate(located_);
 }
 

@@ -893,20 +893,39 @@ test('going back on the page: moments, steps, chapters, the seek bar and links',
     for (const { ms, picture } of landed) assertSamePicture(picture, pictures.get(ms), `${ms} ms`);
   });
 
-  // Where the clipboard is refused the link shows in a field; either way it opens the same frame.
-  const linkCases = [['refused', false], ['allowed', true]];
-  for (const [clipboard, allowed] of linkCases) {
-    await t.test(`Link to this moment, the clipboard ${clipboard}`, async () => {
+  // Where the clipboard is refused the link shows in a field; either way it opens the same frame,
+  // for a demonstration the address started and for one whose Q was typed in the menu a while
+  // into the run (the link's time counts from the demonstration's start).
+  const fromAddress = async () => {
+    await driver.go(`${url}?q=20&t=5000&lang=en&speed=2`);
+    await pausedAt(driver, 5000);
+  };
+  const typedInTheMenu = async () => {
+    await driver.go(`${url}?lang=en&speed=2`);
+    await until('the title screen', () => titleShown(driver), 10000);
+    await page.keyboard.press('x');
+    await until('the menu', () => menuShown(driver), 5000);
+    await sleep(700);
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('20');
+    await page.keyboard.press('Enter');
+    await sleep(1500);
+    await page.click('#pause');
+    await until('paused', async () => (await where()).paused, 2000);
+  };
+  const linkCases = [['refused', false, 'the address', fromAddress],
+    ['allowed', true, 'the menu', typedInTheMenu]];
+  for (const [clipboard, allowed, started, start] of linkCases) {
+    await t.test(`Link to this moment, the clipboard ${clipboard}, Q from ${started}`, async () => {
       await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
-      await driver.go(`${url}?q=20&t=5000&lang=en&speed=2`);
-      await pausedAt(driver, 5000);
+      await start();
       if (!allowed) {
         await page.evaluate(() => {
           const refusal = new DOMException('not allowed', 'NotAllowedError');
           navigator.clipboard.writeText = () => Promise.reject(refusal);
         });
       }
-      const frame = await stepFrom(driver, '#step', 5000);
+      const frame = await stepFrom(driver, '#step', (await where()).ms);
       await page.click('#link');
       let link;
       if (allowed) {
@@ -918,10 +937,11 @@ test('going back on the page: moments, steps, chapters, the seek bar and links',
         assert.equal(await page.evaluate(() => document.activeElement.id), 'link-field');
         link = await page.inputValue('#link-field');
       }
-      assert.deepEqual(Object.fromEntries(new URL(link).searchParams),
-        { q: '20', t: String(frame.ms), speed: '2', lang: 'en' });
+      const asked = Object.fromEntries(new URL(link).searchParams);
+      assert.deepEqual({ ...asked, t: undefined }, { q: '20', t: undefined, speed: '2', lang: 'en' });
+      assert.ok(Number(asked.t) <= frame.ms, `t=${asked.t} for ${frame.ms} ms of the run`);
       await driver.go(link);
-      assertSamePicture(await pausedAt(driver, frame.ms), frame.picture, link);
+      assertSamePicture(await pausedAt(driver, Number(asked.t)), frame.picture, link);
       assert.equal(await page.inputValue('#speed'), '2');
     });
   }

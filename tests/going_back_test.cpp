@@ -387,3 +387,25 @@ TEST(GoingBack, ThePositionNamesTheDemonstrationsQ) {
     EXPECT_EQ(host.stops.back().position.pass, c.q.empty() ? 0 : 1) << c.script;
   }
 }
+
+// A key ends the demonstration after its pass: paused in the menu, Step back goes to the pass's
+// last frame and Step comes back to the menu, whether the key was typed or scripted.
+TEST(GoingBack, StepBackFromTheMenuAndOnAgain) {
+  const std::string scripted = "\\r28\\r{at 9000}x";
+  for (const bool typed : {true, false}) {
+    ShowingHost host;
+    if (typed) host.key_at(9000, 'x');
+    host.control_at(10547, {HostControl::Kind::kPause});
+    host.control_at(10550, {HostControl::Kind::kStepBack});
+    host.control_at(10560, {HostControl::Kind::kStep});
+    host.control_at(10570, {HostControl::Kind::kEnd});
+    run_live(host, typed ? kHighFlow : scripted);
+    ASSERT_EQ(host.stops.size(), 3u) << (typed ? "typed" : "scripted");
+    const std::uint64_t expected[] = {10547, 10300, 10500};
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+      EXPECT_EQ(host.stops[i].position.at_ms, expected[i]) << "stop " << i << ", typed " << typed;
+      EXPECT_TRUE(same(host.stops[i].picture, headless_screen_at(scripted, expected[i])))
+          << "stop " << i << ", typed " << typed;
+    }
+  }
+}

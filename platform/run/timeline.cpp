@@ -193,6 +193,8 @@ void Timeline::finish(Framebuffer& screen) {
     return;
   }
   present_if_changed(screen);
+  // A run that ends waiting for a key ends on a picture nobody was told of as a frame yet.
+  if (watch_frames_) watch_frame(screen);
   const std::uint64_t end_ms = stop_.reason != RunStop::Reason::kNone ? stop_.at_ms : now_ms();
   for (ScreenObserver* observer : observers_)
     observer->on_end(shown_ms(end_ms), screen);

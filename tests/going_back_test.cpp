@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/app/command_line.h"
 #include "platform/app/frame_recorder.h"
+#include "platform/app/program_runner.h"
 #include "platform/core/pc_keys.h"
 #include "platform/run/session.h"
 #include "platform/run/terminal.h"
@@ -190,13 +192,20 @@ TEST(GoingBack, ARecordingHoldsWhatWasShownInOrder) {
   EXPECT_TRUE(same(at_seek[1], back)) << "the frame gone back to comes next";
 }
 
-// Step and Step back go through the frames of the recording of the same keys, over the end of a
-// pass, the end of the demonstration and the menu; Step back at the first frame stays there.
-TEST(GoingBack, StepsGoThroughTheFramesOfTheRecording) {
-  const std::string script = "\\r20\\r{at 20000}x";  // the menu after the first pass
+// Step and Step back go through the frames of the recording of the same keys, over the ends of
+// passes, the end of the demonstration and the menu; Step back at the first frame stays there.
+struct StepCase {
+  std::string_view script;
+  std::uint64_t until_ms;  // of the recording: past the menu's coming back
+};
+
+class Steps : public ::testing::TestWithParam<StepCase> {};
+
+TEST_P(Steps, GoThroughTheFramesOfTheRecording) {
+  const std::string script(GetParam().script);
   ShowingHost host;
   host.control_at(1, {HostControl::Kind::kPause});  // on the first frame
-  const std::vector<Framebuffer> frames = recorded_frames(script, 30000);
+  const std::vector<Framebuffer> frames = recorded_frames(script, GetParam().until_ms);
   const std::size_t count = frames.size();
   std::uint64_t clock = 1;
   for (std::size_t i = 1; i < count; ++i)
@@ -218,6 +227,14 @@ TEST(GoingBack, StepsGoThroughTheFramesOfTheRecording) {
     EXPECT_TRUE(same(back[i], frames[count - 2 - i])) << "step back to frame " << count - 2 - i;
   EXPECT_TRUE(same(host.shown, frames.front()));
 }
+
+// Each flow class, with a key that ends the demonstration: over the passes' boundaries (a
+// normal-flow pass is 0.6 s, and its scheme redrawn at each start stands no time) and back in
+// the menu.
+INSTANTIATE_TEST_SUITE_P(FlowClasses, Steps,
+                         ::testing::Values(StepCase{"\\r20\\r{at 20000}x", 30000},
+                                           StepCase{"\\r26\\r{at 2000}x", 4000},
+                                           StepCase{"\\r28\\r{at 12000}x", 25000}));
 
 // Page Down goes to each next pass or regulation step, Page Up and Home back; each stop is the
 // headless frame at the time of that narration.
@@ -300,7 +317,7 @@ TEST(GoingBack, StartAtOpensPausedOnTheHeadlessFrame) {
   // Where it stands, in seconds of the pass to a tenth, after opening and after the step.
   for (const auto& stop : {host.stops.front(), host.stops.back()}) {
     const std::uint64_t into_pass = stop.position.at_ms - stop.position.pass_start_ms;
-    const std::string where = "paused at " + std::to_string(into_pass / 1000) + "." +
+    const std::string where = "Paused at " + std::to_string(into_pass / 1000) + "." +
                               std::to_string(into_pass / 100 % 10) + " s of pass 1";
     EXPECT_NE(std::find(host.wheres.begin(), host.wheres.end(), where), host.wheres.end()) << where;
   }
@@ -323,6 +340,22 @@ TEST(GoingBack, StepBackThenStepReturnsToTheSameFrame) {
   EXPECT_TRUE(same(host.stops[4].picture, host.stops[2].picture));
   EXPECT_TRUE(same(host.stops[5].picture, host.stops[3].picture));
   EXPECT_EQ(host.stops[5].position.at_ms, host.stops[3].position.at_ms);
+}
+
+// A program that ends before the moment asked for shows nothing, and the run says so.
+TEST(GoingBack, StartAtPastTheProgramsEndSaysSo) {
+  ShowingHost host;
+  CommandLine command;
+  command.keys = keys_from("\\e");  // leaves the title and, as the menu's first key, the program
+  command.start_at_ms = 5000;
+  std::ostringstream out;
+  std::ostringstream err;
+  std::istringstream in;
+  const int status = run_command_on(
+      host, command, [] { canal::main(); }, out, err, in);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(host.presents.empty());
+  EXPECT_EQ(err.str(), "canal: the program ended at 0 ms, before --start-at 5000\n");
 }
 
 // The chapters of the running pass, played out to its end, for a seek bar.

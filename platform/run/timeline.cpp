@@ -6,9 +6,6 @@
 #include "platform/core/pc_keys.h"
 #include "platform/core/region.h"
 #include "platform/run/end_signals.h"
-#include "platform/run/session.h"
-#include "platform/run/terminal.h"
-#include "platform/run/virtual_host.h"
 
 namespace platform {
 namespace {
@@ -16,18 +13,12 @@ namespace {
 constexpr std::uint64_t kRunAfterLastKeyMs = 60 * 60 * 1000;
 constexpr std::uint64_t kNoticeMs = 3000;
 constexpr int kStoppedStatus = 3;
-// How far ahead a look for the next pass or step goes: a demonstration's pass is some 20 s.
-constexpr std::uint64_t kLookAheadMs = 60 * 60 * 1000;
 
 std::optional<std::uint64_t> earliest(std::optional<std::uint64_t> a,
                                       std::optional<std::uint64_t> b) {
   if (!a) return b;
   if (!b) return a;
   return std::min(*a, *b);
-}
-
-bool is_mark(const Narration& narration) {
-  return narration.kind == Narration::Kind::kPass || narration.kind == Narration::Kind::kStep;
 }
 
 // The keys that step and go back while paused, by their scan code (0 comes first).
@@ -43,47 +34,14 @@ constexpr PausedKey kPausedKeys[] = {
     {pc_keys::kHomeScanCode, HostControl::Kind::kPassStart},
 };
 
-// Observers of a run replayed aside.
-
-// Where each frame begins, up to the end of the replay.
-class FrameStarts : public ScreenObserver {
- public:
-  void on_advance(std::uint64_t, std::uint64_t, const Framebuffer&) override {}
-  void on_end(std::uint64_t, const Framebuffer&) override {}
-  void on_frame(std::uint64_t start_ms) override { starts.push_back(start_ms); }
-  std::vector<std::uint64_t> starts;
-};
-
-// The narrations after `after_ms`, until one that `last` takes as the last; the replay ends
-// there.
-class NarrationsAfter : public ScreenObserver {
- public:
-  using Last = bool (*)(const Narration&);
-  NarrationsAfter(std::uint64_t after_ms, Last last) : after_ms_(after_ms), last_(last) {}
-  void on_advance(std::uint64_t, std::uint64_t, const Framebuffer&) override {}
-  void on_end(std::uint64_t, const Framebuffer&) override {}
-  void on_narration(std::uint64_t at_ms, const Narration& narration) override {
-    if (at_ms <= after_ms_) return;
-    told.push_back({at_ms, narration});
-    if (last_(narration)) throw ProgramExit{0};
-  }
-  struct Told {
-    std::uint64_t at_ms;
-    Narration narration;
-  };
-  std::vector<Told> told;
-
- private:
-  std::uint64_t after_ms_;
-  Last last_;
-};
-
 }  // namespace
 
 std::string RunStop::text() const {
   switch (reason) {
     case Reason::kScriptEnded:
       return "no key left in the script";
+    case Reason::kUntil:
+      return "reached the time asked for";
     case Reason::kTimeLimit:
       return "time limit reached";
     case Reason::kSignal:
@@ -105,6 +63,7 @@ Timeline::Timeline(Host& host, TimelineOptions options)
       watch_frames_(options.watch_frames),
       limit_ms_(
           options.until_ms.value_or(live_ ? UINT64_MAX : script_.last_time() + kRunAfterLastKeyMs)),
+      limit_asked_(options.until_ms.has_value()),
       clock_(live_ ? options.speed : 1.0),
       // Only a live host is presented to: the copy of what it shows is made for it alone.
       presented_(live_ ? std::make_unique<Framebuffer>() : nullptr),
@@ -361,6 +320,7 @@ void Timeline::tell_observers(Framebuffer& screen) {
       observer->on_advance(told_ms_, now, screen);
     told_ms_ = now;
   }
+  if (past_limit && limit_asked_) end(RunStop::Reason::kUntil, 0);
   if (past_limit) end(RunStop::Reason::kTimeLimit, kStoppedStatus);
 }
 
@@ -463,139 +423,9 @@ void Timeline::update_position() {
 }
 
 void Timeline::end(RunStop::Reason reason, int status, int signal) {
-  stop_ = {reason, signal, reason == RunStop::Reason::kTimeLimit ? limit_ms_ : now_ms()};
+  const bool at_limit = reason == RunStop::Reason::kUntil || reason == RunStop::Reason::kTimeLimit;
+  stop_ = {reason, signal, at_limit ? limit_ms_ : now_ms()};
   throw ProgramExit{status};
-}
-
-// --- going back --------------------------------------------------------------------------
-
-void Timeline::begin_replay(std::uint64_t to_ms) {
-  log_.forget_after(to_ms);
-  replay_keys_ = LoggedKeyPlayer(log_.entries());
-  script_ = ScriptedKeyPlayer(script_plan_);
-  clock_ = ProgramClock(clock_.speed());
-  clock_.set(0, 0);
-  clock_.hold(0, 0);
-  replay_to_ = to_ms;
-  waits_begun_ = 0;
-  wait_number_ = 0;
-  stepping_ = false;
-  held_keys_.clear();
-  captions_ = Captions();
-  captions_.set_language(language_);
-  demonstration_.reset();
-  marks_.clear();
-  in_pass_ = false;
-  indication_stale_ = true;
-}
-
-// The replay has got to where it was going: the run goes on live from here, paused.
-void Timeline::land(Framebuffer& screen) {
-  const std::uint64_t to_ms = *replay_to_;
-  replay_to_.reset();
-  replay_keys_ = LoggedKeyPlayer();
-  clock_.set(to_ms, host_.clock_ms());
-  clock_.set_paused(true, host_.clock_ms());
-  // The observers' time goes on from where it was; from here it follows program time again.
-  shown_base_ms_ = told_ms_;
-  program_base_ms_ = to_ms;
-  present_whole(screen);
-  indication_stale_ = true;
-  update_position();
-  send_chapters(false);
-}
-
-void Timeline::go_to(std::optional<std::uint64_t> ms, KeyQueue& keys) {
-  if (!clock_.paused()) set_paused(true, keys);
-  if (!ms || *ms == now_ms()) return;
-  throw GoingBack{*ms};
-}
-
-std::optional<std::uint64_t> Timeline::frame_before_shown() {
-  FrameStarts frames;
-  replay_aside(now_ms(), frames, true);
-  // The last frame begins at or before now: it is the one shown; the one before it is wanted.
-  if (frames.starts.size() < 2) return std::nullopt;
-  return frames.starts[frames.starts.size() - 2];
-}
-
-std::optional<std::uint64_t> Timeline::mark_before(std::uint64_t now) const {
-  std::optional<std::uint64_t> found;
-  for (const Mark& mark : marks_) {
-    if (mark.at_ms < now) found = mark.at_ms;
-  }
-  return found;
-}
-
-std::optional<std::uint64_t> Timeline::pass_start() const {
-  if (!in_pass_) return std::nullopt;
-  std::optional<std::uint64_t> found;
-  for (const Mark& mark : marks_) {
-    if (mark.narration.kind == Narration::Kind::kPass) found = mark.at_ms;
-  }
-  return found;
-}
-
-std::optional<std::uint64_t> Timeline::mark_after_now() {
-  const std::uint64_t now = now_ms();
-  NarrationsAfter after(now, [](const Narration&) { return true; });
-  replay_aside(now + kLookAheadMs, after, false);
-  if (after.told.empty() || !is_mark(after.told.front().narration)) return std::nullopt;
-  return after.told.front().at_ms;
-}
-
-void Timeline::send_chapters(bool to_pass_end) {
-  if (!live_) return;
-  std::vector<Mark> marks = marks_;
-  std::optional<std::uint64_t> end_ms;
-  if (to_pass_end && in_pass_) {
-    NarrationsAfter after(now_ms(), [](const Narration& narration) {
-      return narration.kind != Narration::Kind::kStep;
-    });
-    replay_aside(now_ms() + kLookAheadMs, after, false);
-    for (const auto& told : after.told) {
-      if (told.narration.kind != Narration::Kind::kStep) {
-        end_ms = told.at_ms;
-        break;
-      }
-      marks.push_back({told.at_ms, told.narration});
-    }
-  }
-  std::vector<Chapter> chapters = chapters_of(marks);
-  if (end_ms) chapters.push_back({*end_ms, Chapter::Kind::kEnd, captions_.pass(), ""});
-  host_.list_chapters(chapters);
-}
-
-std::vector<Chapter> Timeline::chapters_of(const std::vector<Mark>& marks) const {
-  std::vector<Chapter> chapters;
-  if (!demonstration_) return chapters;
-  Captions captions;
-  captions.set_language(language_);
-  captions.take(*demonstration_);
-  for (const Mark& mark : marks) {
-    captions.take(mark.narration);
-    const bool pass = mark.narration.kind == Narration::Kind::kPass;
-    chapters.push_back({mark.at_ms, pass ? Chapter::Kind::kPass : Chapter::Kind::kStep,
-                        captions.pass(), captions.moment_text()});
-  }
-  return chapters;
-}
-
-void Timeline::replay_aside(std::uint64_t until_ms, ScreenObserver& observer, bool watch_frames) {
-  if (!program_) return;
-  const std::uint64_t before = now_ms();
-  VirtualHost host;
-  NoTerminal no_terminal;
-  Session session(host,
-                  {.script = script_plan_,
-                   .until_ms = until_ms,
-                   .typed = log_.entries(),
-                   .watch_frames = watch_frames},
-                  no_terminal);
-  session.add_observer(observer);
-  session.run(program_);
-  // The replay took real time that is none of the program's.
-  if (!clock_.paused()) clock_.set(before, host_clock());
 }
 
 }  // namespace platform

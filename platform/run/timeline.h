@@ -24,8 +24,8 @@ namespace platform {
 
 struct TimelineOptions {
   std::vector<ScriptedKeys> script = {};  // pressed at their program times, beside the host's keys
-  // The run stops (status 3) when program time passes this. A host that is not live stops one
-  // hour of program time after the last scripted key without it.
+  // The run stops, with status 0, when program time passes this. Without it, a host that is not
+  // live stops (status 3) one hour of program time after the last scripted key.
   std::optional<std::uint64_t> until_ms = std::nullopt;
   double speed = 1.0;  // program time per millisecond of a live host's clock
   // The run opens paused at this program time: it gets there on a virtual clock first, with
@@ -38,11 +38,12 @@ struct TimelineOptions {
 
 // Why the timeline ended a run that the program had not ended.
 struct RunStop {
-  enum class Reason { kNone, kScriptEnded, kTimeLimit, kSignal, kHostEnded };
+  // kUntil: program time passed the time asked for; kTimeLimit: the hour after the last key.
+  enum class Reason { kNone, kScriptEnded, kUntil, kTimeLimit, kSignal, kHostEnded };
   Reason reason = Reason::kNone;
   int signal = 0;           // kSignal
   std::uint64_t at_ms = 0;  // program time of the stop
-  // "no key left in the script", "time limit reached", "interrupted", ...
+  // "no key left in the script", "reached the time asked for", "time limit reached", ...
   std::string text() const;
 };
 
@@ -103,8 +104,18 @@ class Timeline {
   bool paused() const { return clock_.paused(); }
   std::uint64_t limit_ms() const { return limit_ms_; }
   const InputLog& input_log() const { return log_; }
+  // True while a fresh program replays the run on its way back (or to --start-at); still true
+  // after a run that ended before it got there.
+  bool replaying() const { return replay_to_.has_value(); }
 
  private:
+  // How far ahead a look for the next pass or step goes, and a seek at most: a pass is some 20 s.
+  static constexpr std::uint64_t kLookAheadMs = 60 * 60 * 1000;
+
+  // A pass or a regulation step begins: a place to go to.
+  static bool is_mark(const Narration& narration) {
+    return narration.kind == Narration::Kind::kPass || narration.kind == Narration::Kind::kStep;
+  }
   struct Mark {
     std::uint64_t at_ms;
     Narration narration;  // a pass or a regulation step begins
@@ -133,7 +144,6 @@ class Timeline {
   [[noreturn]] void end(RunStop::Reason reason, int status, int signal = 0);
 
   // Going back and looking for moments.
-  bool replaying() const { return replay_to_.has_value(); }
   std::uint64_t host_clock() { return replaying() ? 0 : host_.clock_ms(); }
   void land(Framebuffer& screen);
   // Goes to program time `ms` (throws GoingBack), or only pauses when the run stands there.
@@ -162,6 +172,7 @@ class Timeline {
   const bool live_;
   const bool watch_frames_;
   std::uint64_t limit_ms_;
+  bool limit_asked_;  // limit_ms_ is the time the run was asked to run to
   ProgramClock clock_;
   bool stepping_ = false;  // paused, but running on to the next frame that stands
   std::deque<std::uint8_t> held_keys_;

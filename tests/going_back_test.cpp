@@ -402,3 +402,43 @@ TEST(GoingBack, TheInputLogKeepsOneEntryAKey) {
 }
 
 }  // namespace
+
+// Where a run stands names its demonstration's Q as typed, so that a link to the moment can type
+// it again; outside a demonstration it names none.
+TEST(GoingBack, ThePositionNamesTheDemonstrationsQ) {
+  const struct {
+    std::string_view script;
+    std::string q;
+  } cases[] = {{"\\r28\\r", "28"}, {"\\r26.5\\r", "26.5"}, {"\\r-5\\r", "-5"}, {"", ""}};
+  for (const auto& c : cases) {
+    ShowingHost host;
+    host.control_at(100, {HostControl::Kind::kPause});
+    host.control_at(110, {HostControl::Kind::kEnd});
+    run_live(host, c.script);
+    ASSERT_FALSE(host.stops.empty()) << c.script;
+    EXPECT_EQ(host.stops.back().position.q, c.q) << c.script;
+    EXPECT_EQ(host.stops.back().position.pass, c.q.empty() ? 0 : 1) << c.script;
+  }
+}
+
+// A key ends the demonstration after its pass: paused in the menu, Step back goes to the pass's
+// last frame and Step comes back to the menu, whether the key was typed or scripted.
+TEST(GoingBack, StepBackFromTheMenuAndOnAgain) {
+  const std::string scripted = "\\r28\\r{at 9000}x";
+  for (const bool typed : {true, false}) {
+    ShowingHost host;
+    if (typed) host.key_at(9000, 'x');
+    host.control_at(10547, {HostControl::Kind::kPause});
+    host.control_at(10550, {HostControl::Kind::kStepBack});
+    host.control_at(10560, {HostControl::Kind::kStep});
+    host.control_at(10570, {HostControl::Kind::kEnd});
+    run_live(host, typed ? kHighFlow : scripted);
+    ASSERT_EQ(host.stops.size(), 3u) << (typed ? "typed" : "scripted");
+    const std::uint64_t expected[] = {10547, 10300, 10500};
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+      EXPECT_EQ(host.stops[i].position.at_ms, expected[i]) << "stop " << i << ", typed " << typed;
+      EXPECT_TRUE(same(host.stops[i].picture, headless_screen_at(scripted, expected[i])))
+          << "stop " << i << ", typed " << typed;
+    }
+  }
+}

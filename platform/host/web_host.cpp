@@ -36,12 +36,14 @@ EM_JS(void, canal_web_indicate,
         Module.canalPage.indicate(paused != 0, UTF8ToString(notice), UTF8ToString(caption),
                                   scheme != 0, UTF8ToString(where));
       });
-// Where the run stands; the starts are -1 outside a pass.
+// Where the run stands; the starts are -1 and Q empty outside a pass.
 EM_JS(void, canal_web_position,
-      (double at_ms, int paused, int pass, double pass_start_ms, double demonstration_start_ms), {
+      (double at_ms, int paused, int pass, double pass_start_ms, double demonstration_start_ms,
+       const char* q),
+      {
         if (Module.canalPage.position) {
-          Module.canalPage.position(at_ms, paused != 0, pass, pass_start_ms,
-                                    demonstration_start_ms);
+          Module.canalPage.position(at_ms, paused != 0, pass, pass_start_ms, demonstration_start_ms,
+                                    UTF8ToString(q));
         }
       });
 // The chapters of the running demonstration, as JSON text (an array of { ms, kind, pass,
@@ -211,7 +213,8 @@ void WebHost::locate(const Position& position) {
   const bool in_pass = position.pass > 0;
   canal_web_position(static_cast<double>(position.at_ms), position.paused ? 1 : 0, position.pass,
                      in_pass ? static_cast<double>(position.pass_start_ms) : -1.0,
-                     in_pass ? static_cast<double>(position.demonstration_start_ms) : -1.0);
+                     in_pass ? static_cast<double>(position.demonstration_start_ms) : -1.0,
+                     in_pass ? position.q.c_str() : "");
 }
 
 void WebHost::list_chapters(const std::vector<Chapter>& chapters) {

@@ -76,6 +76,7 @@ struct Position {
   int pass = 0;  // the running pass of a demonstration; 0 outside one (title, menu, prompt)
   std::uint64_t pass_start_ms = 0;           // when pass > 0
   std::uint64_t demonstration_start_ms = 0;  // its first pass's start, when pass > 0
+  std::string q = {};  // the demonstration's Q as the trace writes it ("26.5"), when pass > 0
   bool operator==(const Position&) const = default;
 };
 

@@ -152,6 +152,8 @@ void Timeline::finish(Framebuffer& screen) {
     return;
   }
   present_if_changed(screen);
+  // A run that ends waiting for a key ends on a picture nobody was told of as a frame yet.
+  if (watch_frames_) watch_frame(screen);
   const std::uint64_t end_ms = stop_.reason != RunStop::Reason::kNone ? stop_.at_ms : now_ms();
   for (ScreenObserver* observer : observers_)
     observer->on_end(shown_ms(end_ms), screen);
@@ -416,10 +418,11 @@ void Timeline::update_position() {
     now.pass = captions_.pass();
     now.pass_start_ms = *start;
     now.demonstration_start_ms = marks_.front().at_ms;
+    if (demonstration_) now.q = q_text(demonstration_->q);
   }
   if (now == located_) return;
   if (now.paused) indication_stale_ = true;  // the title says where a paused run stands
-  located_ = now;
+  located_ = std::move(now);
   host_.locate(located_);
 }
 

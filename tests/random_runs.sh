@@ -8,7 +8,7 @@
 # a run that did not fail must leave every file it was to write whole, and a file it did not
 # write as it was. Meant for a sanitizer build (the asan-ubsan preset); not part of the suite.
 # Prints each failure with its seed (RANDOM_RUNS_SEED=N repeats that run alone) and the counts;
-# RANDOM_RUNS_LIMIT=S sets how long a run may take (60 s).
+# RANDOM_RUNS_LIMIT=S sets how long a run may take (60 s; for a run with a signal, after it).
 # Usage: tests/random_runs.sh PATH-TO-CANAL [SECONDS] [WORKERS]   (default 60 s, 4 workers)
 set -u
 
@@ -112,7 +112,14 @@ one_run() {
   before=$(for f in *; do [[ -f $f && ! -L $f ]] && echo "$f:$(cat "$f")"; done 2>/dev/null)
   pick file file null closed broken-pipe
   stdout_to=$picked
-  local pause_ms=$((RANDOM % 1000))
+  local pause_ms=$((RANDOM % 1000 + 1)) ends=(-s KILL "$run_limit_s")
+  # The signal comes from timeout, pause_ms after it started the run, and the run is killed
+  # run_limit_s later. Sent to this subshell before it has become timeout, a SIGINT would be
+  # lost: bash ignores it in a background job. --foreground, because without it timeout sends
+  # SIGCONT after the signal, and a SIGCONT drops the SIGSTOP with which the sanitizer's leak
+  # check stops the process at its exit: the check then waits for that stop for ever.
+  [[ -n $signal ]] && ends=(--preserve-status -s "$signal" -k "$run_limit_s"
+    "$((pause_ms / 1000)).$(printf '%03d' $((pause_ms % 1000)))")
   (
     exec 2>stderr
     case $stdout_to in
@@ -123,14 +130,9 @@ one_run() {
     esac
     ((close_stdin)) && exec <&-
     ASAN_OPTIONS=log_path=$dir/sanitizer UBSAN_OPTIONS=log_path=$dir/sanitizer \
-      exec timeout -s KILL "$run_limit_s" "$canal" "${args[@]}"
+      exec timeout --foreground "${ends[@]}" "$canal" "${args[@]}"
   ) &
-  local runner=$!
-  if [[ -n $signal ]]; then
-    sleep "$((pause_ms / 1000)).$(printf '%03d' $((pause_ms % 1000)))"
-    kill -"$signal" "$runner" 2>/dev/null
-  fi
-  wait "$runner" 2>/dev/null  # a run a signal killed is counted by check_run, not told by bash
+  wait $! 2>/dev/null  # a run a signal killed is counted by check_run, not told by bash
   local status=$?
   ((${#readers[@]} > 0)) && kill "${readers[@]}" 2>/dev/null
   wait 2>/dev/null

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -257,6 +258,75 @@ TEST(OutputFile, ABlockedOpenOrWriteGivesUpWhenAnEndSignalComes) {
   ::close(writer);
   ::close(reader);
   EXPECT_EQ(platform::requested_end_signal(), SIGTERM);
+}
+
+// An output call that would block for ever, run to its end: the error it ended with.
+using BlockingCall = int (*)(const std::string& fifo);
+
+int open_fifo_nobody_reads(const std::string& fifo) {
+  int error_number = 0;
+  std::ostringstream unused;
+  return OutputFile::open(fifo, unused, error_number) ? 0 : error_number;
+}
+
+int write_fifo_nobody_empties(const std::string& fifo) {
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // and never reads
+  auto file = open_output(fifo);
+  if (reader < 0 || !file) return -1;
+  const std::string big(1 << 20, 'x');  // more than a pipe holds
+  file->write(big.data(), big.size());
+  return file->commit();
+}
+
+int write_full_pipe_as_standard_output(const std::string&) {
+  int ends[2];
+  if (::pipe(ends) != 0) return -1;
+  platform::DescriptorBuffer buffer(ends[1], false);
+  std::ostream out(&buffer);
+  const std::string big(1 << 20, 'x');
+  out.write(big.data(), static_cast<std::streamsize>(big.size())).flush();
+  return buffer.error();
+}
+
+// Whether `call` gives up, in a child process, for an end signal that comes after the call has
+// looked for one and before it blocks: a signal held back until then. Such a call could only
+// end if what it blocks in lets that signal in.
+bool gives_up_for_a_late_end_signal(BlockingCall call, const std::string& fifo) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const platform::EndSignals end_signals;
+    sigset_t term;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    ::sigprocmask(SIG_BLOCK, &term, nullptr);
+    std::raise(SIGTERM);
+    const bool late = platform::requested_end_signal() == 0;
+    ::_exit(late && platform::interrupted_by_end_signal(call(fifo)) ? 0 : 1);
+  }
+  int status = 0;
+  for (int waited_ms = 0; ::waitpid(child, &status, WNOHANG) == 0; waited_ms += 10) {
+    if (waited_ms == 10000) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(OutputFile, ABlockedOpenOrWriteGivesUpForAnEndSignalThatCameJustBeforeIt) {
+  const std::pair<const char*, BlockingCall> calls[] = {
+      {"open of a FIFO nobody reads", open_fifo_nobody_reads},
+      {"write to a FIFO nobody empties", write_fifo_nobody_empties},
+      {"write to standard output on a full pipe", write_full_pipe_as_standard_output},
+  };
+  for (const auto& [name, call] : calls) {
+    TempDir dir;
+    const std::string fifo = dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_TRUE(gives_up_for_a_late_end_signal(call, fifo)) << name;
+  }
 }
 
 TEST(OutputFile, ASymbolicLinkStaysAndTheFileItNamesIsReplacedOrCreated) {

@@ -28,23 +28,30 @@ constexpr int kMostLinks = 40;
 // How long a pipe, FIFO or device may keep a write waiting once the run is asked to end: a
 // reader that still reads gets the end of the output, one that stopped does not hold the run.
 constexpr int kEndingWaitMs = 1000;
+// How often an open of a FIFO looks for a reader.
+constexpr int kReaderLookMs = 10;
 
-// Whether `fd` takes a write without waiting, or within kEndingWaitMs. Another signal in that
-// time is one more request to end: no.
-bool writable_soon(int fd) {
+// Waits until `fd` takes PIPE_BUF bytes without blocking, which a pipe with room does. Until
+// the run is asked to end that is as long as it takes; then kEndingWaitMs at most, and another
+// signal in that time is one more request to end. Returns 0, or EINTR when it gave up.
+int await_room(int fd) {
+  while (requested_end_signal() == 0) {
+    if (wait_unless_ending(fd, POLLOUT, -1) > 0) return 0;
+    if (errno != EINTR) return errno;
+  }
   pollfd wanted{fd, POLLOUT, 0};
-  return ::poll(&wanted, 1, kEndingWaitMs) > 0;
+  return ::poll(&wanted, 1, kEndingWaitMs) > 0 ? 0 : EINTR;
 }
 
 // Writes all of `data`. A signal that interrupts the write is retried, unless the target may
 // block for ever (`interruptible`: a pipe, a FIFO, a device) and the signal asks the run to end.
-// A write that begins after that signal goes on only while the target takes it, in pieces of
-// PIPE_BUF bytes, which a pipe that has room takes without waiting.
+// Such a target is written in pieces of PIPE_BUF bytes, each once it has room (await_room), so
+// that no write blocks after the run is asked to end, however late the signal came.
 int write_all(int fd, const char* data, std::size_t size, bool interruptible) {
   while (size > 0) {
     std::size_t piece = size;
-    if (interruptible && requested_end_signal() != 0) {
-      if (!writable_soon(fd)) return EINTR;
+    if (interruptible) {
+      if (const int error_number = await_room(fd)) return error_number;
       piece = std::min<std::size_t>(size, PIPE_BUF);
     }
     const ssize_t written = ::write(fd, data, piece);
@@ -58,20 +65,24 @@ int write_all(int fd, const char* data, std::size_t size, bool interruptible) {
   return 0;
 }
 
-// Opens a FIFO or a device for writing. An open of a FIFO waits for a reader, but not once the
-// run is asked to end: then only one that has a reader already is opened (EINTR otherwise).
+bool is_fifo(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
+}
+
+// Opens a FIFO or a device for writing. The open itself never blocks: a FIFO with no reader is
+// looked at again every kReaderLookMs, until it has one or the run is asked to end (EINTR).
 int open_direct(const std::string& path, int& fd) {
-  constexpr int kFlags = O_WRONLY | O_CLOEXEC | O_NOCTTY;
-  while (true) {
-    const bool ending = requested_end_signal() != 0;
-    fd = ::open(path.c_str(), kFlags | (ending ? O_NONBLOCK : 0));
-    if (fd >= 0) break;
-    if (ending) return errno == ENXIO ? EINTR : errno;
-    if (errno != EINTR || requested_end_signal() != 0) return errno;
+  constexpr int kFlags = O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  const bool fifo = is_fifo(path);
+  while ((fd = ::open(path.c_str(), kFlags)) < 0) {
+    if (errno == EINTR && requested_end_signal() == 0) continue;
+    if (!(fifo && errno == ENXIO)) return errno;
+    if (wait_unless_ending(-1, 0, kReaderLookMs) < 0 && requested_end_signal() != 0) return EINTR;
   }
   // The description is this output's own: its writes wait again, as write_all expects.
   const int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0 && (flags & O_NONBLOCK) != 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/run/end_signals.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -22,6 +23,14 @@ void note_end_signal(int signal) {
     [[maybe_unused]] const ssize_t written = ::write(g_wake[1], &byte, 1);
     errno = saved;
   }
+}
+
+sigset_t end_signal_set() {
+  sigset_t ends;
+  sigemptyset(&ends);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+    sigaddset(&ends, signal);
+  return ends;
 }
 
 // Makes the pipe once; forgets the bytes of signals that came before.
@@ -62,11 +71,30 @@ int end_signal_wake_fd() {
   return g_wake[0];
 }
 
+int wait_unless_ending(int fd, short events, int timeout_ms) {
+  const sigset_t ends = end_signal_set();
+  sigset_t before;
+  ::pthread_sigmask(SIG_BLOCK, &ends, &before);
+  sigset_t during = before;
+  if (g_live_guards > 0) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+      sigdelset(&during, signal);
+  }
+  int result = -1;
+  errno = EINTR;
+  if (g_end_signal == 0) {
+    pollfd wanted{fd, events, 0};
+    const timespec limit{timeout_ms / 1000, static_cast<long>(timeout_ms % 1000) * 1000000};
+    result = ::ppoll(&wanted, fd < 0 ? 0 : 1, timeout_ms < 0 ? nullptr : &limit, &during);
+  }
+  const int saved = errno;
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  errno = saved;
+  return result;
+}
+
 void block_end_signals() {
-  sigset_t ends;
-  sigemptyset(&ends);
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP})
-    sigaddset(&ends, signal);
+  const sigset_t ends = end_signal_set();
   ::pthread_sigmask(SIG_BLOCK, &ends, nullptr);
 }
 

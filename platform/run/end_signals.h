@@ -29,6 +29,14 @@ int requested_end_signal();
 // made. Reading it empties it; the signal stays requested all the same.
 int end_signal_wake_fd();
 
+// Waits until `fd` is ready for `events` (poll's), or `timeout_ms` has passed (-1: no limit);
+// with `fd` -1, only for the time. An end signal that has come, or comes meanwhile, ends the wait:
+// the signals are held back from the check until the wait itself lets them in (ppoll), so that
+// none can come between the two and leave the wait for ever. While a guard lives, the wait lets
+// them in even when this thread holds them back. Returns 1 when ready, 0 when the time ran out,
+// -1 with errno (EINTR for any signal; requested_end_signal() tells an end signal).
+int wait_unless_ending(int fd, short events, int timeout_ms);
+
 // Holds SIGINT, SIGTERM and SIGHUP back for the rest of the process: for a process whose run is
 // over, so that a late signal does not end it with a status of its own.
 void block_end_signals();

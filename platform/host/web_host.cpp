@@ -30,9 +30,11 @@ EM_JS(int, canal_web_take_control, (char* buffer, int size), {
   stringToUTF8(entry, buffer, size);
   return 1;
 });
-EM_JS(void, canal_web_indicate, (int paused, const char* notice, const char* caption, int scheme), {
-  Module.canalPage.indicate(paused != 0, UTF8ToString(notice), UTF8ToString(caption), scheme != 0);
-});
+EM_JS(void, canal_web_indicate,
+      (int paused, const char* notice, const char* caption, int scheme, const char* scene), {
+        Module.canalPage.indicate(paused != 0, UTF8ToString(notice), UTF8ToString(caption),
+                                  scheme != 0, UTF8ToString(scene));
+      });
 
 namespace platform {
 namespace {
@@ -59,6 +61,22 @@ constexpr Request kRequests[] = {
     {"end", HostControl::Kind::kEnd},           {"speed", HostControl::Kind::kSpeed},
     {"language", HostControl::Kind::kLanguage},
 };
+// The page's names of what the program shows (web/page.js keeps the keys each one reads).
+const char* scene_name(Narration::Kind scene) {
+  switch (scene) {
+    case Narration::Kind::kTitle:
+      return "title";
+    case Narration::Kind::kMenu:
+      return "menu";
+    case Narration::Kind::kPrompt:
+      return "prompt";
+    case Narration::Kind::kDemonstration:
+    case Narration::Kind::kPass:
+    case Narration::Kind::kStep:
+      break;
+  }
+  return "demonstration";
+}
 // How long a program that only polls may run before the browser gets its turn.
 constexpr double kYieldIntervalMs = 16;
 
@@ -132,7 +150,8 @@ void WebHost::sleep_until(std::uint64_t clock_ms) {
 
 void WebHost::indicate(const Indication& indication) {
   canal_web_indicate(indication.paused ? 1 : 0, indication.notice.c_str(),
-                     indication.caption.c_str(), indication.scheme ? 1 : 0);
+                     indication.caption.c_str(), indication.scheme ? 1 : 0,
+                     scene_name(indication.scene));
 }
 
 void WebHost::sleep(std::uint64_t ms) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/framebuffer.h"
+#include "platform/run/narration.h"
 
 namespace platform {
 
@@ -54,6 +55,9 @@ struct Indication {
   // captions' languages, Ukrainian, until it asks); may be empty.
   std::string caption;
   bool scheme = false;  // the picture shows the canal's scheme (a pass is playing)
+  // What the program shows, and so which keys it reads: any key on the title and in a
+  // demonstration, Enter and Esc in the menu, Q's characters and Enter at the prompt.
+  Narration::Kind scene = Narration::Kind::kTitle;
   bool operator==(const Indication&) const = default;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/cp866.h"
 #include "platform/core/pc_keys.h"
 #include "platform/run/end_signals.h"
 
@@ -117,6 +118,11 @@ void Timeline::narrate(const Narration& narration) {
   for (ScreenObserver* observer : observers_)
     observer->on_narration(now, narration);
   captions_.take(narration);
+  indication_stale_ = true;
+}
+
+void Timeline::typed(std::string_view line) {
+  captions_.take_typed(cp866::to_utf8(line));
   indication_stale_ = true;
 }
 
@@ -279,7 +285,8 @@ void Timeline::update_indication(bool keys_waiting) {
   }
   if (!indication_stale_) return;
   indication_stale_ = false;
-  Indication now{paused_, notice_, captions_.text(keys_waiting), captions_.shows_scheme()};
+  Indication now{paused_, notice_, captions_.text(keys_waiting), captions_.shows_scheme(),
+                 captions_.scene()};
   if (now == indicated_) return;
   indicated_ = std::move(now);
   host_.indicate(indicated_);

@@ -5,7 +5,8 @@ var Module = (function () {
   'use strict';
 
   const { keyEntries, screenKeyEntries, EntryQueue, TAP } = canalKeys;
-  const { pictureSize, LEGEND, SCREEN_WIDTH, SCREEN_HEIGHT } = canalLayout;
+  const { pictureSize, snapToDevice, sharpFilter, sharpRegion, LEGEND, SCREEN_WIDTH,
+    SCREEN_HEIGHT } = canalLayout;
   const { TEXTS, languages, languageOf } = canalTexts;
 
   // Requests to the program's timeline, by name (platform/host/web_host.cpp).
@@ -20,7 +21,15 @@ var Module = (function () {
   const byId = (id) => document.getElementById(id);
   const canvas = byId('screen');
   const stage = byId('stage');
+  const room = byId('room');
   const frame = byId('frame');
+  const view = byId('view'); // the fitted picture, filtered, in device pixels
+  const viewContext = view.getContext('2d', { alpha: false });
+  const screenPixels = new Uint8ClampedArray(SCREEN_WIDTH * SCREEN_HEIGHT * 4).fill(255);
+  let filter = null; // the sharp-bilinear filter of the fitted picture; null when whole
+  let filtered = null; // its output, as ImageData
+  // Whether the device has no keyboard to speak of: the help speaks of taps, not keys.
+  const touch = window.matchMedia('(pointer: coarse)').matches;
   const legend = byId('legend');
   const context = canvas.getContext('2d', { alpha: false });
   const keys = new EntryQueue(); // entries of web/keys.js, for the program; null when none
@@ -34,23 +43,74 @@ var Module = (function () {
     paused: false,
     legend: false, // the legend is asked for; it shows while the picture shows the scheme
     scheme: false, // the picture shows the canal's scheme
+    scene: 'loading', // what the program shows: title, menu, prompt, demonstration; ended
     caption: '', // in the page's language, as the program wrote it
     status: null, // [text name, argument] of the status line
     pointer: 'mouse', // the kind of pointer of the last press
   };
   const text = () => TEXTS[state.language];
 
-  // Sizes and places the picture in the stage (web/layout.js), on whole device pixels.
+  // The caption's font in full screen, for a picture `scale` times its size: it grows with the
+  // picture, two lines of it under the picture.
+  const FULLSCREEN_CAPTION_LINES = 2;
+  const captionFontFor = (scale) => Math.max(16, Math.min(44, Math.round(13 * scale)));
+
+  // Sizes and places the picture in its room (web/layout.js), on whole device pixels and exact
+  // CSS lengths; in full screen, the caption's font and room too.
   function fit() {
     const ratio = window.devicePixelRatio || 1;
-    const size = pictureSize(stage.clientWidth, stage.clientHeight, ratio);
-    const snap = (css) => Math.max(0, Math.round(css * ratio)) / ratio;
+    const full = document.fullscreenElement === stage;
+    let band = 0;
+    if (full) {
+      const roughScale = Math.min(stage.clientWidth / SCREEN_WIDTH,
+        stage.clientHeight / SCREEN_HEIGHT);
+      const font = captionFontFor(roughScale);
+      band = Math.ceil(FULLSCREEN_CAPTION_LINES * 1.35 * font) + 8;
+      stage.style.setProperty('--fullscreen-caption-font', `${font}px`);
+      stage.style.setProperty('--caption-height', `${band}px`);
+    }
+    const roomBox = full ? { left: 0, top: 0, width: stage.clientWidth,
+      height: stage.clientHeight - band } : room.getBoundingClientRect();
+    const size = pictureSize(roomBox.width, roomBox.height, ratio);
+    if (full) stage.style.setProperty('--caption-width', `${size.width}px`);
+    // The room may itself lie between device pixels: place the picture so that its left and
+    // top edges, on the screen, do not.
+    const origin = full ? { left: 0, top: 0 } : room.getBoundingClientRect();
+    const left = snapToDevice(origin.left + (roomBox.width - size.width) / 2, ratio) -
+      origin.left;
+    const top = snapToDevice(origin.top + (roomBox.height - size.height) / 2, ratio) -
+      origin.top;
+    frame.classList.add('placed');
     frame.style.width = `${size.width}px`;
     frame.style.height = `${size.height}px`;
-    frame.style.left = `${snap((stage.clientWidth - size.width) / 2)}px`;
-    frame.style.top = `${snap((stage.clientHeight - size.height) / 2)}px`;
+    frame.style.left = `${Math.max(0, left)}px`;
+    frame.style.top = `${Math.max(0, top)}px`;
     frame.style.setProperty('--px', `${size.width / SCREEN_WIDTH}px`);
     document.body.dataset.scale = size.whole ? 'whole' : 'fit';
+    useFilter(size.whole ? null : size);
+  }
+
+  // Draws a fitted picture through the sharp-bilinear filter into `view`, at its size in
+  // device pixels; a whole factor needs none (the canvas is enlarged nearest-pixel).
+  function useFilter(size) {
+    view.hidden = size === null;
+    if (size === null) {
+      filter = null;
+      filtered = null;
+      return;
+    }
+    if (filter && filter.width === size.deviceWidth && filter.height === size.deviceHeight) return;
+    filter = sharpFilter(size.deviceWidth, size.deviceHeight);
+    view.width = size.deviceWidth;
+    view.height = size.deviceHeight;
+    filtered = viewContext.createImageData(size.deviceWidth, size.deviceHeight);
+    refilter(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
+  }
+
+  function refilter(left, top, width, height) {
+    if (!filter) return;
+    const written = sharpRegion(filter, screenPixels, filtered.data, left, top, width, height);
+    if (written) viewContext.putImageData(filtered, 0, 0, ...written);
   }
 
   // --- the texts -------------------------------------------------------------------------
@@ -72,9 +132,12 @@ var Module = (function () {
     for (const name of legend.querySelectorAll('.name')) {
       name.textContent = t.legendNames[LEGEND[Number(name.dataset.element)].name];
     }
+    byId('help').textContent = touch ? t.helpTouch : t.help;
+    byId('focus-hint').textContent = t.focusHint;
     showCaption();
     showPause();
     showStatus();
+    showScene();
   }
 
   // The list of languages, each named in itself.
@@ -120,6 +183,19 @@ var Module = (function () {
   function showCaption() {
     byId('caption-state').textContent = state.paused ? text().paused : '';
     byId('caption-text').textContent = state.caption;
+  }
+
+  // What the program shows now: the canvas's name says it, and the keypad shows the keys the
+  // program reads in it (data-for in index.html).
+  function showScene() {
+    const t = text();
+    document.body.dataset.scene = state.scene;
+    const now = state.scene === 'demonstration' && state.caption ? state.caption
+      : t.scenes[state.scene];
+    canvas.setAttribute('aria-label', `${t.screen}: ${now}`);
+    for (const button of byId('keypad').querySelectorAll('button[data-for]')) {
+      button.hidden = !button.dataset.for.split(' ').includes(state.scene);
+    }
   }
 
   function showPause() {
@@ -226,7 +302,8 @@ var Module = (function () {
   function onScreenKey(event) {
     const button = event.target.closest('button[data-key]');
     if (!button) return;
-    keys.push(...screenKeyEntries(button.dataset.key));
+    if (button.dataset.key === TAP) keys.push(TAP);
+    else keys.push(...screenKeyEntries(button.dataset.key));
     focusProgram();
   }
 
@@ -239,10 +316,10 @@ var Module = (function () {
     };
   }
 
+  // Full screen is the stage's: the picture and its caption, not the page.
   function toggleFullscreen() {
-    const root = document.documentElement;
     if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
-    else if (root.requestFullscreen) root.requestFullscreen().catch(() => {});
+    else if (stage.requestFullscreen) stage.requestFullscreen().catch(() => {});
   }
 
   function pictureName() {
@@ -283,7 +360,9 @@ var Module = (function () {
   }
 
   function startRun() {
-    byId('again').hidden = true;
+    byId('ended').hidden = true;
+    state.scene = 'title';
+    showScene();
     say(null);
     keys.clear();
     requests.clear();
@@ -308,12 +387,20 @@ var Module = (function () {
 
   function wire() {
     canvas.addEventListener('keydown', onKeyDown);
-    canvas.addEventListener('focus', () => { byId('focus-hint').hidden = true; });
-    canvas.addEventListener('blur', () => { byId('focus-hint').hidden = false; });
+    canvas.addEventListener('focus', () => {
+      byId('focus-hint').hidden = true;
+      frame.classList.add('focused');
+    });
+    canvas.addEventListener('blur', () => {
+      byId('focus-hint').hidden = touch;
+      frame.classList.remove('focused');
+    });
     canvas.addEventListener('click', onPictureClick);
     stage.addEventListener('pointerdown', (event) => { state.pointer = event.pointerType; },
       { capture: true });
-    stage.addEventListener('click', focusProgram);
+    room.addEventListener('click', (event) => {
+      if (!event.target.closest('#ended')) focusProgram();
+    });
     byId('keypad').addEventListener('click', onScreenKey);
     byId('pause').addEventListener('click', onControl(() => requests.push(PAUSE)));
     byId('step').addEventListener('click', onControl(() => requests.push(STEP)));
@@ -328,7 +415,7 @@ var Module = (function () {
     byId('speed').addEventListener('change', requestSpeed);
     window.addEventListener('resize', fit);
     document.addEventListener('fullscreenchange', fit);
-    if (window.ResizeObserver) new ResizeObserver(fit).observe(stage);
+    if (window.ResizeObserver) new ResizeObserver(fit).observe(room);
   }
 
   function start() {
@@ -336,12 +423,12 @@ var Module = (function () {
     buildLanguageList();
     requests.push(languageRequest(state.language)); // for the first run
     byId('fullscreen').hidden = !document.fullscreenEnabled;
-    showKeypad(window.matchMedia('(pointer: coarse)').matches);
+    showKeypad(touch);
     applyTexts();
     wire();
     fit();
     focusProgram();
-    byId('focus-hint').hidden = document.activeElement === canvas;
+    byId('focus-hint').hidden = touch || document.activeElement === canvas;
     say('loading');
     if (location.protocol === 'file:') {
       setTimeout(() => { if (!state.ready) explainFileUse(); }, FILE_WAIT_MS);
@@ -354,13 +441,20 @@ var Module = (function () {
     show(rgba, left, top, width, height) {
       const pixels = new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length);
       context.putImageData(new ImageData(pixels, width, height), left, top);
+      for (let row = 0; row < height; ++row) {
+        screenPixels.set(pixels.subarray(row * width * 4, (row + 1) * width * 4),
+          ((top + row) * SCREEN_WIDTH + left) * 4);
+      }
+      refilter(left, top, width, height);
     },
     takeKey: () => keys.take(),
     takeControl: () => requests.take(),
-    indicate(paused, notice, caption, scheme) {
+    indicate(paused, notice, caption, scheme, scene) {
       state.paused = paused;
       state.caption = caption;
       state.scheme = scheme;
+      state.scene = scene;
+      showScene();
       showLegend();
       document.body.dataset.paused = String(paused);
       if (notice) say('savedAs', notice);
@@ -380,9 +474,11 @@ var Module = (function () {
         return;
       }
       document.body.dataset.state = 'ended';
+      state.scene = 'ended';
+      showScene();
       say(status === 0 ? 'ended' : 'endedWith', status);
-      byId('again').hidden = false;
-      if (document.activeElement === canvas) byId('again').focus();
+      byId('ended').hidden = false;
+      if (document.activeElement === canvas || touch) byId('again').focus();
     },
   };
 

@@ -297,4 +297,39 @@ TEST(Captions, PickThePluralFormOfTheNumber) {
   }
 }
 
+// Steps that start at one program time show in one picture: the caption says them together,
+// in order; a step at a later time is said alone.
+TEST(Captions, SayTheStepsOfOneMomentTogether) {
+  Captions captions;
+  captions.set_language("en");
+  captions.take({.kind = Narration::Kind::kDemonstration, .q = 20, .flow = FlowClass::kLow}, 0);
+  captions.take({.kind = Narration::Kind::kPass, .pass = 1}, 0);
+  const Narration engage{
+      .kind = Narration::Kind::kStep, .step = StepKind::kRegulatorEngagement, .gate = 2};
+  const Narration raise{.kind = Narration::Kind::kStep, .step = StepKind::kGateRaise, .gate = 2};
+  captions.take(engage, 1200);
+  captions.take(raise, 1200);
+  EXPECT_EQ(captions.text(false),
+            "Low flow, Q = 20 · pass 1 · regulator 2 engages: it lights up and stays lit through "
+            "the later passes; regulator 2 raises gate 2: the opening under the gate widens");
+  captions.take({.kind = Narration::Kind::kStep,
+                 .step = StepKind::kLevelDrop,
+                 .reach = ReachName::kLower,
+                 .rows = 5},
+                1500);
+  EXPECT_EQ(captions.text(false),
+            "Low flow, Q = 20 · pass 1 · the water level in the lower reach falls by 5 rows");
+  captions.take(engage, 1800);
+  EXPECT_EQ(captions.text(false), "Low flow, Q = 20 · pass 1 · regulator 2 engages")
+      << "said to stay lit once a demonstration";
+  captions.take({.kind = Narration::Kind::kPass, .pass = 2}, 1800);
+  captions.take(raise, 1800);
+  EXPECT_EQ(captions.text(false),
+            "Low flow, Q = 20 · pass 1 · regulator 2 engages · pass 2 · regulator 2 raises gate "
+            "2: the opening under the gate widens")
+      << "the end of a pass, shown with the start of the next";
+  captions.take(engage, 2000);
+  EXPECT_EQ(captions.text(false), "Low flow, Q = 20 · pass 2 · regulator 2 engages");
+}
+
 }  // namespace

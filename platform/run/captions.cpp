@@ -159,13 +159,14 @@ std::string q_text(float q) {
 #endif
 }
 
-void Captions::take(const Narration& narration) {
+void Captions::take(const Narration& narration, std::optional<std::uint64_t> at_ms) {
   switch (narration.kind) {
     case Narration::Kind::kTitle:
     case Narration::Kind::kMenu:
     case Narration::Kind::kPrompt:
       scene_ = narration.kind;
-      has_step_ = false;
+      steps_.clear();
+      carried_.clear();
       typed_.clear();
       return;
     case Narration::Kind::kDemonstration:
@@ -173,39 +174,57 @@ void Captions::take(const Narration& narration) {
       q_ = narration.q;
       flow_ = narration.flow;
       pass_ = 0;
-      has_step_ = false;
+      steps_.clear();
+      carried_.clear();
       engaged_[0] = engaged_[1] = false;
       return;
     case Narration::Kind::kPass:
+      carried_.clear();
+      if (at_ms && steps_at_ == at_ms && !steps_.empty()) {
+        carried_ = std::move(steps_);
+        carried_pass_ = pass_;
+      }
       pass_ = narration.pass;
-      has_step_ = false;
+      steps_.clear();
       return;
     case Narration::Kind::kStep:
-      step_ = narration;
-      has_step_ = true;
-      first_engagement_ = false;
-      if (narration.step == StepKind::kRegulatorEngagement && narration.gate >= 1 &&
-          narration.gate <= 2) {
-        bool& engaged = engaged_[narration.gate - 1];
-        first_engagement_ = !engaged;
-        engaged = true;
-      }
-      return;
+      break;
   }
+  const bool same_moment = at_ms && steps_at_ == at_ms;
+  if (!same_moment) {
+    steps_.clear();
+    carried_.clear();
+  }
+  steps_at_ = at_ms;
+  Step step{narration};
+  if (narration.step == StepKind::kRegulatorEngagement && narration.gate >= 1 &&
+      narration.gate <= 2) {
+    bool& engaged = engaged_[narration.gate - 1];
+    step.first_engagement = !engaged;
+    engaged = true;
+  }
+  steps_.push_back(step);
 }
 
 void Captions::take_typed(std::string typed) {
   typed_ = std::move(typed);
 }
 
-std::string Captions::step_text() const {
-  const bool on_reach = step_.step == StepKind::kWedgeFill || step_.step == StepKind::kLevelRise ||
-                        step_.step == StepKind::kLevelDrop;
-  const char* pattern = on_reach && step_.rows == 0
-                            ? words_->level_holds
-                            : words_->steps[static_cast<std::size_t>(step_.step)];
-  std::string out = fill_in(pattern, *words_, step_);
-  if (first_engagement_) out += std::string(": ") + words_->stays_lit;
+std::string Captions::step_text(const Step& step) const {
+  const Narration& n = step.narration;
+  const bool on_reach = n.step == StepKind::kWedgeFill || n.step == StepKind::kLevelRise ||
+                        n.step == StepKind::kLevelDrop;
+  const char* pattern = on_reach && n.rows == 0 ? words_->level_holds
+                                                : words_->steps[static_cast<std::size_t>(n.step)];
+  std::string out = fill_in(pattern, *words_, n);
+  if (step.first_engagement) out += std::string(": ") + words_->stays_lit;
+  return out;
+}
+
+std::string Captions::steps_text(const std::vector<Step>& steps) const {
+  std::string out;
+  for (std::size_t i = 0; i < steps.size(); ++i)
+    out += (i == 0 ? "" : "; ") + step_text(steps[i]);
   return out;
 }
 
@@ -223,8 +242,12 @@ std::string Captions::text(bool key_waiting) const {
   }
   std::string out = w.flow[static_cast<std::size_t>(flow_)];
   out += ", Q = " + q_text(q_);
+  if (!carried_.empty()) {
+    out += std::string(" · ") + w.pass + " " + std::to_string(carried_pass_) + " · " +
+           steps_text(carried_);
+  }
   if (pass_ > 0) out += std::string(" · ") + w.pass + " " + std::to_string(pass_);
-  if (has_step_) out += " · " + step_text();
+  if (!steps_.empty()) out += " · " + steps_text(steps_);
   if (key_waiting && pass_ > 0) out += std::string(" · ") + w.ends_after_pass;
   return out;
 }

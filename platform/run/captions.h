@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/run/narration.h"
 
@@ -51,7 +54,9 @@ class Captions {
  public:
   explicit Captions(std::span<const CaptionLanguage> languages = caption_languages());
 
-  void take(const Narration& narration);
+  // `at_ms` is the program time of the narration: steps that start at one time, which the
+  // picture shows at once, are said together. Without it every step is said alone.
+  void take(const Narration& narration, std::optional<std::uint64_t> at_ms = std::nullopt);
   // The line being typed at the prompt, in UTF-8: the caption names it as Q from then on.
   void take_typed(std::string typed);
   // Writes the captions in the language of `code` from now on; a code without words, in the
@@ -66,7 +71,13 @@ class Captions {
   Narration::Kind scene() const { return scene_; }
 
  private:
-  std::string step_text() const;
+  // A step being said, and whether it is a regulator's first engagement.
+  struct Step {
+    Narration narration;
+    bool first_engagement = false;
+  };
+  std::string step_text(const Step& step) const;
+  std::string steps_text(const std::vector<Step>& steps) const;
 
   std::span<const CaptionLanguage> languages_;
   const CaptionWords* words_;
@@ -75,11 +86,14 @@ class Captions {
   float q_ = 0;
   FlowClass flow_ = FlowClass::kLow;
   int pass_ = 0;
-  bool has_step_ = false;
   bool engaged_[2] = {false, false};  // regulators 1 and 2 engaged in this demonstration
-  bool first_engagement_ = false;     // the running step is a regulator's first engagement
   std::string typed_;
-  Narration step_{Narration::Kind::kStep};
+  std::vector<Step> steps_;  // the running steps, all started at steps_at_
+  std::optional<std::uint64_t> steps_at_;
+  // The steps that ended the pass before, at the moment this one started: the picture shows
+  // them with the new pass's first, so the caption says them first.
+  std::vector<Step> carried_;
+  int carried_pass_ = 0;
 };
 
 // Q as the trace and the captions write it: the shortest decimal that reads back as the stored

@@ -117,7 +117,7 @@ void Timeline::narrate(const Narration& narration) {
   const std::uint64_t now = now_ms();
   for (ScreenObserver* observer : observers_)
     observer->on_narration(now, narration);
-  captions_.take(narration);
+  captions_.take(narration, now);
   indication_stale_ = true;
 }
 

@@ -190,10 +190,7 @@ test('the live region announces each step of a low-flow pass once, in order, wit
     await page.evaluate(() => {
       const caption = document.getElementById('caption');
       window.announced = [];
-      new MutationObserver(() => {
-        const now = caption.textContent.trim();
-        if (now !== window.announced.at(-1)) window.announced.push(now);
-      }).observe(caption, { subtree: true, childList: true, characterData: true });
+      new MutationObserver(() => window.announced.push(caption.textContent.trim())).observe(caption, { subtree: true, childList: true, characterData: true });
     });
     await page.selectOption('#speed', '4');
     await page.focus('#screen');
@@ -209,10 +206,17 @@ test('the live region announces each step of a low-flow pass once, in order, wit
     const typed = announced.filter((text) => text.startsWith('Q = 2'));
     assert.deepEqual(typed.map((text) => text.split(' · ')[0]), ['Q = 2', 'Q = 20'],
       'Q named as it is typed');
+    // Steps that start at one moment are said together, in one announcement.
     const steps = announced.filter((text) => text.includes('прохід 1 · '));
-    assert.equal(steps.length, LOW_FLOW_STEPS.length, steps.join('\n'));
-    steps.forEach((text, i) => {
+    const said = steps.map((text) => {
       assert.ok(text.startsWith('Мала витрата, Q = 20 · прохід 1 · '), text);
-      assert.ok(text.includes(LOW_FLOW_STEPS[i]), `step ${i + 1}: ${text}`);
+      return text.slice('Мала витрата, Q = 20 · прохід 1 · '.length).split(' · прохід 2')[0]
+        .split('; ');
     });
+    const flat = said.flat();
+    assert.equal(flat.length, LOW_FLOW_STEPS.length, steps.join('\n'));
+    flat.forEach((text, i) => assert.ok(text.startsWith(LOW_FLOW_STEPS[i]), `step ${i + 1}: ${text}`));
+    for (let i = 1; i < announced.length; ++i) {
+      assert.notEqual(announced[i], announced[i - 1], 'announced twice');
+    }
   }));

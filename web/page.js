@@ -316,10 +316,22 @@ var Module = (function () {
     };
   }
 
-  // Full screen is the stage's: the picture and its caption, not the page.
+  // Full screen is the stage's: the picture and its caption, not the page. In the page the
+  // stage is no box of its own (its parts have their places in the page's grid); it becomes
+  // one before it asks, so that the browser has a box to show.
   function toggleFullscreen() {
-    if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
-    else if (stage.requestFullscreen) stage.requestFullscreen().catch(() => {});
+    if (document.fullscreenElement) {
+      document.exitFullscreen().catch(() => {});
+      return;
+    }
+    if (!stage.requestFullscreen) return;
+    stage.classList.add('filling');
+    stage.requestFullscreen().catch(() => stage.classList.remove('filling'));
+  }
+
+  function onFullscreenChange() {
+    if (document.fullscreenElement !== stage) stage.classList.remove('filling');
+    fit();
   }
 
   function pictureName() {
@@ -414,7 +426,7 @@ var Module = (function () {
     byId('language').addEventListener('change', () => switchLanguage(byId('language').value));
     byId('speed').addEventListener('change', requestSpeed);
     window.addEventListener('resize', fit);
-    document.addEventListener('fullscreenchange', fit);
+    document.addEventListener('fullscreenchange', onFullscreenChange);
     if (window.ResizeObserver) new ResizeObserver(fit).observe(room);
   }
 

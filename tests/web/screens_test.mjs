@@ -220,3 +220,45 @@ test('the live region announces each step of a low-flow pass once, in order, wit
       assert.notEqual(announced[i], announced[i - 1], 'announced twice');
     }
   }));
+
+// Full screen holds the stage alone: the picture over its caption, twice where twice leaves no
+// more than a quarter of the height unused, else filling the screen's height, sharp-bilinear,
+// the caption's font growing with the picture.
+const FULL_SCREENS = [
+  // [name, width, height, whole factor or 0 for fitted, least picture height]
+  ['projector', 1024, 768, 0, 680],
+  ['desktop', 1920, 1080, 2, 960],
+];
+for (const [name, width, height, factor, leastHeight] of FULL_SCREENS) {
+  test(`Full screen on the ${name} shows the picture and its caption alone, large`, () =>
+    withPage({ viewport: { width, height } }, async (page) => {
+      await until('the title screen', () => titleShown(driverOf(page)), 15000);
+      const inPage = await view(page);
+      const pageFont = await page.$eval('#caption', (c) => parseFloat(getComputedStyle(c).fontSize));
+      await page.click('#fullscreen');
+      await until('full screen', () => page.evaluate(() =>
+        document.fullscreenElement?.id === 'stage'), 3000);
+      await until('the caption under the picture', async () => {
+        const { picture, caption } = await view(page);
+        return caption.y >= picture.y + picture.height;
+      }, 3000);
+      await page.keyboard.press('x');
+      await until('the menu', () => menuShown(driverOf(page)), 5000);
+      const full = await view(page);
+      await shoot(page, `${name}-fullscreen`);
+      assert.equal(full.scale, factor ? 'whole' : 'fit');
+      if (factor) {
+        assert.deepEqual([full.picture.width, full.picture.height], [640 * factor, 480 * factor]);
+      }
+      assert.ok(full.picture.height >= leastHeight, JSON.stringify(full.picture));
+      assert.ok(full.picture.y >= 0 && full.caption.y >= full.picture.y + full.picture.height &&
+        full.caption.y + full.caption.height <= height + 0.01, JSON.stringify(full));
+      const font = await page.$eval('#caption', (c) => parseFloat(getComputedStyle(c).fontSize));
+      assert.ok(font > pageFont, `the caption's font ${font} px, in the page ${pageFont} px`);
+      assert.equal(await seams(page), 0, 'device pixels off the canvas\'s own');
+      assert.equal(await page.evaluate(() => document.activeElement?.id), 'screen');
+      await page.evaluate(() => document.exitFullscreen());
+      await until('back in the page', async () =>
+        JSON.stringify((await view(page)).picture) === JSON.stringify(inPage.picture), 3000);
+    }));
+}

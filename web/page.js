@@ -266,6 +266,7 @@ var Module = (function () {
 
   function showKeypad(shown) {
     byId('keypad').hidden = !shown;
+    byId('keypad').classList.toggle('shown', shown);
     byId('keys-button').setAttribute('aria-pressed', String(shown));
   }
 
@@ -434,7 +435,8 @@ var Module = (function () {
     buildLegend();
     buildLanguageList();
     requests.push(languageRequest(state.language)); // for the first run
-    byId('fullscreen').hidden = !document.fullscreenEnabled;
+    // Where the browser has no full screen the button stays, dimmed: nothing moves.
+    byId('fullscreen').disabled = !document.fullscreenEnabled;
     showKeypad(touch);
     applyTexts();
     wire();

@@ -4,8 +4,9 @@
 # SDL_RENDER_DRIVER=software. For each scale it measures, over SECONDS of animation after the
 # first second: the CPU time of canal and of the X server as a share of one core (from
 # /proc/PID/schedstat, in nanoseconds), and, over the whole run, what the window host pushed to
-# the display (CANAL_DISPLAY_STATS): bytes per second, updates per second and wake-ups per
-# second. Needs Xvfb and xdotool.
+# the display (CANAL_DISPLAY_STATS): bytes, pictures and wake-ups per second, and the bytes it
+# pushed for the changed pictures against the bytes of the pixels that changed in them (the
+# whole-window picture at start-up left out). Needs Xvfb and xdotool.
 # Usage: bench/window_cpu.sh [path/to/canal]   (default build/release/canal)
 # SECONDS_PER_SCALE (default 20: one pass is 20.8 s) and SCALES (default "1 2 3") change the run.
 set -euo pipefail
@@ -43,7 +44,8 @@ export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
 # Nanoseconds that process $1 has run on a CPU so far.
 cpu_ns() { awk '{ print $1 }' "/proc/$1/schedstat"; }
 
-printf '%-6s %12s %12s %14s %12s %12s\n' scale "canal CPU" "Xvfb CPU" "bytes/s" "updates/s" "wakes/s"
+printf '%-6s %10s %10s %12s %11s %9s %16s\n' scale "canal CPU" "Xvfb CPU" "bytes/s" \
+  "pictures/s" "wakes/s" "pushed/changed"
 for scale in $scales; do
   SDL_RENDER_DRIVER=software CANAL_DISPLAY_STATS=1 \
     "$canal" --scale "$scale" --keys '\r20\r' >/dev/null 2>"$work/canal.err" &
@@ -60,13 +62,15 @@ for scale in $scales; do
   kill -TERM "$canal_pid"
   wait "$canal_pid" || true
   canal_pid=
-  # canal: pushed B bytes to the display in U updates (F whole), woke W times in T ms
-  read -r bytes updates wakes run_ms < <(sed -n \
-    's/^canal: pushed \([0-9]*\) bytes .* in \([0-9]*\) updates .* woke \([0-9]*\) times in \([0-9]*\) ms$/\1 \2 \3 \4/p' \
+  # canal: pushed P pictures to the display, B bytes in R rectangles; W whole window, WB bytes;
+  # the others OB bytes for CB that changed; the first at F ms; woke N times in T ms
+  read -r pictures bytes others changed wakes run_ms < <(sed -n \
+    's/^canal: pushed \([0-9]*\) pictures to the display, \([0-9]*\) bytes .* the others \([0-9]*\) bytes for \([0-9]*\) that changed.* woke \([0-9]*\) times in \([0-9]*\) ms$/\1 \2 \3 \4 \5 \6/p' \
     "$work/canal.err")
   [[ -n ${run_ms:-} ]] || { echo "no display figures from canal: $(cat "$work/canal.err")" >&2; exit 1; }
   awk -v s="$scale" -v c=$((canal_after - canal_before)) -v x=$((xvfb_after - xvfb_before)) \
-    -v wall=$((end - start)) -v b="$bytes" -v u="$updates" -v w="$wakes" -v ms="$run_ms" \
-    'BEGIN { printf "%-6s %11.2f%% %11.2f%% %14.0f %12.1f %12.1f\n", s, 100 * c / wall,
-             100 * x / wall, b * 1000 / ms, u * 1000 / ms, w * 1000 / ms }'
+    -v wall=$((end - start)) -v b="$bytes" -v p="$pictures" -v w="$wakes" -v ms="$run_ms" \
+    -v o="$others" -v ch="$changed" \
+    'BEGIN { printf "%-6s %9.2f%% %9.2f%% %12.0f %11.1f %9.1f %16.2f\n", s, 100 * c / wall,
+             100 * x / wall, b * 1000 / ms, p * 1000 / ms, w * 1000 / ms, o / ch }'
 done

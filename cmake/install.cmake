@@ -8,32 +8,14 @@ add_executable(icongen tools/icongen.cpp)
 target_include_directories(icongen PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(icongen PRIVATE PNG::PNG)
 
-# A low-flow pass (Q = 20) 5 s in: regulator 2 has engaged and is raising gate 2. The run ends
-# with Esc in the menu after the pass, so that it exits 0.
+include(cmake/icons.cmake)
 set(CANAL_ICON_SCREEN ${CANAL_GENERATED}/icon-screen.png)
-set(CANAL_ICON_KEYS [[\r20\r{wait 100}x\e]])
-set(CANAL_ICON_MOMENT_MS 5000)
-# Gate 2 with its regulator, signal line and sensor: left, top and side of the square, in
-# screen pixels.
-set(CANAL_ICON_SQUARE 398 162 144)
-set(CANAL_ICON_SIZES 48 256)
-
-add_custom_command(OUTPUT ${CANAL_ICON_SCREEN}
-  COMMAND canal --headless --keys ${CANAL_ICON_KEYS}
-    --snapshot ${CANAL_ICON_MOMENT_MS}:${CANAL_ICON_SCREEN}
-  DEPENDS canal
-  COMMENT "Drawing the screen that the icons are cut from"
-  VERBATIM)
+canal_icon_screen(${CANAL_ICON_SCREEN} canal DEPENDS canal)
 
 set(CANAL_DESKTOP_FILES)
-foreach(size IN LISTS CANAL_ICON_SIZES)
+foreach(size 48 256)
   set(icon ${CANAL_GENERATED}/icons/${size}x${size}/canal.png)
-  add_custom_command(OUTPUT ${icon}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CANAL_GENERATED}/icons/${size}x${size}
-    COMMAND icongen ${CANAL_ICON_SCREEN} ${CANAL_ICON_SQUARE} ${size} ${icon}
-    DEPENDS icongen ${CANAL_ICON_SCREEN}
-    COMMENT "Making the ${size} x ${size} icon"
-    VERBATIM)
+  canal_icon(${icon} ${CANAL_ICON_SCREEN} ${size} icongen DEPENDS icongen)
   list(APPEND CANAL_DESKTOP_FILES ${icon})
   install(FILES ${icon}
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
@@ -50,6 +32,9 @@ list(APPEND CANAL_DESKTOP_FILES ${CANAL_MAN_PAGE}.gz)
 add_custom_target(canal_desktop_files ALL DEPENDS ${CANAL_DESKTOP_FILES})
 
 install(TARGETS canal RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(CANAL_WINDOW)
+  install(TARGETS canal_window LIBRARY DESTINATION ${CANAL_WINDOW_MODULE_DESTINATION})
+endif()
 install(FILES packaging/canal.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CANAL_MAN_PAGE}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 

@@ -3,7 +3,6 @@
 // and a valid headless run plays the program on its keys, its time capped and no file written.
 #include <algorithm>
 #include <cstdint>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -61,11 +60,9 @@ void check_accepted(const platform::CommandLine& command) {
 // Plays the program headless on the command's keys, without its outputs.
 void run_headless(const platform::CommandLine& command) {
   platform::HeadlessHost host;
-  std::ostringstream terminal_out;
-  std::istringstream terminal_in;
+  platform::NoTerminal terminal;
   const std::uint64_t until_ms = std::min(command.until_ms.value_or(kLongestRunMs), kLongestRunMs);
-  platform::Session session(host, {command.keys, until_ms, command.speed}, terminal_out,
-                            terminal_in);
+  platform::Session session(host, {command.keys, until_ms, command.speed}, terminal);
   const int status = session.run([] { canal::main(); });
   FUZZ_CHECK(status == 0 || status == 3);
   FUZZ_CHECK(session.timeline().stop().at_ms <= until_ms);

@@ -3,7 +3,6 @@
 // goes on until the keys run out, which ends the headless run with status 3.
 #include <cmath>
 #include <cstdint>
-#include <sstream>
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
@@ -64,9 +63,8 @@ void read_once(bool as_number, LineChecker& checker) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   platform::HeadlessHost host;
-  std::ostringstream terminal_out;
-  std::istringstream terminal_in;
-  platform::Session session(host, {typed_keys(data + 1, size - 1)}, terminal_out, terminal_in);
+  platform::NoTerminal terminal;
+  platform::Session session(host, {typed_keys(data + 1, size - 1)}, terminal);
   const int status = session.run([&] {
     std::int16_t driver = platform::kDetect;
     std::int16_t mode = 0;

@@ -41,6 +41,9 @@ TEST(CommandLine, ReadsAHeadlessRun) {
   EXPECT_EQ(line.until_ms, 30000u);
   EXPECT_EQ(line.outputs, (std::vector<OutputRequest>{{"--snapshot", "a.png", 100},
                                                       {"--snapshot", "b.png", std::nullopt}}));
+  EXPECT_EQ(
+      std::get<CommandLine>(command({"--headless", "--until", "18446744073709551615"})).until_ms,
+      UINT64_MAX);
   EXPECT_EQ(std::get<CommandLine>(command({"--scale", "3"})).scale, 3);
   EXPECT_EQ(std::get<CommandLine>(command({"--help"})).action, CommandLine::Action::kHelp);
 }
@@ -57,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string_view>{"--headless", "--keys"},
                       std::vector<std::string_view>{"--headless", "--until", "-1"},
                       std::vector<std::string_view>{"--headless", "--until",
-                                                    "18446744073709551615"},
+                                                    "18446744073709551616"},
+                      std::vector<std::string_view>{"--headless", "--until", "2e9"},
                       std::vector<std::string_view>{"--headless", "--snapshot", "a.png"},
                       std::vector<std::string_view>{"--headless", "--snapshot", "soon:a.png"},
                       std::vector<std::string_view>{"--scale", "0"},

@@ -155,6 +155,19 @@ TEST(Console, EndOfTerminalInputCountsAsAKey) {
   EXPECT_EQ(getch(), 0);
 }
 
+TEST(Console, TerminalLinesEndAtTheirLineEndOrAtTheEndOfInput) {
+  TestMachine m("", std::nullopt, std::string(600, '1') + "\n7\n\n 8");
+  EXPECT_EQ(rest_of_line(), std::string(511, '1')) << "a long line keeps what the buffer holds";
+  float value = 0;
+  EXPECT_EQ(platform::scanf("%f", &value), 1);
+  EXPECT_EQ(value, 7.0f) << "the rest of the long line was dropped";
+  EXPECT_EQ(platform::scanf("%f", &value), 1) << "an empty line is skipped as blank";
+  EXPECT_EQ(value, 8.0f);
+  EXPECT_EQ(platform::getchar(), '\n') << "the last line gets its line end";
+  EXPECT_EQ(platform::getchar(), -1);
+  EXPECT_EQ(platform::scanf("%f", &value), -1);
+}
+
 TEST(Console, TextScrollsUpBelowTheLastLine) {
   TestMachine m;
   m.start_graphics();

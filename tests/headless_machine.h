@@ -14,6 +14,7 @@
 #include "platform/host/headless_host.h"
 #include "platform/run/key_script.h"
 #include "platform/run/session.h"
+#include "platform/run/stream_terminal.h"
 #include "src/driver/driver.h"
 
 namespace canal_test {
@@ -55,7 +56,8 @@ class HeadlessMachine {
                            std::optional<std::uint64_t> until_ms = std::nullopt,
                            std::string terminal_input = "")
       : terminal_in(std::move(terminal_input)),
-        session(host, {keys_from(key_script), until_ms}, terminal_out, terminal_in),
+        terminal_(terminal_out, terminal_in),
+        session(host, {keys_from(key_script), until_ms}, terminal_),
         machine(session.machine()),
         scope_(machine) {}
   HeadlessMachine(const HeadlessMachine&) = delete;
@@ -70,6 +72,11 @@ class HeadlessMachine {
   TestHost host;
   std::ostringstream terminal_out;
   std::istringstream terminal_in;
+
+ private:
+  platform::StreamTerminal terminal_;
+
+ public:
   platform::Session session;
   platform::Machine& machine;
 

@@ -34,10 +34,11 @@ bench                  bench tests/headless_machine.h tests/recording.h src plat
 fuzz                   fuzz src platform
 '
 
-# System headers that belong to one part: SDL and X11 to the window host (and its key test),
-# Emscripten to the web host and the page's entry point.
+# System headers that belong to one part: SDL and X11 to the window module (the window host's
+# files that the program opens at run time) and its key test, Emscripten to the web host and the
+# page's entry point.
 system_rules='
-SDL2/        platform/host/window_host.cpp platform/host/window_host_keys.cpp platform/host/window_host_x11.cpp tests/window_keys_test.cpp
+SDL2/        platform/host/window_display.cpp platform/host/window_host_keys.cpp platform/host/window_host_x11.cpp tests/window_keys_test.cpp
 X11/         platform/host/window_host_x11.cpp
 emscripten   platform/host/web_host.cpp web/main.cpp
 '

@@ -20,10 +20,9 @@ using namespace platform;
 // Runs the whole program on `host` with the script and limit, and returns its trace.
 std::string trace_on(Host& host, std::string_view keys, std::uint64_t until_ms) {
   std::ostringstream trace;
-  std::ostringstream out;
-  std::istringstream in;
+  NoTerminal terminal;
   TraceWriter writer(trace);
-  Session session(host, {canal_test::keys_from(keys), until_ms}, out, in);
+  Session session(host, {canal_test::keys_from(keys), until_ms}, terminal);
   session.add_observer(writer);
   writer.write_end(session.run(canal::main));
   return trace.str();
@@ -248,9 +247,8 @@ TEST(Captions, ComeInTheLanguageTheHostAsksFor) {
   host.key_at(100, 'x');  // the title screen ends when its prompt's cycle is over
   host.control_at(2000, {HostControl::Kind::kLanguage, 1.0, "uk"});
   host.key_at(3000, 27);
-  std::ostringstream out;
-  std::istringstream in;
-  Session session(host, {}, out, in);
+  NoTerminal terminal;
+  Session session(host, {}, terminal);
   EXPECT_EQ(session.run(canal::main), 0);
   std::vector<std::string> captions;
   for (const Indication& indication : host.indications) {

@@ -102,12 +102,12 @@ class ClosingWindow : public Host {
   bool open_display() override { return true; }
   std::uint64_t clock_ms() override { return clock_ms_; }
   bool is_live() const override { return true; }
-  void present(const Framebuffer&, const Rect&) override {}
+  void present(const Framebuffer&, const Region&) override {}
   void collect(HostInput& input) override {
     if (clock_ms_ >= close_at_ms_) input.control(HostControl::Kind::kEnd);
   }
-  void sleep_until(std::uint64_t clock_ms) override {
-    clock_ms_ = std::min(std::max(clock_ms, clock_ms_), close_at_ms_);
+  void sleep_until(std::optional<std::uint64_t> clock_ms) override {
+    clock_ms_ = std::min(std::max(clock_ms.value_or(close_at_ms_), clock_ms_), close_at_ms_);
   }
 
  private:

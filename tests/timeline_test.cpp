@@ -157,13 +157,15 @@ TEST(LiveTimeline, SpeedScalesProgramTimeAgainstTheClock) {
 }
 
 // A real host wakes a little after the time it was asked for, and a program that draws takes
-// real time too; a stall (a busy machine) makes a wait end far too late.
+// real time too; a stall (a stopped process, a busy machine) makes one wake far too late.
 class LateHost : public FakeLiveHost {
  public:
-  void sleep_until(std::uint64_t clock) override {
-    FakeLiveHost::sleep_until(clock + (stall_at_ && clock >= *stall_at_ ? stall_ms_ : 1));
-    if (stall_at_ && clock >= *stall_at_) stall_at_.reset();
+  void sleep_until(std::optional<std::uint64_t> clock) override {
+    const bool stalls = stall_at_ && clock && *clock >= *stall_at_;
+    FakeLiveHost::sleep_until(clock ? std::optional(*clock + (stalls ? stall_ms_ : 1)) : clock);
+    if (stalls) stall_at_.reset();
   }
+  // The first sleep until `at` or later wakes `ms` late.
   void stall_once(std::uint64_t at, std::uint64_t ms) {
     stall_at_ = at;
     stall_ms_ = ms;
@@ -175,31 +177,92 @@ class LateHost : public FakeLiveHost {
 };
 
 // Delays one after another, as an animation does them: each from the program time it starts at.
-void animate(Timeline& timeline, int delays, std::uint64_t delay_ms) {
+// Returns the clock at the end of each delay.
+std::vector<std::uint64_t> animate(Timeline& timeline, Host& host, int delays,
+                                   std::uint64_t delay_ms) {
   Framebuffer screen;
   KeyQueue keys;
+  std::vector<std::uint64_t> ends;
   for (int i = 0; i < delays; ++i) {
     screen.set(0, 0, static_cast<std::uint8_t>(i % 16));
     timeline.wait(screen, keys, timeline.now_ms() + delay_ms);
+    ends.push_back(host.clock_ms());
   }
+  return ends;
 }
 
 TEST(LiveTimeline, WakingLateDoesNotAddUpOverADelayLoop) {
   LateHost host;
   Timeline timeline(host, {});
-  animate(timeline, 100, 10);
+  animate(timeline, host, 100, 10);
   EXPECT_EQ(timeline.now_ms(), 1000u);
   EXPECT_LE(host.clock_ms(), 1001u) << "a millisecond late at every wake would make 1100";
 }
 
-TEST(LiveTimeline, AfterAStallTheProgramGoesOnFromTheClockInsteadOfRushing) {
+// Program time is the program's: the stall is not part of it, and every delay after it takes
+// its full time.
+TEST(LiveTimeline, AfterAStallTheProgramGoesOnFromTheDeadline) {
   LateHost host;
   host.stall_once(50, 500);
   Timeline timeline(host, {});
-  animate(timeline, 10, 10);
-  EXPECT_GE(timeline.now_ms(), 550u) << "the program time of the stall is not made up";
-  EXPECT_LE(host.clock_ms(), timeline.now_ms() + 1);
+  PixelRecorder observer(corner_pixel);
+  timeline.add_observer(observer);
+  const std::vector<std::uint64_t> ends = animate(timeline, host, 10, 10);
+  EXPECT_EQ(timeline.now_ms(), 100u) << "ten delays of 10 ms";
+  EXPECT_EQ(ends[4], 550u) << "the delay that ended at 50 woke 500 ms late";
+  for (std::size_t i = 5; i < ends.size(); ++i) {
+    EXPECT_EQ(ends[i], 550 + 10 * (i - 4) + 1) << "delay " << i << " took its full time";
+  }
+  ASSERT_FALSE(observer.advances.empty());
+  EXPECT_EQ(observer.advances.back().to_ms, 100u) << "the observers saw no stall either";
 }
+
+TEST(LiveTimeline, AStallBeforeAScriptedKeyPressesItAtItsTime) {
+  LateHost host;
+  host.stall_once(300, 3000);
+  Timeline timeline(host, {keys_from("{at 300}k{at 400}l")});
+  Framebuffer screen;
+  KeyQueue keys;
+  timeline.wait(screen, keys, std::nullopt);
+  EXPECT_EQ(keys.pop(), 'k');
+  EXPECT_EQ(timeline.now_ms(), 300u);
+  timeline.wait(screen, keys, std::nullopt);
+  EXPECT_EQ(keys.pop(), 'l');
+  EXPECT_EQ(host.clock_ms(), 3401u) << "100 ms after the late wake, not at once";
+}
+
+// Each row: a delay ends at 200, then the program draws until `drew_to` on the host's clock,
+// narrates and waits for the scripted key of 250. The narration comes at 200 and the key at 250,
+// as headless, however long the drawing took.
+struct DrawingCase {
+  const char* name;
+  std::uint64_t drew_to;
+};
+
+class DrawingBeforeAKeyWait : public ::testing::TestWithParam<DrawingCase> {};
+
+TEST_P(DrawingBeforeAKeyWait, TakesNoProgramTime) {
+  FakeLiveHost host;
+  Timeline timeline(host, {keys_from("{at 250}k")});
+  canal_test::Recorder<> observer;
+  timeline.add_observer(observer);
+  Framebuffer screen;
+  KeyQueue keys;
+  timeline.wait(screen, keys, 200);
+  host.advance_to(GetParam().drew_to);
+  timeline.narrate({.kind = Narration::Kind::kPass, .pass = 1});
+  timeline.wait(screen, keys, std::nullopt);
+  EXPECT_EQ(keys.pop(), 'k');
+  EXPECT_EQ(timeline.now_ms(), 250u) << "the key's time, not the wake's";
+  ASSERT_EQ(observer.narrations.size(), 1u);
+  EXPECT_EQ(observer.narrations[0].at_ms, 200u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Draws, DrawingBeforeAKeyWait,
+                         ::testing::Values(DrawingCase{"Briefly", 230},
+                                           DrawingCase{"PastTheKeysTime", 280},
+                                           DrawingCase{"PastTheBound", 450}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(LiveTimeline, ProgramTimeStandsBetweenWaitsOnlyAShortWhile) {
   FakeLiveHost host;
@@ -207,11 +270,34 @@ TEST(LiveTimeline, ProgramTimeStandsBetweenWaitsOnlyAShortWhile) {
   Framebuffer screen;
   KeyQueue keys;
   timeline.wait(screen, keys, 200);
-  host.sleep_until(205);  // the program draws
+  host.advance_to(205);  // the program draws
   EXPECT_EQ(timeline.now_ms(), 200u);
-  host.sleep_until(500);  // the program polls the keyboard without waiting
+  host.advance_to(500);  // the program polls the keyboard without waiting
   timeline.poll(screen, keys);
   EXPECT_EQ(timeline.now_ms(), 500u);
+}
+
+// With nothing due the host sleeps until something arrives: no wake-up while the program waits
+// for a key, or while the run is paused.
+TEST(LiveTimeline, NothingWakesWhileNothingIsDue) {
+  FakeLiveHost host;
+  host.control_at(100, kPause);
+  host.control_at(60000, kPause);
+  host.key_at(120000, 'k');
+  Timeline timeline(host, {});
+  Framebuffer screen;
+  KeyQueue keys;
+  timeline.wait(screen, keys, 1000);
+  EXPECT_EQ(host.clock_ms(), 60900u);
+  timeline.wait(screen, keys, std::nullopt);
+  EXPECT_EQ(keys.pop(), 'k');
+  const std::vector<FakeLiveHost::Sleep> expected = {
+      {0, 1000}, {100, std::nullopt}, {60000, 60900}, {60900, std::nullopt}};
+  ASSERT_EQ(host.sleeps.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(host.sleeps[i].from, expected[i].from) << "sleep " << i;
+    EXPECT_EQ(host.sleeps[i].until, expected[i].until) << "sleep " << i;
+  }
 }
 
 // Opening a window takes a real host a good part of a second.
@@ -295,19 +381,22 @@ TEST(Timeline, ObserversHaveOneContractOnEveryHost) {
   EXPECT_EQ(advances_on(live), expected);
 }
 
-TEST(Timeline, PresentsOnlyTheRectangleThatChanged) {
+TEST(Timeline, PresentsOnlyWhatChanged) {
   FakeLiveHost host;
   Timeline timeline(host, {});
   Framebuffer screen;
   KeyQueue keys;
   timeline.wait(screen, keys, 10);
   screen.fill_row(7, 20, 30, 2);
+  screen.set(600, 400, 4);
   screen.set(5, 9, 0);  // written, but black on black: no change to show
   timeline.wait(screen, keys, 20);
   timeline.wait(screen, keys, 30);  // nothing new: nothing presented
   ASSERT_EQ(host.presents.size(), 2u);
-  EXPECT_EQ(host.presents[0].changed, Rect::whole_screen()) << "the first present is whole";
-  EXPECT_EQ(host.presents[1].changed, (Rect{20, 7, 30, 7}));
+  EXPECT_EQ(host.presents[0].changed.rects(), std::vector<Rect>{Rect::whole_screen()})
+      << "the first present is whole";
+  EXPECT_EQ(host.presents[1].changed.rects(),
+            (std::vector<Rect>{{20, 7, 30, 7}, {600, 400, 600, 400}}));
   EXPECT_EQ(host.presents[1].first_pixel, 2);
 }
 

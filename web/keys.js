@@ -77,13 +77,16 @@
   // at least half of the array, so each entry is copied at most once on average. take() gives
   // null when the queue is empty.
   class EntryQueue {
-    constructor() {
+    // `onPush` is called after every push.
+    constructor(onPush = () => {}) {
       this.items = [];
       this.head = 0;
+      this.onPush = onPush;
     }
 
     push(...entries) {
       for (const entry of entries) this.items.push(entry);
+      this.onPush();
     }
 
     // The oldest entry, or null when there is none.

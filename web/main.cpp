@@ -1,11 +1,9 @@
 // The entry point of the web build: runs the program on the page, and again when the page asks.
 #include <emscripten.h>
 
-#include <iostream>
-#include <sstream>
-
 #include "platform/host/web_host.h"
 #include "platform/run/session.h"
+#include "platform/run/terminal.h"
 #include "src/driver/driver.h"
 
 // Tells the page that the program has ended with `status`.
@@ -13,12 +11,13 @@ EM_JS(void, canal_web_ended, (int status), { Module.canalPage.ended(status); });
 
 namespace {
 
-// One run of the program, from the title screen to its exit. Without a graphics screen the
-// console reads an empty input, so a key that is waited for there ends the run at once.
+// One run of the program, from the title screen to its exit. The page has no terminal: without
+// a graphics screen the console shows nothing and its input has ended, so a key that is waited
+// for there ends the run at once.
 void run_canal() {
   platform::WebHost host;
-  std::istringstream no_input;
-  platform::Session session(host, {}, std::cout, no_input);
+  platform::NoTerminal no_terminal;
+  platform::Session session(host, {}, no_terminal);
   const int status = session.run(canal::main);
   canal_web_ended(status);
 }

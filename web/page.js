@@ -1,6 +1,7 @@
 // The page around the program: the canvas it draws on, the keys and requests it reads, the
-// controls, the caption and the legend, and what the page says when the run has ended. Must run
-// after keys.js, layout.js and texts.js and before canal.js, which takes `Module` from here.
+// controls, the caption and the legend, what the page says when the run has ended, and the copy
+// it keeps for use without a network. Runs after keys.js, layout.js and texts.js and before the
+// program's runtime, which takes `Module` from here: scripts/build-web joins them in that order.
 var Module = (function () {
   'use strict';
 
@@ -19,6 +20,8 @@ var Module = (function () {
   const FILE_WAIT_MS = 1500;
 
   const byId = (id) => document.getElementById(id);
+  // The whole page in one file (canal.html) carries the program with it, in base 64.
+  const inlineProgram = byId('canal-wasm');
   const canvas = byId('screen');
   const stage = byId('stage');
   const room = byId('room');
@@ -32,8 +35,16 @@ var Module = (function () {
   const touch = window.matchMedia('(pointer: coarse)').matches;
   const legend = byId('legend');
   const context = canvas.getContext('2d', { alpha: false });
-  const keys = new EntryQueue(); // entries of web/keys.js, for the program; null when none
-  const requests = new EntryQueue(); // requests to the timeline; null when none
+  // The program's wait for input (waitForInput), while it waits: ends it.
+  let endWait = null;
+  const wakeProgram = () => { if (endWait) endWait(); };
+  // Entries of web/keys.js for the program and requests to the timeline, null when there is
+  // none; each push ends the program's wait.
+  const keys = new EntryQueue(wakeProgram);
+  const requests = new EntryQueue(wakeProgram);
+  // What the program has shown: putImageData calls and the pixels they wrote, and the pixels
+  // that had changed for them (for the benchmarks).
+  const shown = { calls: 0, pixels: 0, changed: 0 };
 
   const state = {
     language: languageOf(new URLSearchParams(location.search).get('lang')),
@@ -390,10 +401,28 @@ var Module = (function () {
 
   // --- the page opened from the disk -----------------------------------------------------
 
+  // Only this page's files need HTTP; the page in one file runs from the disk as it is.
   function explainFileUse() {
-    if (location.protocol !== 'file:') return;
+    if (location.protocol !== 'file:' || inlineProgram) return;
     byId('file-message').hidden = false;
     document.body.dataset.state = 'file';
+  }
+
+  // --- use without a network ---------------------------------------------------------------
+
+  // Once the page has loaded, its service worker (web/sw.js) keeps its files for use without a
+  // network. Browsers have service workers on HTTPS and localhost only; the page in one file has
+  // no files to keep.
+  function keepForOffline() {
+    if (inlineProgram || !window.isSecureContext || !navigator.serviceWorker) return;
+    window.addEventListener('load', () => {
+      navigator.serviceWorker.register('sw.js')
+        .catch((error) => console.warn(`The page is not kept for use offline: ${error}`));
+    });
+  }
+
+  function decodeBase64(text) {
+    return Uint8Array.from(atob(text.trim()), (c) => c.charCodeAt(0));
   }
 
   // --- wiring ----------------------------------------------------------------------------
@@ -447,6 +476,7 @@ var Module = (function () {
     if (location.protocol === 'file:') {
       setTimeout(() => { if (!state.ready) explainFileUse(); }, FILE_WAIT_MS);
     }
+    keepForOffline();
   }
 
   // Called by the program (platform/host/web_host.cpp and web/main.cpp).
@@ -455,14 +485,31 @@ var Module = (function () {
     show(rgba, left, top, width, height) {
       const pixels = new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length);
       context.putImageData(new ImageData(pixels, width, height), left, top);
+      shown.calls += 1;
+      shown.pixels += width * height;
       for (let row = 0; row < height; ++row) {
         screenPixels.set(pixels.subarray(row * width * 4, (row + 1) * width * 4),
           ((top + row) * SCREEN_WIDTH + left) * 4);
       }
       refilter(left, top, width, height);
     },
+    countChanged(pixels) { shown.changed += pixels; },
+    shown,
     takeKey: () => keys.take(),
     takeControl: () => requests.take(),
+    // Resolves when a key or a request is queued for the program, or after `ms` milliseconds;
+    // without a timer when `ms` is negative.
+    waitForInput(ms) {
+      if (keys.size > 0 || requests.size > 0) return Promise.resolve();
+      return new Promise((resolve) => {
+        const timer = ms >= 0 ? setTimeout(() => endWait(), ms) : null;
+        endWait = () => {
+          endWait = null;
+          clearTimeout(timer);
+          resolve();
+        };
+      });
+    },
     indicate(paused, notice, caption, scheme, scene) {
       state.paused = paused;
       state.caption = caption;
@@ -508,8 +555,9 @@ var Module = (function () {
       document.body.dataset.state = 'running';
       say(null);
     },
+    ...(inlineProgram && { wasmBinary: decodeBase64(inlineProgram.textContent) }),
     onAbort(what) {
-      if (location.protocol === 'file:') {
+      if (location.protocol === 'file:' && !inlineProgram) {
         explainFileUse();
         return;
       }

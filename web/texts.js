@@ -60,7 +60,10 @@
       savedAs: (name) => `Малюнок збережено: ${name}`,
       fileTitle: 'Сторінку відкрито з диска',
       fileText: 'Браузери запускають WebAssembly лише зі сторінок, які віддає веб-сервер (HTTP). ' +
-        'Виконайте в теці проєкту цю команду й відкрийте http://localhost:8000/:',
+        'Усю сторінку в одному файлі, canal.html поруч із цією, можна відкривати й з диска:',
+      fileLink: 'Відкрити canal.html',
+      fileServe: 'Або виконайте в теці проєкту цю команду й відкрийте http://localhost:8000/:',
+      fileFallback: 'чи, без Node.js, цю:',
       legendNames: {
         upperReach: "Верхній б'єф",
         middleReach: "Середній б'єф",
@@ -129,7 +132,10 @@
       savedAs: (name) => `Picture saved: ${name}`,
       fileTitle: 'The page was opened from the disk',
       fileText: 'Browsers run WebAssembly only on pages that a web server gives them (HTTP). ' +
-        "Run this command in the project's folder and open http://localhost:8000/:",
+        'The whole page in one file, canal.html beside this one, works opened from the disk:',
+      fileLink: 'Open canal.html',
+      fileServe: "Or run this command in the project's folder and open http://localhost:8000/:",
+      fileFallback: 'or, without Node.js, this one:',
       legendNames: {
         upperReach: 'Upper reach',
         middleReach: 'Middle reach',

@@ -82,10 +82,7 @@ class Reader {
 
   void until(std::string_view text) {
     result_.until_ms = parse_whole_number(text);
-    if (!result_.until_ms) return fail("--until needs a whole number of milliseconds");
-    if (*result_.until_ms > kLatestScriptMs) {
-      fail("--until " + std::string(text) + " goes past the latest time a run holds");
-    }
+    if (!result_.until_ms) fail("--until needs a whole number of milliseconds");
   }
 
   // An output of the list; one that is not repeatable replaces an earlier one of its option.

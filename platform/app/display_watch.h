@@ -22,11 +22,11 @@ class DisplayWatch : public Host {
   }
   std::uint64_t clock_ms() override { return host_.clock_ms(); }
   bool is_live() const override { return host_.is_live(); }
-  void present(const Framebuffer& screen, const Rect& changed) override {
+  void present(const Framebuffer& screen, const Region& changed) override {
     host_.present(screen, changed);
   }
   void collect(HostInput& input) override { host_.collect(input); }
-  void sleep_until(std::uint64_t clock_ms) override { host_.sleep_until(clock_ms); }
+  void sleep_until(std::optional<std::uint64_t> clock_ms) override { host_.sleep_until(clock_ms); }
   void indicate(const Indication& indication) override { host_.indicate(indication); }
 
  private:

@@ -16,6 +16,7 @@
 #include "platform/host/headless_host.h"
 #include "platform/run/end_signals.h"
 #include "platform/run/session.h"
+#include "platform/run/stream_terminal.h"
 #ifdef CANAL_HAVE_WINDOW
 #include "platform/host/window_host.h"
 #endif
@@ -28,7 +29,7 @@ constexpr int kWriteFailed = 1;
 constexpr int kDisplayLost = 1;
 
 // The streams of one run: the process's own terminal.
-struct Terminal {
+struct ProcessStreams {
   std::ostream& out;
   std::ostream& err;
   std::istream& in;
@@ -50,14 +51,15 @@ TimelineOptions timeline_options(const CommandLine& command) {
 // Runs the program on `host` with the command's outputs; says why a stopped run stopped.
 // While it runs, `finish_abandoned` (when given) ends the outputs of a run that will never
 // return, with status 1: the host calls it when its display is gone.
-int run_on(Host& host, const CommandLine& command, void (*program)(), const Terminal& terminal,
+int run_on(Host& host, const CommandLine& command, void (*program)(), const ProcessStreams& streams,
            std::function<void()>* finish_abandoned = nullptr) {
   // From here a signal only asks the run to end, so that no output is left half-done.
   const EndSignals signals;
   DisplayWatch display(host);
-  RunOutputs outputs(command, display, terminal.out, terminal.err);
+  RunOutputs outputs(command, display, streams.out, streams.err);
   if (!outputs.open()) return kWriteFailed;
-  Session session(display, timeline_options(command), terminal.out, terminal.in);
+  StreamTerminal console(streams.out, streams.in);
+  Session session(display, timeline_options(command), console);
   session.add_observer(outputs);
   const ForgetOnReturn forget{finish_abandoned};
   if (finish_abandoned != nullptr) {
@@ -66,21 +68,21 @@ int run_on(Host& host, const CommandLine& command, void (*program)(), const Term
       outputs.close(kDisplayLost);
     };
   }
-  ProgressLine progress(session.timeline().limit_ms(), terminal.err);
-  if (!host.is_live() && terminal.err_is_terminal && command.until_ms) {
+  ProgressLine progress(session.timeline().limit_ms(), streams.err);
+  if (!host.is_live() && streams.err_is_terminal && command.until_ms) {
     session.add_observer(progress);
   }
   session.timeline().set_picture_saver([&](const Framebuffer& screen) {
-    return capture_picture(screen, command.capture_dir, std::time(nullptr), terminal.err,
+    return capture_picture(screen, command.capture_dir, std::time(nullptr), streams.err,
                            command.image_scale);
   });
   const int status = session.run(program);
   const RunStop& stop = session.timeline().stop();
   if (!host.is_live() && stop.reason != RunStop::Reason::kNone) {
-    terminal.err << (stop.reason == RunStop::Reason::kSignal ? "interrupted" : "stopped") << " at "
-                 << stop.at_ms << " ms";
-    if (stop.reason != RunStop::Reason::kSignal) terminal.err << ": " << stop.text();
-    terminal.err << '\n';
+    streams.err << (stop.reason == RunStop::Reason::kSignal ? "interrupted" : "stopped") << " at "
+                << stop.at_ms << " ms";
+    if (stop.reason != RunStop::Reason::kSignal) streams.err << ": " << stop.text();
+    streams.err << '\n';
   }
   if (!outputs.close(status)) return kWriteFailed;
   return status;
@@ -95,25 +97,23 @@ int standard_output_status(std::ostream& out, std::ostream& err) {
   return kWriteFailed;
 }
 
-int run_window(const CommandLine& command, void (*program)(), const Terminal& terminal) {
+int run_window(const CommandLine& command, void (*program)(), const ProcessStreams& streams) {
 #ifdef CANAL_HAVE_WINDOW
   std::function<void()> finish_abandoned;
   WindowOptions options{.scale = command.scale,
                         .fullscreen = command.fullscreen,
-                        .notes = &terminal.err,
+                        .notes = &streams.err,
                         .on_display_lost = [&finish_abandoned] {
                           if (finish_abandoned) finish_abandoned();
                         }};
   WindowHost host(std::move(options));
-  const int status = run_on(host, command, program, terminal, &finish_abandoned);
-  if (host.found_no_display()) {
-    terminal.err << "canal: no display for the window: set DISPLAY, or use --headless\n";
-  }
+  const int status = run_on(host, command, program, streams, &finish_abandoned);
+  if (!host.why_no_window().empty()) streams.err << host.why_no_window() << '\n';
   return status;
 #else
   (void)command;
   (void)program;
-  terminal.err << "canal: this build has no window; use --headless\n";
+  streams.err << "canal: this build has no window; use --headless\n";
   return kBadCommandLine;
 #endif
 }
@@ -122,7 +122,7 @@ int run_window(const CommandLine& command, void (*program)(), const Terminal& te
 
 int run_command_on(Host& host, const CommandLine& command, void (*program)(), std::ostream& out,
                    std::ostream& err, std::istream& in, bool err_is_terminal) {
-  return run_on(host, command, program, Terminal{out, err, in, err_is_terminal});
+  return run_on(host, command, program, ProcessStreams{out, err, in, err_is_terminal});
 }
 
 int run_program(const std::vector<std::string_view>& arguments, void (*program)(),
@@ -151,12 +151,12 @@ int run_program(const std::vector<std::string_view>& arguments, void (*program)(
     }
     return kWriteFailed;  // an output that cannot be written, as when a write fails later
   }
-  const Terminal terminal{out, err, in, err_is_terminal};
+  const ProcessStreams streams{out, err, in, err_is_terminal};
   if (command.headless) {
     HeadlessHost host;
-    return run_on(host, command, program, terminal);
+    return run_on(host, command, program, streams);
   }
-  return run_window(command, program, terminal);
+  return run_window(command, program, streams);
 }
 
 }  // namespace platform

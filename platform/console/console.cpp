@@ -2,8 +2,6 @@
 #include "platform/console/console.h"
 
 #include <cstring>
-#include <istream>
-#include <ostream>
 #include <string>
 
 #include "platform/console/console_screen.h"
@@ -25,8 +23,7 @@ using pc_keys::kEscape;
 std::uint8_t read_key() {
   Machine& m = machine();
   if (!m.graphics_active) {
-    const int byte = m.terminal_in.get();
-    return byte == std::char_traits<char>::eof() ? 0 : static_cast<std::uint8_t>(byte);
+    return m.terminal.read().value_or(0);
   }
   while (m.keys.empty())
     m.timeline.wait(m.screen, m.keys, std::nullopt);
@@ -60,10 +57,16 @@ std::string edit_line() {
   return line + '\n';
 }
 
+// Reads one line from the terminal, its line end included (added when the input ends without
+// one); bytes past the line's capacity are read and dropped. Empty at the end of input.
 std::string read_terminal_line() {
+  Terminal& terminal = machine().terminal;
   std::string line;
-  if (!std::getline(machine().terminal_in, line)) return {};
-  if (line.size() > kLineCapacity - 1) line.resize(kLineCapacity - 1);
+  auto byte = terminal.read();
+  if (!byte) return {};
+  for (; byte && *byte != '\n'; byte = terminal.read()) {
+    if (line.size() < kLineCapacity - 1) line += static_cast<char>(*byte);
+  }
   return line + '\n';
 }
 
@@ -161,7 +164,6 @@ std::int16_t random(std::int16_t n) {
 }
 
 void exit(int status) {
-  machine().terminal_out.flush();
   throw ProgramExit{status};
 }
 

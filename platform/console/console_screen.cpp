@@ -1,7 +1,5 @@
 #include "platform/console/console_screen.h"
 
-#include <ostream>
-
 #include "platform/core/cp866.h"
 #include "platform/graphics/console_glyph.h"
 #include "platform/run/machine.h"
@@ -55,7 +53,7 @@ void console_write(std::string_view bytes) {
   if (m.graphics_active) {
     write_to_screen(m, bytes);
   } else {
-    m.terminal_out << cp866::to_utf8(bytes) << std::flush;
+    m.terminal.write(cp866::to_utf8(bytes));
   }
 }
 

@@ -14,9 +14,11 @@ class HeadlessHost : public Host {
   bool open_display() override { return true; }
   std::uint64_t clock_ms() override { return clock_ms_; }
   bool is_live() const override { return false; }
-  void present(const Framebuffer& /*screen*/, const Rect& /*changed*/) override {}
+  void present(const Framebuffer& /*screen*/, const Region& /*changed*/) override {}
   void collect(HostInput& /*input*/) override {}
-  void sleep_until(std::uint64_t clock_ms) override;
+  // Moves the clock to `clock_ms`. The timeline never sleeps a host that is not live without a
+  // time: with nothing due, its run has stopped.
+  void sleep_until(std::optional<std::uint64_t> clock_ms) override;
 
  private:
   std::uint64_t clock_ms_ = 0;

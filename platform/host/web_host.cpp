@@ -35,6 +35,11 @@ EM_JS(void, canal_web_indicate,
         Module.canalPage.indicate(paused != 0, UTF8ToString(notice), UTF8ToString(caption),
                                   scheme != 0, UTF8ToString(scene));
       });
+// Lets the browser run until the page has a key or a request for the program, or until `ms`
+// milliseconds have passed; without a timer when `ms` is negative.
+EM_ASYNC_JS(void, canal_web_wait, (double ms), { await Module.canalPage.waitForInput(ms); });
+// Tells the page how many pixels changed for the pictures it was just shown.
+EM_JS(void, canal_web_count_changed, (double pixels), { Module.canalPage.countChanged(pixels); });
 
 namespace platform {
 namespace {
@@ -128,14 +133,20 @@ std::uint64_t WebHost::clock_ms() {
   return static_cast<std::uint64_t>(emscripten_get_now() - start_ms_);
 }
 
-void WebHost::present(const Framebuffer& screen, const Rect& changed) {
-  rgba_.resize(static_cast<std::size_t>(changed.width()) * changed.height() * 4);
-  expand_rgba(screen, changed, rgba_.data(), static_cast<std::size_t>(changed.width()) * 4);
-  canal_web_show(rgba_.data(), changed.left, changed.top, changed.width(), changed.height());
+void WebHost::present(const Framebuffer& screen, const Region& changed) {
+  for (const Rect& part : changed.rects()) {
+    rgba_.resize(static_cast<std::size_t>(part.width()) * part.height() * 4);
+    expand_rgba(screen, part, rgba_.data(), static_cast<std::size_t>(part.width()) * 4);
+    canal_web_show(rgba_.data(), part.left, part.top, part.width(), part.height());
+  }
+  canal_web_count_changed(static_cast<double>(changed.pixels()));
 }
 
 void WebHost::collect(HostInput& input) {
-  if (emscripten_get_now() - last_yield_ms_ >= kYieldIntervalMs) sleep(0);
+  if (emscripten_get_now() - last_yield_ms_ >= kYieldIntervalMs) {
+    emscripten_sleep(0);  // a turn of the browser's own, even with input waiting
+    last_yield_ms_ = emscripten_get_now();
+  }
   char entry[32];
   while (canal_web_take_key(entry, sizeof entry) != 0)
     deliver(entry, input);
@@ -143,20 +154,17 @@ void WebHost::collect(HostInput& input) {
     deliver_control(entry, input);
 }
 
-void WebHost::sleep_until(std::uint64_t clock_ms) {
+void WebHost::sleep_until(std::optional<std::uint64_t> clock_ms) {
   const std::uint64_t now = this->clock_ms();
-  sleep(clock_ms > now ? clock_ms - now : 0);
+  if (clock_ms && *clock_ms <= now) return;
+  canal_web_wait(clock_ms ? static_cast<double>(*clock_ms - now) : -1.0);
+  last_yield_ms_ = emscripten_get_now();
 }
 
 void WebHost::indicate(const Indication& indication) {
   canal_web_indicate(indication.paused ? 1 : 0, indication.notice.c_str(),
                      indication.caption.c_str(), indication.scheme ? 1 : 0,
                      scene_name(indication.scene));
-}
-
-void WebHost::sleep(std::uint64_t ms) {
-  emscripten_sleep(static_cast<unsigned>(std::min<std::uint64_t>(ms, 0xFFFFFFFFu)));
-  last_yield_ms_ = emscripten_get_now();
 }
 
 }  // namespace platform

@@ -10,9 +10,9 @@ namespace platform {
 // The host of the demonstration in a browser, built as WebAssembly with Asyncify: the screen is
 // the page's canvas, the clock is the browser's real clock, and the keys and requests (pause,
 // step, speed, restart) come from the page's queues (web/page.js). A key comes as its program
-// code, a typed character as its Unicode value, made code page 866 here. Sleeping goes through
-// emscripten_sleep, which hands control back to the browser, so the page stays alive while the
-// program waits.
+// code, a typed character as its Unicode value, made code page 866 here. Sleeping hands control
+// back to the browser (Asyncify), so the page stays alive while the program waits, and the page
+// ends the sleep as soon as a key or a request comes; with nothing due no timer runs.
 class WebHost : public Host {
  public:
   WebHost();
@@ -21,18 +21,16 @@ class WebHost : public Host {
   bool open_display() override;
   std::uint64_t clock_ms() override;
   bool is_live() const override { return true; }
-  // Copies the changed rectangle to the canvas.
-  void present(const Framebuffer& screen, const Rect& changed) override;
+  // Copies the changed rectangles to the canvas, one at a time.
+  void present(const Framebuffer& screen, const Region& changed) override;
   // Takes the page's queued keys and requests; lets the browser run at most every few
   // milliseconds, so that a program that only polls does not freeze the page.
   void collect(HostInput& input) override;
-  void sleep_until(std::uint64_t clock_ms) override;
+  void sleep_until(std::optional<std::uint64_t> clock_ms) override;
   // Tells the page whether the run is paused and what the picture shows.
   void indicate(const Indication& indication) override;
 
  private:
-  void sleep(std::uint64_t ms);
-
   double start_ms_;
   double last_yield_ms_;
   std::vector<std::uint8_t> rgba_;  // the changed rectangle as the canvas takes it

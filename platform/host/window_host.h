@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/host/window_display.h"
 #include "platform/run/host.h"
 
 namespace platform {
@@ -26,10 +27,11 @@ struct WindowOptions {
 };
 
 // The host of a real run: one window on the desktop, the real clock and the keyboard.
-// The window opens at the first open_display(). Closing the window ends the run with status 0;
-// Pause and PrintScreen are the person's requests, Alt+Enter switches full screen.
-// With CANAL_DISPLAY_STATS set in the environment it prints, when it goes, what it pushed to
-// the display: bytes, updates and wake-ups.
+// The window opens at the first open_display(), from the module canal-window.so, which is looked
+// for where this program is installed; a run that opens no window loads no display library.
+// Closing the window ends the run with status 0; Pause and PrintScreen are the person's
+// requests, Alt+Enter switches full screen. With CANAL_DISPLAY_STATS set in the environment it
+// prints, when it goes, what it pushed to the display: bytes, updates and wake-ups.
 class WindowHost : public Host {
  public:
   explicit WindowHost(WindowOptions options);
@@ -37,23 +39,25 @@ class WindowHost : public Host {
   WindowHost(const WindowHost&) = delete;
   WindowHost& operator=(const WindowHost&) = delete;
 
-  // True while the window is open. False, now and on every later call, when there is no real
-  // display: no video device, only SDL's offscreen or dummy driver, or no window to be had.
+  // True while the window is open. False, now and on every later call, when there is no window
+  // to be had: the module or its libraries cannot be loaded, there is no video device, or only
+  // SDL's offscreen or dummy driver.
   bool open_display() override;
-  // True once open_display() has found no display to open a window on.
-  bool found_no_display() const { return display_ == Display::kUnavailable; }
+  // What to tell the person when open_display() found no window: why, and what to do instead.
+  // Empty while it has not.
+  const std::string& why_no_window() const { return why_no_window_; }
   // Real milliseconds since the host was made.
   std::uint64_t clock_ms() override;
   bool is_live() const override { return true; }
-  void present(const Framebuffer& screen, const Rect& changed) override;
+  void present(const Framebuffer& screen, const Region& changed) override;
   void collect(HostInput& input) override;
-  // Sleeps in SDL's event wait, so that a key or a window event wakes it at once.
-  void sleep_until(std::uint64_t clock_ms) override;
-  // The window title: the program's name, and what the run is doing.
+  // Sleeps in the window's wait for events, so that a key, a window event or an end signal
+  // wakes it at once; without a window, in a wait for an end signal.
+  void sleep_until(std::optional<std::uint64_t> clock_ms) override;
+  // The window title: what the run is doing, and the program's name.
   void indicate(const Indication& indication) override;
 
  private:
-  class Window;
   enum class Display { kUntried, kOpen, kUnavailable, kLost };
 
   // The X connection broke: the run's outputs are finished and the process ends.
@@ -65,12 +69,9 @@ class WindowHost : public Host {
   std::uint64_t wakes_ = 0;
   std::chrono::steady_clock::time_point start_;
   Display display_ = Display::kUntried;
-  std::unique_ptr<Window> window_;
+  std::string why_no_window_;
+  std::unique_ptr<WindowDisplay> window_;
 };
-
-// The largest whole factor by which the 640 x 480 screen fits into `width` x `height` pixels of
-// desktop, at least 1.
-int fitting_scale(int width, int height);
 
 // The window title for `indication`, in UTF-8.
 std::string window_title(const Indication& indication);

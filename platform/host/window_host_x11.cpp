@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 
 #include <cstdlib>
+#include <optional>
 
 namespace platform::x11 {
 namespace {
@@ -18,13 +19,19 @@ int connection_lost(Display*) {
   std::_Exit(1);
 }
 
-Display* display_of(SDL_Window* window) {
+// What SDL knows of `window` on X: its display and its X window. Nothing when it is not on X.
+std::optional<SDL_SysWMinfo> x11_info(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
-    return nullptr;
+    return std::nullopt;
   }
-  return info.info.x11.display;
+  return info;
+}
+
+Display* display_of(SDL_Window* window) {
+  const auto info = x11_info(window);
+  return info ? info->info.x11.display : nullptr;
 }
 
 }  // namespace
@@ -43,6 +50,14 @@ bool lacks_window_manager(SDL_Window* window) {
                                         XA_WINDOW, &type, &format, &count, &after, &value);
   if (value != nullptr) XFree(value);
   return status != Success || type != XA_WINDOW || count == 0;
+}
+
+bool paint_exposed_black(SDL_Window* window) {
+  const auto info = x11_info(window);
+  if (!info) return false;
+  Display* display = info->info.x11.display;
+  XSetWindowBackground(display, info->info.x11.window, BlackPixel(display, DefaultScreen(display)));
+  return true;
 }
 
 void call_when_connection_lost(SDL_Window* window, void (*lost)()) {

@@ -12,6 +12,11 @@ namespace platform::x11 {
 // False on any other display.
 bool lacks_window_manager(SDL_Window* window);
 
+// Makes the X server paint what of `window` is newly exposed black before telling the program,
+// so that the program need not push the black around its picture. True when it did: `window` is
+// on an X display.
+bool paint_exposed_black(SDL_Window* window);
+
 // From now on `lost` is called, from inside Xlib, when the connection to the X display of
 // `window` breaks (the server gone, the client killed). It must not return into Xlib; if it
 // does, the process ends with status 1. Nothing happens on a display that is not X.

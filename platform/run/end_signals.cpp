@@ -1,13 +1,37 @@
 #include "platform/run/end_signals.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 namespace platform {
 namespace {
 
 volatile std::sig_atomic_t g_end_signal = 0;
 int g_live_guards = 0;  // EndSignals alive now: the runner's around a session's own
+// The pipe that an end signal writes a byte to, so that a host's wait can wake for it.
+int g_wake[2] = {-1, -1};
 
 void note_end_signal(int signal) {
   g_end_signal = signal;
+  if (g_wake[1] >= 0) {
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(g_wake[1], &byte, 1);
+    errno = saved;
+  }
+}
+
+// Makes the pipe once; forgets the bytes of signals that came before.
+void open_wake_pipe() {
+  if (g_wake[0] < 0 && ::pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+    g_wake[0] = g_wake[1] = -1;
+    return;
+  }
+  char drained[64];
+  while (::read(g_wake[0], drained, sizeof drained) > 0) {
+  }
 }
 
 }  // namespace
@@ -15,7 +39,10 @@ void note_end_signal(int signal) {
 EndSignals::EndSignals() {
   // A new run forgets what ended an earlier one, but not a signal that came since the
   // outermost guard was set up.
-  if (g_live_guards++ == 0) g_end_signal = 0;
+  if (g_live_guards++ == 0) {
+    g_end_signal = 0;
+    open_wake_pipe();
+  }
   guard_.emplace({SIGINT, SIGTERM}, note_end_signal);
 }
 
@@ -26,6 +53,10 @@ EndSignals::~EndSignals() {
 
 int requested_end_signal() {
   return g_end_signal;
+}
+
+int end_signal_wake_fd() {
+  return g_wake[0];
 }
 
 }  // namespace platform

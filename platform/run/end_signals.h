@@ -23,4 +23,9 @@ class EndSignals {
 // The signal that asked the run to end, 0 while none has.
 int requested_end_signal();
 
+// A descriptor that turns readable when an end signal comes while a guard lives, so that a host
+// can wake for it from a wait of its own; -1 before the first guard, or when it could not be
+// made. Reading it empties it; the signal stays requested all the same.
+int end_signal_wake_fd();
+
 }  // namespace platform

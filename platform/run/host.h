@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/framebuffer.h"
+#include "platform/core/region.h"
 #include "platform/run/narration.h"
 
 namespace platform {
@@ -78,15 +79,18 @@ class Host {
   virtual bool is_live() const = 0;
 
   // Shows the picture: `changed` is the part of `screen` that differs from what was presented
-  // before (the whole screen on the first call). `screen` stays as given until the next call,
-  // so a host may redraw from it (after a resize, for example).
-  virtual void present(const Framebuffer& screen, const Rect& changed) = 0;
+  // before (the whole screen on the first call); the rest stands as it was shown. `screen`
+  // stays as given until the next call, so a host may redraw from it (after a resize, for
+  // example).
+  virtual void present(const Framebuffer& screen, const Region& changed) = 0;
 
   // Appends the keys and requests that have arrived to `input`, without blocking.
   virtual void collect(HostInput& input) = 0;
 
-  // Sleeps until the clock reaches `clock_ms`, or less when something arrives to collect.
-  virtual void sleep_until(std::uint64_t clock_ms) = 0;
+  // Sleeps until the clock reaches `clock_ms`, or less when something arrives to collect; without
+  // a time, until something arrives. A live host also wakes when an end signal comes
+  // (end_signals.h).
+  virtual void sleep_until(std::optional<std::uint64_t> clock_ms) = 0;
 
   // Shows the state of the run around the picture. Called only when it changes.
   virtual void indicate(const Indication& indication) { (void)indication; }

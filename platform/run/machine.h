@@ -1,11 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <iosfwd>
 #include <string>
 
 #include "platform/core/framebuffer.h"
 #include "platform/core/key_queue.h"
+#include "platform/run/terminal.h"
 #include "platform/run/timeline.h"
 
 namespace platform {
@@ -38,13 +38,11 @@ struct ConsoleState {
 // with MachineScope.
 class Machine {
  public:
-  // `terminal_out` and `terminal_in` serve as the console while there is no graphics screen.
-  Machine(Timeline& timeline, std::ostream& terminal_out, std::istream& terminal_in)
-      : timeline(timeline), terminal_out(terminal_out), terminal_in(terminal_in) {}
+  // `terminal` serves as the console while there is no graphics screen.
+  Machine(Timeline& timeline, Terminal& terminal) : timeline(timeline), terminal(terminal) {}
 
   Timeline& timeline;
-  std::ostream& terminal_out;
-  std::istream& terminal_in;
+  Terminal& terminal;
 
   Framebuffer screen;
   DrawState draw;

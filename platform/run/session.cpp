@@ -1,15 +1,12 @@
 #include "platform/run/session.h"
 
-#include <ostream>
-
 #include "platform/run/end_signals.h"
 
 namespace platform {
 
-Session::Session(Host& host, TimelineOptions options, std::ostream& out, std::istream& in)
+Session::Session(Host& host, TimelineOptions options, Terminal& terminal)
     : timeline_(host, std::move(options)),
-      out_(out),
-      machine_(std::make_unique<Machine>(timeline_, out, in)) {}
+      machine_(std::make_unique<Machine>(timeline_, terminal)) {}
 
 Session::~Session() = default;
 
@@ -23,7 +20,6 @@ Session::Scope::~Scope() {
 }
 
 void Session::Scope::finish() {
-  session_.out_.flush();
   session_.timeline_.finish(session_.machine_->screen);
   signals_.reset();
   machine_scope_.reset();

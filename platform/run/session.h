@@ -1,22 +1,22 @@
 #pragma once
 
-#include <iosfwd>
 #include <memory>
 
 #include "platform/run/host.h"
 #include "platform/run/machine.h"
 #include "platform/run/program_exit.h"
+#include "platform/run/terminal.h"
 #include "platform/run/timeline.h"
 
 namespace platform {
 
-// One run of the program on a host: its timeline, a fresh machine and the terminal streams.
+// One run of the program on a host: its timeline, a fresh machine and the terminal.
 // Everything that runs the program (the command line, the page, tests, benchmarks, fuzzers)
 // runs it through a Session.
 class Session {
  public:
-  // `out` and `in` serve as the console while there is no graphics screen.
-  Session(Host& host, TimelineOptions options, std::ostream& out, std::istream& in);
+  // `terminal` serves as the console while there is no graphics screen.
+  Session(Host& host, TimelineOptions options, Terminal& terminal);
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
@@ -54,7 +54,6 @@ class Session {
   };
 
   Timeline timeline_;
-  std::ostream& out_;
   std::unique_ptr<Machine> machine_;
 };
 

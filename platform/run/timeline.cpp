@@ -5,20 +5,14 @@
 
 #include "platform/core/cp866.h"
 #include "platform/core/pc_keys.h"
+#include "platform/core/region.h"
 #include "platform/run/end_signals.h"
 
 namespace platform {
 namespace {
 
 constexpr std::uint64_t kRunAfterLastKeyMs = 60 * 60 * 1000;
-// The longest a live host sleeps before the timeline looks at signals and notices again.
-constexpr std::uint64_t kWakeIntervalMs = 50;
 constexpr std::uint64_t kNoticeMs = 3000;
-// A live run's program time stands still between waits for at most this long behind the clock:
-// a wait that ends later after its deadline (a stalled machine) gives up the lost time instead
-// of making it up by rushing through the next delays, and a program that polls the keyboard
-// without waiting sees time go on.
-constexpr std::uint64_t kMostLateMs = 100;
 constexpr int kStoppedStatus = 3;
 
 std::optional<std::uint64_t> earliest(std::optional<std::uint64_t> a,
@@ -52,55 +46,40 @@ Timeline::Timeline(Host& host, TimelineOptions options)
       live_(host.is_live()),
       limit_ms_(
           options.until_ms.value_or(live_ ? UINT64_MAX : script_.last_time() + kRunAfterLastKeyMs)),
-      speed_(live_ ? options.speed : 1.0),
-      anchor_clock_(host.clock_ms()),
+      clock_(live_ ? options.speed : 1.0),
       // Only a live host is presented to: the copy of what it shows is made for it alone.
       presented_(live_ ? std::make_unique<Framebuffer>() : nullptr) {
-  if (live_) held_ms_ = 0;  // before its first wait, too, drawing takes the program no time
+  // Before its first wait, too, drawing takes the program no time.
+  clock_.set(0, host.clock_ms());
+  clock_.hold(0, host.clock_ms());
 }
 
 bool Timeline::open_display() {
   const std::uint64_t before = now_ms();
   const bool open = host_.open_display();
-  if (live_ && !paused_) move_to(before);
+  if (!clock_.paused()) clock_.set(before, host_.clock_ms());
   return open;
 }
 
 std::uint64_t Timeline::now_ms() {
-  if (paused_) return anchor_ms_;
-  const std::uint64_t running = running_ms();
-  if (held_ms_ && running <= *held_ms_ + kMostLateMs) return *held_ms_;
-  return running;
-}
-
-std::uint64_t Timeline::running_ms() {
-  const std::uint64_t clock = host_.clock_ms();
-  const std::uint64_t elapsed = clock > anchor_clock_ ? clock - anchor_clock_ : 0;
-  if (speed_ == 1.0) return anchor_ms_ + elapsed;
-  return anchor_ms_ + static_cast<std::uint64_t>(static_cast<double>(elapsed) * speed_);
-}
-
-std::uint64_t Timeline::clock_for(std::uint64_t ms) {
-  const std::uint64_t now = now_ms();
-  const std::uint64_t clock = host_.clock_ms();
-  if (ms <= now) return clock;
-  if (speed_ == 1.0) return clock + (ms - now);
-  return clock + static_cast<std::uint64_t>(std::ceil(static_cast<double>(ms - now) / speed_));
-}
-
-void Timeline::move_to(std::uint64_t ms) {
-  anchor_ms_ = ms;
-  anchor_clock_ = host_.clock_ms();
+  return clock_.at(host_.clock_ms());
 }
 
 void Timeline::wait(Framebuffer& screen, KeyQueue& keys, std::optional<std::uint64_t> deadline_ms) {
-  held_ms_.reset();
+  // Program time goes no further than the deadline, however late the host wakes for it.
+  if (deadline_ms) {
+    clock_.drop_stall(host_.clock_ms());
+    clock_.hold(*deadline_ms, host_.clock_ms());
+  } else {
+    clock_.release(host_.clock_ms());
+  }
   while (true) {
     turn(screen, keys);
-    if (!paused_ || stepping_) {
+    if (!clock_.paused() || stepping_) {
       const std::uint64_t now = now_ms();
       if (deadline_ms ? now >= *deadline_ms : !keys.empty()) {
-        if (live_) held_ms_ = deadline_ms.value_or(now);
+        // Until the next wait, drawing takes the program no time.
+        clock_.hold(now, host_.clock_ms());
         return;
       }
     }
@@ -109,8 +88,9 @@ void Timeline::wait(Framebuffer& screen, KeyQueue& keys, std::optional<std::uint
 }
 
 void Timeline::poll(Framebuffer& screen, KeyQueue& keys) {
+  clock_.polled(host_.clock_ms());
   turn(screen, keys);
-  if (paused_ && !stepping_) wait(screen, keys, now_ms());
+  if (clock_.paused() && !stepping_) wait(screen, keys, now_ms());
 }
 
 void Timeline::narrate(const Narration& narration) {
@@ -165,7 +145,7 @@ void Timeline::take_input(KeyQueue& keys) {
 void Timeline::take_key(const std::vector<HostInput::Event>& events, std::size_t& i,
                         KeyQueue& keys) {
   const std::uint8_t code = events[i].code;
-  if (!paused_) {
+  if (!clock_.paused()) {
     keys.push(code);
     return;
   }
@@ -182,10 +162,10 @@ void Timeline::take_key(const std::vector<HostInput::Event>& events, std::size_t
 void Timeline::handle(const HostControl& control, KeyQueue& keys) {
   switch (control.kind) {
     case HostControl::Kind::kPause:
-      set_paused(!paused_, keys);
+      set_paused(!clock_.paused(), keys);
       return;
     case HostControl::Kind::kStep:
-      if (paused_) stepping_ = true;
+      if (clock_.paused()) stepping_ = true;
       return;
     case HostControl::Kind::kScreenshot:
       if (!save_picture_ || !presented_) return;
@@ -197,8 +177,7 @@ void Timeline::handle(const HostControl& control, KeyQueue& keys) {
       return;
     case HostControl::Kind::kSpeed:
       if (!(control.speed > 0)) return;
-      move_to(now_ms());
-      speed_ = control.speed;
+      clock_.set_speed(control.speed, host_.clock_ms());
       return;
     case HostControl::Kind::kLanguage:
       captions_.set_language(control.language);
@@ -210,11 +189,10 @@ void Timeline::handle(const HostControl& control, KeyQueue& keys) {
 }
 
 void Timeline::set_paused(bool paused, KeyQueue& keys) {
-  move_to(now_ms());
-  paused_ = paused;
+  clock_.set_paused(paused, host_.clock_ms());
   stepping_ = false;
   indication_stale_ = true;
-  if (paused_) return;
+  if (paused) return;
   // Keys typed while paused reach the program now, in the order they were typed.
   for (const std::uint8_t code : held_keys_)
     keys.push(code);
@@ -227,10 +205,11 @@ void Timeline::present_if_changed(Framebuffer& screen) {
   if (screen.revision() == presented_revision_ && presented_once_) return;
   presented_revision_ = screen.revision();
   const Rect written = screen.take_changed();
-  const Rect changed =
-      presented_once_ ? difference(screen, *presented_, written) : Rect::whole_screen();
+  const Region changed =
+      presented_once_ ? Region::difference(screen, *presented_, written) : Region::whole_screen();
   if (changed.empty()) return;
-  presented_->copy_from(screen, changed);
+  for (const Rect& part : changed.rects())
+    presented_->copy_from(screen, part);
   presented_once_ = true;
   host_.present(*presented_, changed);
   stepping_ = false;  // a step ends at the first change of the picture
@@ -251,27 +230,30 @@ void Timeline::tell_observers(const Framebuffer& screen) {
 // A jump of program time goes at most to limit_ms_ + 1: the first millisecond past the limit,
 // where the run stops (tell_observers). A jump to the limit itself would not pass it, and the
 // run would come back to it for ever. UINT64_MAX is no limit at all, with nothing past it.
+std::uint64_t Timeline::within_limit(std::uint64_t ms) const {
+  return limit_ms_ == UINT64_MAX ? ms : std::min(ms, limit_ms_ + 1);
+}
+
 void Timeline::sleep(std::optional<std::uint64_t> deadline_ms) {
-  const bool running = !paused_ || stepping_;
+  const bool running = !clock_.paused() || stepping_;
   const auto due = running ? earliest(deadline_ms, script_.next_time()) : std::nullopt;
   if (stepping_) {
     if (!due) {
       stepping_ = false;  // only a key can change the picture now
     } else {
-      move_to(limit_ms_ == UINT64_MAX ? *due : std::min(*due, limit_ms_ + 1));
+      clock_.set(within_limit(*due), host_.clock_ms());
     }
     return;
   }
-  if (!live_) {
-    if (!due) end(RunStop::Reason::kScriptEnded, kStoppedStatus);
-    const std::uint64_t target = std::min(*due, limit_ms_ + 1);
-    host_.sleep_until(clock_for(target));
-    return;
-  }
-  std::uint64_t wake = host_.clock_ms() + kWakeIntervalMs;
-  if (due) wake = std::min(wake, clock_for(*due));
-  if (!notice_.empty()) wake = std::min(wake, notice_until_clock_);
+  if (!live_ && !due) end(RunStop::Reason::kScriptEnded, kStoppedStatus);
+  const std::optional<std::uint64_t> target =
+      due ? std::optional(within_limit(*due)) : std::nullopt;
+  std::optional<std::uint64_t> wake;
+  if (target) wake = clock_.clock_for(*target, host_.clock_ms());
+  if (!notice_.empty()) wake = earliest(wake, notice_until_clock_);
   host_.sleep_until(wake);
+  // However late the host woke, program time goes no further than what the sleep was for.
+  if (target) clock_.hold(*target, host_.clock_ms());
 }
 
 void Timeline::update_indication(bool keys_waiting) {
@@ -285,7 +267,7 @@ void Timeline::update_indication(bool keys_waiting) {
   }
   if (!indication_stale_) return;
   indication_stale_ = false;
-  Indication now{paused_, notice_, captions_.text(keys_waiting), captions_.shows_scheme(),
+  Indication now{clock_.paused(), notice_, captions_.text(keys_waiting), captions_.shows_scheme(),
                  captions_.scene()};
   if (now == indicated_) return;
   indicated_ = std::move(now);

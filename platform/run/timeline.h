@@ -15,6 +15,7 @@
 #include "platform/run/host.h"
 #include "platform/run/key_script.h"
 #include "platform/run/narration.h"
+#include "platform/run/program_clock.h"
 #include "platform/run/program_exit.h"
 #include "platform/run/screen_observer.h"
 #include "platform/run/scripted_key_player.h"
@@ -39,10 +40,11 @@ struct RunStop {
   std::string text() const;
 };
 
-// The one wait loop of a run, for every host. It alone keeps program time: it presents the
-// picture when it changed, presses scripted keys when their time comes, tells the observers,
-// applies the host's requests (pause, step, picture, speed, end) and the end signals, and sleeps
-// until the next thing due. While paused, program time stands still and the host's keys are
+// The one wait loop of a run, for every host. It alone keeps program time (on a ProgramClock):
+// it presents what changed of the picture, presses scripted keys when their time comes, tells
+// the observers, applies the host's requests (pause, step, picture, speed, end) and the end
+// signals, and sleeps until the next thing due or until the host has input; while nothing is
+// due it sleeps without end. While paused, program time stands still and the host's keys are
 // held back until the run resumes; Space or Right steps on to the next change of the picture.
 class Timeline {
  public:
@@ -75,7 +77,7 @@ class Timeline {
   void finish(Framebuffer& screen);
 
   const RunStop& stop() const { return stop_; }
-  bool paused() const { return paused_; }
+  bool paused() const { return clock_.paused(); }
   std::uint64_t limit_ms() const { return limit_ms_; }
 
  private:
@@ -87,13 +89,10 @@ class Timeline {
   void present_if_changed(Framebuffer& screen);
   void tell_observers(const Framebuffer& screen);
   void sleep(std::optional<std::uint64_t> deadline_ms);
+  // `ms`, or the first program time past the limit when that comes first.
+  std::uint64_t within_limit(std::uint64_t ms) const;
   void update_indication(bool keys_waiting);
   void set_paused(bool paused, KeyQueue& keys);
-  // Program time as the clock makes it, from the anchor.
-  std::uint64_t running_ms();
-  // Makes program time `ms` now (a step or a jump of a host that is not live).
-  void move_to(std::uint64_t ms);
-  std::uint64_t clock_for(std::uint64_t ms);
   [[noreturn]] void end(RunStop::Reason reason, int status, int signal = 0);
 
   Host& host_;
@@ -102,16 +101,7 @@ class Timeline {
   PictureSaver save_picture_;
   const bool live_;
   std::uint64_t limit_ms_;
-  double speed_;
-
-  // Program time is anchor_ms_ while paused, else anchor_ms_ plus the clock since anchor_clock_.
-  std::uint64_t anchor_ms_ = 0;
-  std::uint64_t anchor_clock_ = 0;
-  bool paused_ = false;
-  // A live run's program time from the end of a wait to the start of the next: the time the
-  // wait was for, not when the host woke, so that neither the lateness of every wake nor the
-  // time drawing takes adds up over a loop of delays.
-  std::optional<std::uint64_t> held_ms_;
+  ProgramClock clock_;
   bool stepping_ = false;  // paused, but running on to the next change of the picture
   std::deque<std::uint8_t> held_keys_;
 

@@ -12,10 +12,10 @@ passes=0
 pass() { echo "ok   $1"; passes=$((passes + 1)); }
 fail() { echo "FAIL $*"; failures=$((failures + 1)); }
 
-check() {  # check NAME EXPECTED_STATUS STDERR_PATTERN -- ARGS...
+check() {  # check NAME EXPECTED_STATUS STDERR_PATTERN -- ARGS...   (a run that hangs: 124)
   local name=$1 expected=$2 pattern=$3
   shift 4
-  "$canal" "$@" >"$work/out" 2>"$work/err" </dev/null
+  timeout 60 "$canal" "$@" >"$work/out" 2>"$work/err" </dev/null
   local status=$?
   if [[ $status -ne $expected ]] ||
     { [[ -n $pattern ]] && ! grep -qE -- "$pattern" "$work/err" "$work/out"; }; then
@@ -53,6 +53,8 @@ check unwritable-recording 1 'cannot write .*no/such/dir/a.gif: No such file or 
   -- --headless --keys x --record "$work/no/such/dir/a.gif"
 check recording-of-a-pass 3 '^stopped at 20800 ms' \
   -- --headless --keys '\r20\r{wait 100}x' --record "$work/low.gif"
+check largest-until 3 '^stopped at 20800 ms: no key left in the script$' \
+  -- --headless --keys '\r20\r{wait 100}x' --until 18446744073709551615
 check unwritable-snapshot 1 'cannot write .*: No such file or directory' -- --headless --keys x --snapshot "end:$work/no/such/dir/a.png"
 
 # The PNG header: width 640, height 480, bit depth 4, colour type 3 (indexed).
@@ -172,6 +174,33 @@ if "$canal" --help | grep -q -- --fullscreen; then
   expect failed-start-keeps-files "status 1, both files as they were" \
     eval 'is_status 1 && [[ $(cat "$d/keep.gif") == important && $(cat "$d/keep.json") == important ]] &&
           [[ $(names "$d") == "keep.gif keep.json " ]]'
+fi
+
+# --- Loading -------------------------------------------------------------------------------
+
+# A run that opens no window loads no display library; a window run loads SDL and X with the
+# window module (here without a display, which it then finds missing).
+libraries_loaded() {  # libraries_loaded ARGS...: the shared objects the run started, a line each
+  LD_DEBUG=libs ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+    env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 60 "$canal" "$@" 2>&1 \
+    >/dev/null </dev/null | sed -n 's/.*calling init: //p'
+}
+display_library='/lib(SDL2|X11)[-.]'
+for run in "version|--version" "help|--help" "headless-pass|--headless --keys \r20\r{wait 100}x"; do
+  IFS='|' read -r name arguments <<<"$run"
+  read -r -a arguments <<<"$arguments"
+  loaded=$(libraries_loaded "${arguments[@]}")
+  if grep -q 'libstdc++' <<<"$loaded" && ! grep -qE "$display_library" <<<"$loaded"; then
+    pass "$name-loads-no-display-library"
+  else
+    fail "$name-loads-no-display-library: $(grep -E "$display_library" <<<"$loaded" | head -3)" \
+      "($(wc -l <<<"$loaded") objects)"
+  fi
+done
+if [[ $(libraries_loaded | grep -cE "$display_library") -ge 2 ]]; then
+  pass window-loads-sdl-and-x
+else
+  fail "window-loads-sdl-and-x: $(libraries_loaded | tail -5)"
 fi
 
 # SIGTERM and SIGINT end a long headless run with its outputs finished: Q = 1e30 makes passes of

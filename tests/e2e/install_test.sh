@@ -21,6 +21,7 @@ fail() { echo "FAIL $1: $2"; failures=$((failures + 1)); }
 
 # Nothing more and nothing less than these files.
 expected='bin/canal
+lib/canal/canal-window.so
 share/applications/canal.desktop
 share/icons/hicolor/256x256/apps/canal.png
 share/icons/hicolor/48x48/apps/canal.png
@@ -36,6 +37,15 @@ else
 fi
 
 "$here/check_desktop_files.sh" "$prefix" && pass desktop-files || fail desktop-files "see above"
+
+# The installed program finds its window module: without a display it is the display it misses.
+hint=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER \
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$program" </dev/null 2>&1 >/dev/null)
+if [[ $hint == "canal: no display for the window: set DISPLAY, or use --headless" ]]; then
+  pass window-module
+else
+  fail window-module "$hint"
+fi
 
 # The large icon is the program's own picture of gate 2, scaled by the nearest pixel: the same
 # as ImageMagick's point sampling of the same square of a screen that the installed program draws.

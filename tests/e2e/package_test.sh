@@ -36,7 +36,7 @@ description=$(field Description)
 # Depends come from the libraries the program links, each installed here with the version asked.
 depends=$(field Depends)
 missing=()
-for library in libc6 libstdc++6 libsdl2-2.0-0 libpng16-16 libgif7; do
+for library in libc6 libstdc++6 libsdl2-2.0-0 libx11-6 libpng16-16 libgif7; do
   [[ $depends == *"$library "* || $depends == *"$library," || $depends == *"$library" ]] ||
     missing+=("$library")
 done
@@ -47,6 +47,7 @@ unmet=$(dpkg-checkbuilddeps -d "$depends" /dev/null 2>&1) && pass depends-met ||
 # The files of `cmake --install`, under /usr, and nothing else.
 contents=$(dpkg-deb --contents "$package" | awk '{print $6}' | grep -v '/$' | LC_ALL=C sort)
 [[ $contents == "./usr/bin/canal
+./usr/lib/canal/canal-window.so
 ./usr/share/applications/canal.desktop
 ./usr/share/icons/hicolor/256x256/apps/canal.png
 ./usr/share/icons/hicolor/48x48/apps/canal.png
@@ -63,6 +64,11 @@ status=$?
 "$build/canal" --headless --keys '\r20\r{wait 100}x' --snapshot "5000:$work/built.png" 2>/dev/null
 [[ $status -eq 3 ]] && cmp -s "$work/packaged.png" "$work/built.png" && pass headless-run ||
   fail headless-run "status $status, or its picture differs from the built program's"
+
+# The packaged program finds its window module: without a display it is the display it misses.
+hint=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$program" </dev/null 2>&1 >/dev/null)
+[[ $hint == "canal: no display for the window: set DISPLAY, or use --headless" ]] &&
+  pass window-module || fail window-module "$hint"
 
 "$here/check_desktop_files.sh" "$work/root/usr" && pass desktop-files ||
   fail desktop-files "see above"

@@ -1,18 +1,23 @@
 // The web build (build-web/) in headless Chromium: the page on a desktop (its size, keys,
 // focus, controls, captions, legend and languages, and the program's title screen, menu, Q
-// prompt and a low-flow demonstration in real time), a phone that does it all with taps, and the
-// page opened from the disk. Needs scripts/build-web to have run and a Chromium on PATH.
+// prompt and a low-flow demonstration in real time), a phone that does it all with taps, its
+// first paint before the scripts, the page again without a network, its manifest, a new build
+// taking the kept copy's place, and the page opened from the disk, as it is and in one file.
+// Needs scripts/build-web to have run (build-web/ and the web preset's build/web) and a Chromium
+// on PATH.
 // Screenshots go to CANAL_SCREENSHOTS (default build/web-screenshots).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, readFileSync } from 'node:fs';
+import { spawnSync } from 'node:child_process';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { chromium } from 'playwright-core';
 
 import { createRequire } from 'node:module';
 
-import { serve } from './serve.mjs';
+import { keptFiles, serve, serveCompressed } from './serve.mjs';
 import {
   BLACK, ECHO_CELL, LIGHT_RED, PALETTE, PROMPT_AREA, BLUE, REGULATOR_2,
   assertWalkTimes, count, findOnPath, menuShown, pixel, pixels, same, tapsWalk, titleShown, until,
@@ -26,14 +31,16 @@ const TITLE_EN = 'Canal: water level regulation by the downstream level';
 const REGULATOR_2_NAME = createRequire(import.meta.url)('../../web/layout.js')
   .legendElement('regulator2').at;
 
-async function launch() {
-  // Playwright adds --headless, --no-sandbox and its own flags.
-  return chromium.launch({
-    executablePath: findOnPath(['chromium', 'chromium-browser']),
-    headless: true,
-    args: ['--disable-gpu', '--disable-quic', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-  });
+// Playwright adds --headless, --no-sandbox and its own flags.
+const LAUNCH = {
+  headless: true,
+  args: ['--disable-gpu', '--disable-quic', '--no-first-run',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+};
+
+function launch() {
+  return chromium.launch({ executablePath: findOnPath(['chromium', 'chromium-browser']),
+    ...LAUNCH });
 }
 
 // A page that records what went wrong on it: script errors, console errors, failed requests.
@@ -98,6 +105,14 @@ const canvasPicture = (page) => page.evaluate(() => {
 
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
+// What the page gets for the picture at `src`: "STATUS TYPE WIDTHxHEIGHT".
+const pictureAt = (page, src) => page.evaluate(async (url) => {
+  const response = await fetch(url);
+  const image = await createImageBitmap(await response.blob());
+  const type = response.headers.get('content-type');
+  return `${response.status} ${type} ${image.width}x${image.height}`;
+}, src);
+
 // Runs `body(page, url)` on a new page of a Chromium, its context made with `options` and
 // readied by `prepare(context)`, with the build served at `url`; then fails on any problem the
 // page had: script errors, console errors, failed requests.
@@ -129,6 +144,15 @@ test('the page on a desktop', (t) => onServedPage({ viewport: { width: 1920, hei
     const help = await page.textContent('#help');
     for (const word of ['Enter', 'Esc', 'Q', 'Pause']) assert.ok(help.includes(word), help);
   });
+
+  await t.test('a link to it previews: a description, an Open Graph title and picture',
+    async () => {
+      const meta = (selector) => page.getAttribute(`meta[${selector}]`, 'content');
+      assert.ok((await meta('name="description"')).length > 50);
+      assert.equal(await meta('property="og:title"'), TITLE);
+      assert.equal(await pictureAt(page, await meta('property="og:image"')),
+        '200 image/png 640x480');
+    });
 
   await t.test('the controls are there by their names', async () => {
     const names = ['Пауза', 'Крок', 'Зберегти малюнок', 'Почати знову', 'Легенда',
@@ -503,7 +527,8 @@ test('a phone: from the title to Q = 20 and out again with taps alone', (t) => o
 
 }));
 
-test('opened from the disk, the page says how to serve it', async () => {
+test('opened from the disk, the page says how to serve it, and its link opens canal.html',
+  async () => {
   const browser = await launch();
   try {
     const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
@@ -511,11 +536,218 @@ test('opened from the disk, the page says how to serve it', async () => {
     await page.goto(pathToFileURL(join(BUILD, 'index.html')).href);
     await page.waitForSelector('#file-message', { state: 'visible', timeout: 5000 });
     const message = await page.textContent('#file-message');
-    assert.ok(message.includes('python3 -m http.server -d build-web'), message);
-    assert.ok(message.includes('HTTP'), message);
+    for (const part of ['HTTP', 'canal.html', 'npx http-server@14.1.1 build-web -b -g -p 8000',
+      'python3 -m http.server -d build-web']) {
+      assert.ok(message.includes(part), `${part} in ${message}`);
+    }
     await screenshot(page, 'file-message');
+    await page.click('#one-file');
+    await until('the title screen of canal.html', () => titleShown(driverOf(page, false)), 15000);
+    assert.equal(page.url(), pathToFileURL(join(BUILD, 'canal.html')).href);
     await context.close();
   } finally {
     await browser.close();
   }
 });
+
+const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true,
+  isMobile: true };
+
+// The layout shifts of the page so far that no input caused, added up as CLS does.
+const layoutShift = (page) => page.evaluate(() => new Promise((done) => {
+  let sum = 0;
+  new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) if (!entry.hadRecentInput) sum += entry.value;
+  }).observe({ type: 'layout-shift', buffered: true });
+  setTimeout(() => done(sum), 200);
+}));
+
+test('nothing waits for the scripts: the first paint, the wasm and the picture\'s room',
+  async (t) => {
+    const SCRIPT_DELAY_MS = 1500;
+    const server = await serve(BUILD);
+    const browser = await launch();
+    try {
+      for (const [name, options] of [['a phone', PHONE],
+        ['a desktop', { viewport: { width: 1920, height: 969 } }]]) {
+        await t.test(name, async () => {
+          const context = await browser.newContext(options);
+          const { page, problems } = await watchedPage(context);
+          // The script comes late, as on a slow network; the order of the requests is noted.
+          const events = [];
+          page.on('request',
+            (request) => events.push(`asked ${request.url().slice(server.url.length)}`));
+          await page.route('**/canal.js', async (route) => {
+            await sleep(SCRIPT_DELAY_MS);
+            events.push('canal.js answered');
+            await route.continue();
+          });
+          await page.goto(server.url);
+          await until('the title screen', () => titleShown(driverOf(page, name === 'a phone')),
+            15000);
+          const firstPaint = await page.evaluate(() =>
+            performance.getEntriesByName('first-contentful-paint')[0]?.startTime);
+          assert.ok(firstPaint < SCRIPT_DELAY_MS, `first paint at ${firstPaint} ms`);
+          assert.ok(events.indexOf('asked canal.wasm') < events.indexOf('canal.js answered'),
+            events.join(', '));
+          assert.equal(events.filter((event) => event === 'asked canal.wasm').length, 1,
+            'the wasm is fetched once');
+          assert.equal(await layoutShift(page), 0, 'nothing moved as the scripts arrived');
+          assert.deepEqual(problems, []);
+          await context.close();
+        });
+      }
+    } finally {
+      await browser.close();
+      await server.close();
+    }
+  });
+
+test('served by the README\'s command: compressed, installable, and then without a network',
+  async (t) => {
+    let server = await serveCompressed(BUILD);
+    const base = server.url;
+    // A browser profile of its own, as a person's: a page is not installable from a private one.
+    const profile = mkdtempSync(join(tmpdir(), 'canal-chromium-'));
+    const context = await chromium.launchPersistentContext(profile, { ...LAUNCH, ...PHONE,
+      executablePath: findOnPath(['chromium', 'chromium-browser']) });
+    try {
+      const { page, problems } = await watchedPage(context);
+      const encodings = {};
+      page.on('response', (response) => {
+        encodings[response.url().slice(base.length)] = response.headers()['content-encoding'];
+      });
+      const cdp = await context.newCDPSession(page);
+      await page.goto(base);
+      await until('the title screen', () => titleShown(driverOf(page, true)), 15000);
+
+      await t.test('the page, its script and its wasm come compressed with brotli', () => {
+        for (const file of ['', 'canal.js', 'canal.wasm']) {
+          assert.equal(encodings[file], 'br', `${file || 'the page'}: ${encodings[file]}`);
+        }
+      });
+
+      await t.test('the manifest parses and names icons that exist, cut as they say', async () => {
+        const { errors, data } = await cdp.send('Page.getAppManifest');
+        assert.deepEqual(errors, []);
+        const manifest = JSON.parse(data);
+        assert.equal(manifest.short_name, 'Канал');
+        assert.equal(manifest.name, TITLE);
+        assert.ok(['standalone', 'fullscreen'].includes(manifest.display), manifest.display);
+        assert.match(manifest.theme_color, /^#[0-9a-f]{6}$/i);
+        assert.match(manifest.background_color, /^#[0-9a-f]{6}$/i);
+        const sizes = manifest.icons.map((icon) => icon.sizes);
+        assert.ok(sizes.includes('192x192') && sizes.includes('512x512'), sizes.join(' '));
+        for (const icon of manifest.icons) {
+          assert.equal(await pictureAt(page, icon.src), `200 image/png ${icon.sizes}`, icon.src);
+        }
+      });
+
+      await t.test('the service worker keeps every file the page loads', async () => {
+        await page.evaluate(() => navigator.serviceWorker.ready);
+        await until('the page under its service worker',
+          () => page.evaluate(() => navigator.serviceWorker.controller !== null), 5000);
+        const expected = keptFiles(BUILD).map((file) => new URL(file, base).href).sort();
+        await until('every file kept', async () => JSON.stringify(await page.evaluate(async () => {
+          const names = await caches.keys();
+          if (names.length !== 1) return names;
+          const kept = await (await caches.open(names[0])).keys();
+          return kept.map((request) => request.url).sort();
+        })) === JSON.stringify(expected), 10000);
+      });
+
+      await t.test('the browser can install it', async () => {
+        const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+        assert.deepEqual(installabilityErrors, []);
+      });
+
+      await t.test('without a network the page loads again and runs a pass', async (st) => {
+        await cdp.send('Network.emulateNetworkConditions',
+          { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+        await server.close(); // nothing to fall back on, should a request get past the worker
+        server = null;
+        await page.reload();
+        const times = await tapsWalk(driverOf(page, true), (line) => st.diagnostic(line));
+        assertWalkTimes(times);
+        await screenshot(page, 'offline-ended');
+      });
+
+      assert.deepEqual(problems, []);
+    } finally {
+      await context.close();
+      await server?.close();
+      rmSync(profile, { recursive: true, force: true });
+    }
+  });
+
+// Publishes the page in `folder` as the build of `commit` would (tools/assemble_page.mjs, from
+// the web preset's build), its page marked with the commit so that a test sees which it shows.
+function publish(folder, commit) {
+  const run = spawnSync(process.execPath, [join(ROOT, 'tools', 'assemble_page.mjs'),
+    join(ROOT, 'web'), join(ROOT, 'build', 'web'), folder, commit], { encoding: 'utf8' });
+  assert.equal(run.status, 0, run.stderr);
+  const page = join(folder, 'index.html');
+  writeFileSync(page, readFileSync(page, 'utf8')
+    .replace('<head>', `<head><meta name="canal-build" content="${commit}">`));
+}
+
+// The commits of the builds whose copies the page's origin keeps, and the one the page shows.
+const keptBuilds = (page) => page.evaluate(async () => (await caches.keys())
+  .map((name) => name.split(' ').at(-1).split('-')[0]).sort());
+const shownBuild = (page) => page.evaluate(
+  () => document.querySelector('meta[name="canal-build"]').content);
+
+test('a new build replaces the kept copy: the next visit shows it, and only it is kept',
+  async () => {
+    const folder = mkdtempSync(join(tmpdir(), 'canal-page-'));
+    const server = await serve(folder);
+    const browser = await launch();
+    try {
+      publish(folder, 'first');
+      const context = await browser.newContext();
+      const { page, problems } = await watchedPage(context);
+      await page.goto(server.url);
+      await until('the page under its service worker',
+        () => page.evaluate(() => navigator.serviceWorker.controller !== null), 10000);
+      assert.deepEqual(await keptBuilds(page), ['first']);
+
+      publish(folder, 'second');
+      await page.reload();
+      assert.equal(await shownBuild(page), 'first', 'the kept copy, while the new one is taken');
+      await until('only the new build kept',
+        async () => JSON.stringify(await keptBuilds(page)) === '["second"]', 10000);
+      await page.reload();
+      assert.equal(await shownBuild(page), 'second');
+      await until('the title screen of the new build', () => titleShown(driverOf(page, false)),
+        15000);
+      assert.deepEqual(problems, []);
+      await context.close();
+    } finally {
+      await browser.close();
+      await server.close();
+      rmSync(folder, { recursive: true, force: true });
+    }
+  });
+
+test('the page in one file, opened from the disk: from the title to Q = 20 and a pass',
+  async (st) => {
+    const browser = await launch();
+    try {
+      const context = await browser.newContext(PHONE);
+      const { page, problems } = await watchedPage(context);
+      const requests = [];
+      page.on('request', (request) => requests.push(request.url().slice(0, 60)));
+      const file = pathToFileURL(join(BUILD, 'canal.html')).href;
+      await page.goto(file);
+      const times = await tapsWalk(driverOf(page, true), (line) => st.diagnostic(line));
+      assertWalkTimes(times);
+      assert.equal(await page.isVisible('#file-message'), false);
+      assert.deepEqual(requests.filter((url) => !url.startsWith('data:')), [file.slice(0, 60)],
+        'nothing but the file itself');
+      await screenshot(page, 'one-file-ended');
+      assert.deepEqual(problems, []);
+      await context.close();
+    } finally {
+      await browser.close();
+    }
+  });

@@ -1,13 +1,14 @@
 // The web build in Firefox (Debian's firefox-esr, headless, driven over WebDriver BiDi by
 // puppeteer-core): a phone-sized page walks from the title to Q = 20 and out again with taps
-// on the on-screen keys and the picture, and the desktop size shows the picture whole and
-// visible. Screenshots go to CANAL_SCREENSHOTS (default build/web-screenshots).
+// on the on-screen keys and the picture, the desktop size shows the picture whole and visible,
+// and the page in one file (canal.html) opened from the disk does the same walk. Screenshots go
+// to CANAL_SCREENSHOTS (default build/web-screenshots).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 import puppeteer from 'puppeteer-core';
 
 import { serve } from './serve.mjs';
@@ -99,6 +100,14 @@ test('the page in Firefox', async (t) => {
           'device pixels off the canvas\'s own');
       });
     }
+
+    await t.test('the page in one file, opened from the disk, walked with taps', async (st) => {
+      await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 3 });
+      await page.goto(pathToFileURL(join(BUILD, 'canal.html')).href);
+      const times = await tapsWalk(driverOf(page), (line) => st.diagnostic(line));
+      assertWalkTimes(times);
+      await screenshot(page, 'one-file-ended');
+    });
 
     assert.deepEqual(errors, []);
   } finally {

@@ -1,15 +1,25 @@
-// A static file server on 127.0.0.1 for the web build, as any static host would serve it.
-// Run directly (node serve.mjs DIR [PORT]) it serves DIR until stopped.
+// Static file servers on 127.0.0.1 for the web build: a plain one, as any static host would
+// serve the files, and the README's compressing command (http-server, which sends the .br and
+// .gz files that scripts/build-web writes). Run directly (node serve.mjs DIR [PORT]) the plain
+// one serves DIR until stopped.
+import { spawn } from 'node:child_process';
 import { createServer } from 'node:http';
+import { createServer as createNetServer } from 'node:net';
+import { readFileSync } from 'node:fs';
 import { readFile } from 'node:fs/promises';
-import { extname, join, resolve, sep } from 'node:path';
-import { pathToFileURL } from 'node:url';
+import { dirname, extname, join, resolve, sep } from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+
+const HERE = dirname(fileURLToPath(import.meta.url));
 
 const TYPES = {
   '.html': 'text/html; charset=utf-8',
   '.js': 'text/javascript; charset=utf-8',
   '.css': 'text/css; charset=utf-8',
   '.wasm': 'application/wasm',
+  '.svg': 'image/svg+xml',
+  '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
 };
 
 // The file under `root` that `url` names, or null for a path that leaves it.
@@ -45,6 +55,47 @@ export async function serve(directory, port = 0) {
     server.closeAllConnections();
   });
   return { url, close };
+}
+
+// What the build's service worker keeps: the page's address './' and the files it loads.
+export function keptFiles(directory) {
+  const worker = readFileSync(join(directory, 'sw.js'), 'utf8');
+  return JSON.parse(/const FILES = (\[[^\]]*\]);/.exec(worker)[1]);
+}
+
+export function freePort() {
+  return new Promise((done, fail) => {
+    const server = createNetServer();
+    server.once('error', fail);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => done(port));
+    });
+  });
+}
+
+// Serves `directory` with the README's command, `npx http-server@14.1.1 DIR -b -g -p 8000`, on
+// 127.0.0.1 and a free port, from this folder's node_modules; resolves to { url, close }.
+export async function serveCompressed(directory) {
+  const port = await freePort();
+  const server = spawn(join(HERE, 'node_modules', '.bin', 'http-server'),
+    [resolve(directory), '-b', '-g', '-p', String(port), '-a', '127.0.0.1', '-s'],
+    { stdio: 'ignore' });
+  const url = `http://127.0.0.1:${port}/`;
+  const exited = new Promise((done) => server.once('exit', done));
+  for (let tries = 0; ; ++tries) {
+    try {
+      await fetch(url, { method: 'HEAD' });
+      break;
+    } catch (error) {
+      if (tries === 100 || server.exitCode !== null) {
+        server.kill();
+        throw new Error(`http-server did not start: ${error.message}`);
+      }
+      await new Promise((done) => setTimeout(done, 50));
+    }
+  }
+  return { url, close: () => { server.kill(); return exited; } };
 }
 
 if (import.meta.url === pathToFileURL(process.argv[1] ?? '').href) {

@@ -1,17 +1,17 @@
 // The web build in WebKit: WebKitGTK's MiniBrowser under a virtual X display (Xvfb), driven
 // by WebKitWebDriver over plain W3C WebDriver HTTP. A phone-sized window walks from the title
-// to Q = 20 and out again with clicks on the on-screen keys and the picture, and the desktop
-// size shows the picture whole and visible. Screenshots go to CANAL_SCREENSHOTS (default
+// to Q = 20 and out again with clicks on the on-screen keys and the picture, the desktop size
+// shows the picture whole and visible, and the page in one file (canal.html) opened from the
+// disk does the same walk. Screenshots go to CANAL_SCREENSHOTS (default
 // build/web-screenshots). MiniBrowser is found in MINIBROWSER or in libwebkit2gtk-4.1's folder.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:net';
 import { dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 
-import { serve } from './serve.mjs';
+import { freePort, serve } from './serve.mjs';
 import {
   VIEW_EXPRESSION, assertAllInView, assertWalkTimes, findOnPath, menuShown, tapsWalk, titleShown,
   until,
@@ -29,17 +29,6 @@ function miniBrowser() {
   const found = candidates.find((path) => path && existsSync(path));
   if (!found) throw new Error('no MiniBrowser of webkit2gtk-4.1');
   return found;
-}
-
-function freePort() {
-  return new Promise((done, fail) => {
-    const server = createServer();
-    server.once('error', fail);
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => done(port));
-    });
-  });
 }
 
 // Starts Xvfb on a display it picks itself; resolves to { display, stop }.
@@ -106,8 +95,12 @@ class WebDriverSession {
       { width: 2 * width - innerWidth, height: 2 * height - innerHeight });
   }
 
+  // What the window shows once the page's latest changes have been painted: WebKit's picture
+  // of the window can still be the one from before them.
   async screenshot(name) {
     mkdirSync(SHOTS, { recursive: true });
+    await this.call('POST', '/execute/async', { args: [], script:
+      'const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(done));' });
     const png = await this.call('GET', '/screenshot');
     writeFileSync(join(SHOTS, `webkit-${name}.png`), Buffer.from(png, 'base64'));
   }
@@ -198,6 +191,14 @@ test('the page in WebKit', async (t) => {
         await session.screenshot(`${name}-prompt`);
       });
     }
+
+    await t.test('the page in one file, opened from the disk, walked with taps', async (st) => {
+      await session.resize(390, 844);
+      await session.go(pathToFileURL(join(BUILD, 'canal.html')).href);
+      const times = await tapsWalk(session, (line) => st.diagnostic(line));
+      assertWalkTimes(times);
+      await session.screenshot('one-file-ended');
+    });
   } finally {
     if (session) await session.close().catch(() => {});
     driver.stop();

@@ -12,7 +12,9 @@
 #    centred at the factor that fits;
 #  - full screen (--fullscreen and Alt+Enter) covers the display, the picture centred at a whole
 #    factor with black around it;
-#  - a run's trace (what the program narrates, and when) equals the same run's headless trace;
+#  - a run's trace (what the program narrates, and when) and recording equal the same run's
+#    headless ones, and still do when the process is stopped for 3 s mid-pass, with every picture
+#    shown all the same;
 #  - a lost display (the window killed, the X server killed) finishes the GIF and the trace,
 #    says so and ends with status 1; SIGTERM ends the program with status 0.
 # Needs Xvfb, xdotool, xprop, xwininfo and ImageMagick (import, convert, compare, identify).
@@ -112,7 +114,8 @@ launch() {
   # In a sanitizer build, leak checking is off for runs that start SDL: the desktop libraries
   # behind it (D-Bus) keep memory until the process ends.
   (cd "$work/run" && ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
-    exec env -u SDL_VIDEODRIVER "$canal" "$@") >"$work/canal.out" 2>"$work/canal.err" &
+    exec env -u SDL_VIDEODRIVER CANAL_DISPLAY_STATS=1 "$canal" "$@") >"$work/canal.out" \
+    2>"$work/canal.err" &
   canal_pid=$!
   window=
   for _ in $(seq 400); do  # more often than xdotool's --sync, which looks twice a second
@@ -535,22 +538,58 @@ check_outputs_finished() {
 }
 
 # A high-flow pass in the window, ended by its script's Esc, narrates the same events at the
-# same program times as the same script headless: program time in the window is the time each
-# wait was for, not when the window woke.
-check_trace_matches_headless() {
-  local keys='\r28\r{wait 100}x{at 11000}\e'
-  launch --scale 1 --keys "$keys" --trace "$work/live.trace"
+# same program times as the same script headless, and records the same GIF: program time in the
+# window is the time each wait was for, not when the window woke. A stall of the window's process
+# (3 s of SIGSTOP mid-pass) is no program time: the run goes on from where it stood, and shows
+# every picture it shows without one.
+high_pass_keys='\r28\r{wait 100}x{at 11000}\e'
+
+# Runs the high-flow pass in the window, stopped for 3 s after 4 s when $2 is "stall"; its trace,
+# recording and stderr are $work/$1.trace, .gif and .err.
+window_high_pass() {
+  launch --scale 1 --keys "$high_pass_keys" --trace "$work/$1.trace" --record "$work/$1.gif"
+  if [[ ${2:-} == stall ]]; then
+    sleep 4
+    kill -STOP "$canal_pid"
+    sleep 3
+    kill -CONT "$canal_pid"
+  fi
   for _ in $(seq 300); do
     kill -0 "$canal_pid" 2>/dev/null || break
     sleep 0.1
   done
   await_end
-  "$canal" --headless --keys "$keys" --trace "$work/headless.trace" 2>/dev/null
-  if [[ $ended_status -eq 0 ]] && cmp -s "$work/live.trace" "$work/headless.trace"; then
-    pass "the window's trace equals the headless one ($(wc -l <"$work/live.trace") events)"
+  cp "$work/canal.err" "$work/$1.err"
+}
+
+# The pictures that the window pushed to the display, from CANAL_DISPLAY_STATS in $1.
+pictures_pushed() { sed -n 's/^canal: pushed \([0-9]*\) pictures .*/\1/p' "$1"; }
+
+check_trace_matches_headless() {
+  "$canal" --headless --keys "$high_pass_keys" --trace "$work/headless.trace" \
+    --record "$work/headless.gif" 2>/dev/null
+  window_high_pass live
+  if [[ $ended_status -eq 0 ]] && cmp -s "$work/live.trace" "$work/headless.trace" &&
+    cmp -s "$work/live.gif" "$work/headless.gif"; then
+    pass "the window's trace and recording equal the headless ones" \
+      "($(wc -l <"$work/live.trace") events)"
   else
-    fail "the window's trace (status $ended_status) differs from the headless one:"
+    fail "the window's trace (status $ended_status) or recording differs from the headless one:"
     diff "$work/live.trace" "$work/headless.trace" | head -20
+  fi
+  window_high_pass stalled stall
+  local shown stalled_shown
+  shown=$(pictures_pushed "$work/live.err")
+  stalled_shown=$(pictures_pushed "$work/stalled.err")
+  if [[ $ended_status -eq 0 ]] && cmp -s "$work/stalled.trace" "$work/headless.trace" &&
+    cmp -s "$work/stalled.gif" "$work/headless.gif" && [[ -n $shown && $stalled_shown == "$shown" ]]; then
+    pass "stopped for 3 s mid-pass, the window went on where it stood: the headless trace and" \
+      "recording, all $shown pictures shown"
+  else
+    fail "stopped for 3 s mid-pass (status $ended_status): $stalled_shown pictures shown" \
+      "against $shown, trace and recording against headless:"
+    diff "$work/stalled.trace" "$work/headless.trace" | head -20
+    cmp "$work/stalled.gif" "$work/headless.gif"
   fi
 }
 

@@ -143,8 +143,6 @@ var Module = (function () {
     for (const name of legend.querySelectorAll('.name')) {
       name.textContent = t.legendNames[LEGEND[Number(name.dataset.element)].name];
     }
-    byId('help').textContent = touch ? t.helpTouch : t.help;
-    byId('focus-hint').textContent = t.focusHint;
     showCaption();
     showPause();
     showStatus();

@@ -1,20 +1,24 @@
 #!/usr/bin/env bash
 # The cost of the real window while a low-flow demonstration plays (canal --keys '\r20\r'), at
-# scales 1, 2 and 3, on a virtual X display (Xvfb, 1920 x 1440, no window manager) with
-# SDL_RENDER_DRIVER=software. For each scale it measures, over SECONDS of animation after the
+# scales 1, 2 and 3 on a virtual X display (Xvfb, 2048 x 1600, no window manager), and full
+# screen on displays of 1024 x 768 and 1366 x 768 (sharp-bilinear) and 1920 x 1080 (scale 2),
+# with SDL_RENDER_DRIVER=software. For each it measures, over SECONDS of animation after the
 # first second: the CPU time of canal and of the X server as a share of one core (from
 # /proc/PID/schedstat, in nanoseconds), and, over the whole run, what the window host pushed to
 # the display (CANAL_DISPLAY_STATS): bytes, pictures and wake-ups per second, and the bytes it
 # pushed for the changed pictures against the bytes of the pixels that changed in them (the
-# whole-window picture at start-up left out). Needs Xvfb and xdotool.
+# whole-window picture at start-up and the caption band's new texts left out), and the bytes of
+# those texts. Needs Xvfb and xdotool.
 # Usage: bench/window_cpu.sh [path/to/canal]   (default build/release/canal)
-# SECONDS_PER_SCALE (default 20: one pass is 20.8 s) and SCALES (default "1 2 3") change the run.
+# SECONDS_PER_SCALE (default 20: one pass is 20.8 s), SCALES (default "1 2 3") and SCREENS
+# (default "1024x768 1366x768 1920x1080") change the run.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 canal=${1:-$root/build/release/canal}
 seconds=${SECONDS_PER_SCALE:-20}
 scales=${SCALES:-1 2 3}
+screens=${SCREENS:-1024x768 1366x768 1920x1080}
 
 [[ -x $canal ]] || { echo "no program at $canal (build the release preset)" >&2; exit 1; }
 for tool in Xvfb xdotool; do
@@ -32,23 +36,32 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1920x1440x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [[ -s $work/display ]] && break
-  sleep 0.1
-done
-[[ -s $work/display ]] || { echo "Xvfb did not start: $(cat "$work/xvfb.err")" >&2; exit 1; }
-export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
+# Starts an X server with a screen of $1 (W x H) in place of the one before; sets DISPLAY.
+start_display() {
+  if [[ -n $xvfb_pid ]]; then
+    kill -TERM "$xvfb_pid"
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
+  rm -f "$work/display"
+  Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [[ -s $work/display ]] && break
+    sleep 0.1
+  done
+  [[ -s $work/display ]] || { echo "Xvfb did not start: $(cat "$work/xvfb.err")" >&2; exit 1; }
+  export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
+}
 
 # Nanoseconds that process $1 has run on a CPU so far.
 cpu_ns() { awk '{ print $1 }' "/proc/$1/schedstat"; }
 
-printf '%-6s %10s %10s %12s %11s %9s %16s\n' scale "canal CPU" "Xvfb CPU" "bytes/s" \
-  "pictures/s" "wakes/s" "pushed/changed"
-for scale in $scales; do
+# Plays the pass in the window made with the arguments after the label $1; prints one line.
+measure() {
+  local label=$1
+  shift
   SDL_RENDER_DRIVER=software CANAL_DISPLAY_STATS=1 \
-    "$canal" --scale "$scale" --keys '\r20\r' >/dev/null 2>"$work/canal.err" &
+    "$canal" "$@" --keys '\r20\r' >/dev/null 2>"$work/canal.err" &
   canal_pid=$!
   timeout 20 xdotool search --sync --pid "$canal_pid" --class '^canal$' >/dev/null
   sleep 1
@@ -63,14 +76,29 @@ for scale in $scales; do
   wait "$canal_pid" || true
   canal_pid=
   # canal: pushed P pictures to the display, B bytes in R rectangles; W whole window, WB bytes;
-  # the others OB bytes for CB that changed; the first at F ms; woke N times in T ms
-  read -r pictures bytes others changed wakes run_ms < <(sed -n \
-    's/^canal: pushed \([0-9]*\) pictures to the display, \([0-9]*\) bytes .* the others \([0-9]*\) bytes for \([0-9]*\) that changed.* woke \([0-9]*\) times in \([0-9]*\) ms$/\1 \2 \3 \4 \5 \6/p' \
+  # the others OB bytes for CB that changed; the band BB bytes; the first at F ms; woke N times
+  # in T ms
+  read -r pictures bytes others changed band wakes run_ms < <(sed -n \
+    's/^canal: pushed \([0-9]*\) pictures to the display, \([0-9]*\) bytes .* the others \([0-9]*\) bytes for \([0-9]*\) that changed; the band \([0-9]*\) bytes;.* woke \([0-9]*\) times in \([0-9]*\) ms$/\1 \2 \3 \4 \5 \6 \7/p' \
     "$work/canal.err")
   [[ -n ${run_ms:-} ]] || { echo "no display figures from canal: $(cat "$work/canal.err")" >&2; exit 1; }
-  awk -v s="$scale" -v c=$((canal_after - canal_before)) -v x=$((xvfb_after - xvfb_before)) \
+  awk -v s="$label" -v c=$((canal_after - canal_before)) -v x=$((xvfb_after - xvfb_before)) \
     -v wall=$((end - start)) -v b="$bytes" -v p="$pictures" -v w="$wakes" -v ms="$run_ms" \
-    -v o="$others" -v ch="$changed" \
-    'BEGIN { printf "%-6s %9.2f%% %9.2f%% %12.0f %11.1f %9.1f %16.2f\n", s, 100 * c / wall,
-             100 * x / wall, b * 1000 / ms, p * 1000 / ms, w * 1000 / ms, o / ch }'
+    -v o="$others" -v ch="$changed" -v band="$band" \
+    'BEGIN { printf "%-16s %9.2f%% %9.2f%% %12.0f %11.1f %9.1f %16.2f %12.0f\n", s,
+             100 * c / wall, 100 * x / wall, b * 1000 / ms, p * 1000 / ms, w * 1000 / ms, o / ch,
+             band * 1000 / ms }'
+}
+
+printf '%-16s %10s %10s %12s %11s %9s %16s %12s\n' window "canal CPU" "Xvfb CPU" "bytes/s" \
+  "pictures/s" "wakes/s" "pushed/changed" "band bytes/s"
+if [[ -n $scales ]]; then
+  start_display 2048x1600
+  for scale in $scales; do
+    measure "scale $scale" --scale "$scale"
+  done
+fi
+for screen in $screens; do
+  start_display "$screen"
+  measure "full $screen" --fullscreen
 done

@@ -13,6 +13,7 @@
 #include "platform/app/output_check.h"
 #include "platform/app/output_list.h"
 #include "platform/host/headless_host.h"
+#include "platform/run/captions.h"
 #include "platform/run/session.h"
 #include "src/driver/driver.h"
 
@@ -45,6 +46,9 @@ void check_accepted(const platform::CommandLine& command) {
   FUZZ_CHECK(command.speed >= 0.25 && command.speed <= 16);
   FUZZ_CHECK(command.scale >= 0 && command.scale <= 16);
   FUZZ_CHECK(command.headless || !command.until_ms);
+  const auto languages = platform::caption_languages();
+  FUZZ_CHECK(std::any_of(languages.begin(), languages.end(),
+                         [&](const auto& language) { return language.code == command.language; }));
   for (const platform::OutputRequest& request : command.outputs) {
     const platform::OutputKind* kind = platform::output_kind(request.option);
     FUZZ_CHECK(kind != nullptr);
@@ -64,8 +68,12 @@ void run_headless(const platform::CommandLine& command) {
   const std::uint64_t until_ms = std::min(command.until_ms.value_or(kLongestRunMs), kLongestRunMs);
   platform::Session session(host, {command.keys, until_ms, command.speed}, terminal);
   const int status = session.run([] { canal::main(); });
+  const platform::RunStop& stop = session.timeline().stop();
+  // Reaching the time asked for is what was asked; running out of keys is a stop.
+  if (stop.reason == platform::RunStop::Reason::kUntil) FUZZ_CHECK(status == 0);
+  if (stop.reason == platform::RunStop::Reason::kScriptEnded) FUZZ_CHECK(status == 3);
   FUZZ_CHECK(status == 0 || status == 3);
-  FUZZ_CHECK(session.timeline().stop().at_ms <= until_ms);
+  FUZZ_CHECK(stop.at_ms <= until_ms);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "platform/app/program_runner.h"
 #include "platform/console/console.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace {
@@ -48,6 +49,27 @@ TEST(CommandLine, ReadsAHeadlessRun) {
   EXPECT_EQ(std::get<CommandLine>(command({"--help"})).action, CommandLine::Action::kHelp);
 }
 
+// What the window is made with: how it enlarges the picture, its caption band and its language.
+TEST(CommandLine, ReadsHowTheWindowShowsThePicture) {
+  const struct {
+    std::vector<std::string_view> arguments;
+    PictureFilter filter;
+    bool caption;
+    std::string language;
+  } cases[] = {
+      {{}, PictureFilter::kAuto, true, "uk"},
+      {{"--filter", "nearest"}, PictureFilter::kNearest, true, "uk"},
+      {{"--filter", "sharp", "--no-caption"}, PictureFilter::kSharp, false, "uk"},
+      {{"--lang", "en", "--fullscreen"}, PictureFilter::kAuto, true, "en"},
+  };
+  for (const auto& c : cases) {
+    const auto line = std::get<CommandLine>(command(c.arguments));
+    EXPECT_EQ(line.filter, c.filter) << c.arguments.size();
+    EXPECT_EQ(line.caption, c.caption) << c.arguments.size();
+    EXPECT_EQ(line.language, c.language) << c.arguments.size();
+  }
+}
+
 class CommandLineErrors : public ::testing::TestWithParam<std::vector<std::string_view>> {};
 
 TEST_P(CommandLineErrors, AreRefused) {
@@ -76,7 +98,10 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string_view>{"--record", "a.gif", "--record-from", "500",
                                                     "--record-to", "500"},
                       std::vector<std::string_view>{"--image-scale", "0"},
-                      std::vector<std::string_view>{"--image-scale", "9"}));
+                      std::vector<std::string_view>{"--image-scale", "9"},
+                      std::vector<std::string_view>{"--filter", "bilinear"},
+                      std::vector<std::string_view>{"--filter"},
+                      std::vector<std::string_view>{"--lang", "de"}));
 
 }  // namespace
 
@@ -103,20 +128,29 @@ RunOutput run(std::vector<std::string_view> arguments, bool err_is_terminal) {
 
 TEST(ProgramRunner, ShowsProgressOnlyOnATerminalAndNamesTheStop) {
   const RunOutput terminal = run({"--headless", "--until", "2000"}, true);
-  EXPECT_EQ(terminal.status, 3);
+  EXPECT_EQ(terminal.status, 0) << "the run did what --until asked";
   EXPECT_NE(terminal.err.find("\rprogram time "), std::string::npos) << terminal.err;
   EXPECT_NE(terminal.err.find(" of 2000 ms"), std::string::npos);
-  EXPECT_NE(terminal.err.find("\r\x1b[Kstopped at 2000 ms: time limit reached\n"),
-            std::string::npos)
+  EXPECT_NE(terminal.err.find("\r\x1b[Kstopped at 2000 ms, as --until asked\n"), std::string::npos)
       << "the progress line is cleared before the stop line";
   const RunOutput piped = run({"--headless", "--until", "2000"}, false);
-  EXPECT_EQ(piped.err, "stopped at 2000 ms: time limit reached\n");
+  EXPECT_EQ(piped.status, 0);
+  EXPECT_EQ(piped.err, "") << "nothing in a script's log";
 }
 
-TEST(ProgramRunner, BadCommandLineShowsTheFaultAndTheUsage) {
-  const RunOutput bad = run({"--until"}, false);
-  EXPECT_EQ(bad.status, 2);
-  EXPECT_EQ(bad.err.rfind("canal: --until needs a value\n\nusage:", 0), 0u) << bad.err;
+// One line that names the mistake and one that says where help is, so that both stay on the
+// screen; the usage itself only on --help.
+TEST(ProgramRunner, BadCommandLineShowsTheFaultAndWhereHelpIs) {
+  for (const auto& arguments : std::vector<std::vector<std::string_view>>{
+           {"--until"}, {"--bogus"}, {"--filter", "blurry"}, {"--scale", "0"}}) {
+    const RunOutput bad = run(arguments, false);
+    EXPECT_EQ(bad.status, 2) << arguments[0];
+    ASSERT_EQ(std::count(bad.err.begin(), bad.err.end(), '\n'), 2) << bad.err;
+    EXPECT_EQ(bad.err.rfind("canal: ", 0), 0u) << bad.err;
+    EXPECT_TRUE(bad.err.ends_with("\nTry 'canal --help' for more information.\n")) << bad.err;
+  }
+  EXPECT_EQ(run({"--until"}, false).err,
+            "canal: --until needs a value\nTry 'canal --help' for more information.\n");
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ TEST(Menu, TheSecondCodeOfARawPairCanBeEnter) {
 
 TEST(Title, DrawsItsTextsInTheirColours) {
   TestMachine m("", 100);
-  EXPECT_EQ(run_canal(m), 3);
+  EXPECT_EQ(run_canal(m), 0);
   EXPECT_GT(m.count(50, 30, 639, 100, 15), 0) << "white Gothic title";
   EXPECT_GT(m.count(250, 160, 340, 167, 4), 0) << "variant, red";
   EXPECT_GT(m.count(130, 180, 200, 187, 5), 0) << "'on the topic', magenta";
@@ -90,7 +90,7 @@ class TitleBlink : public ::testing::TestWithParam<BlinkCase> {};
 
 TEST_P(TitleBlink, HidesForHalfASecondThenShowsInBlue) {
   TestMachine m("", GetParam().until_ms);
-  EXPECT_EQ(run_canal(m), 3);
+  EXPECT_EQ(run_canal(m), 0);
   EXPECT_EQ(prompt_shown(m), GetParam().prompt_visible) << "at " << GetParam().until_ms << " ms";
 }
 

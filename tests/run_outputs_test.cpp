@@ -148,8 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
     Ways, EveryEnding,
     ::testing::Values(Ending{"EscInTheMenu", {"--headless", "--keys", "x\\e"}, run_canal, false, 0},
                       Ending{"ScriptRunsOut", {"--headless", "--keys", "x"}, run_canal, false, 3},
-                      Ending{
-                          "TimeLimit", {"--headless", "--until", "1500"}, draw_for_ever, false, 3},
+                      Ending{"Until", {"--headless", "--until", "1500"}, draw_for_ever, false, 0},
                       Ending{"Sigterm", {"--headless"}, draw_then_raise_sigterm, false, kSignalled},
                       Ending{"SigtermInTheWindow", {}, draw_then_raise_sigterm, true, 0},
                       Ending{"ClosedWindow", {}, draw_for_ever, true, 0}),

@@ -114,8 +114,8 @@ TEST_F(SnapshotTest, TheProgramsPicturesThroughTheCommandLine) {
   std::ostringstream out;
   std::ostringstream err;
   std::istringstream in;
-  EXPECT_EQ(platform::run_program(arguments, run_canal, out, err, in), 3);
-  EXPECT_EQ(err.str(), "stopped at 20799 ms: time limit reached\n");
+  EXPECT_EQ(platform::run_program(arguments, run_canal, out, err, in), 0);
+  EXPECT_EQ(err.str(), "") << "the run did what --until asked";
 
   const fs::path golden(CANAL_GOLDEN_DIR);
   const auto gate_rising = canal_test::read_indices(inside_pause);

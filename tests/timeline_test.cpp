@@ -66,14 +66,34 @@ TEST(HeadlessTimeline, TimePastTheLimitStopsTheRunAtTheLimit) {
   Framebuffer screen;
   KeyQueue keys;
   timeline.wait(screen, keys, 1000);  // reaching the limit is not passing it
-  EXPECT_THROW(timeline.wait(screen, keys, 1001), ProgramExit);
-  EXPECT_EQ(timeline.stop().text(), "time limit reached");
+  try {
+    timeline.wait(screen, keys, 1001);
+    FAIL() << "passing the limit should have stopped the run";
+  } catch (const ProgramExit& exit) {
+    EXPECT_EQ(exit.status, 0) << "the run did what was asked";
+  }
+  EXPECT_EQ(timeline.stop().text(), "reached the time asked for");
   timeline.finish(screen);
   EXPECT_EQ(observer.advances.back().to_ms, 1000u) << "time never passes the limit";
   EXPECT_EQ(observer.ended_ms, 1000u);
   HeadlessHost other;
   Timeline unlimited(other, {keys_from("{at 10}a"), std::nullopt});
   EXPECT_EQ(unlimited.limit_ms(), 10u + 3600000u) << "one hour after the last key";
+}
+
+TEST(HeadlessTimeline, TheHourAfterTheLastKeyStopsTheRunAsAFault) {
+  HeadlessHost host;
+  Timeline timeline(host, {keys_from("{at 10}a"), std::nullopt});
+  Framebuffer screen;
+  KeyQueue keys;
+  try {
+    timeline.wait(screen, keys, timeline.limit_ms() + 1);
+    FAIL() << "passing the hour should have stopped the run";
+  } catch (const ProgramExit& exit) {
+    EXPECT_EQ(exit.status, 3) << "a program that never ends is not what a script asks for";
+  }
+  EXPECT_EQ(timeline.stop().text(), "time limit reached");
+  EXPECT_EQ(timeline.stop().at_ms, timeline.limit_ms());
 }
 
 constexpr HostControl kPause{HostControl::Kind::kPause};

@@ -40,7 +40,6 @@ const KeyCase kKeyCases[] = {
     {"F1", SDLK_F1, SDL_SCANCODE_F1, kNone, {0, 0x3B}},
     {"F5", SDLK_F5, SDL_SCANCODE_F5, kNone, {0, 0x3F}},
     {"F10", SDLK_F10, SDL_SCANCODE_F10, kNone, {0, 0x44}},
-    {"F11", SDLK_F11, SDL_SCANCODE_F11, kNone, {0, 0x85}},
     {"F12", SDLK_F12, SDL_SCANCODE_F12, kNone, {0, 0x86}},
     {"Up", SDLK_UP, SDL_SCANCODE_UP, kNone, {0, 0x48}},
     {"Down", SDLK_DOWN, SDL_SCANCODE_DOWN, kNone, {0, 0x50}},
@@ -56,6 +55,8 @@ const KeyCase kKeyCases[] = {
     {"Ctrl+A", SDLK_a, SDL_SCANCODE_A, kCtrl, {1}},
     {"Ctrl+C", SDLK_c, SDL_SCANCODE_C, kCtrl, {3}},
     {"Ctrl+Z", SDLK_z, SDL_SCANCODE_Z, kCtrl, {26}},
+    {"Ctrl+Alt+S stays Alt+S", SDLK_s, SDL_SCANCODE_S, {.ctrl = true, .alt = true}, {0, 0x1F}},
+    {"S alone is typed", SDLK_s, SDL_SCANCODE_S, kNone, {}},
     {"Ctrl+Enter stays Enter", SDLK_RETURN, SDL_SCANCODE_RETURN, kCtrl, {13}},
     {"Alt+Q", SDLK_q, SDL_SCANCODE_Q, kAlt, {0, 0x10}},
     {"Alt+X", SDLK_x, SDL_SCANCODE_X, kAlt, {0, 0x2D}},
@@ -137,20 +138,47 @@ TEST(WindowKeys, AltLetterGivesTheScanCodeOfItsKeyboardRow) {
   }
 }
 
+// Ctrl+S is the window's (it saves the screen), every other Ctrl+letter the program's.
 TEST(WindowKeys, CtrlLetterGivesItsPlaceInTheAlphabet) {
   for (int offset = 0; offset < 26; ++offset) {
+    if (offset == SDLK_s - SDLK_a) continue;
     const auto press = map_key_press(SDLK_a + offset, SDL_SCANCODE_A + offset, kCtrl);
     EXPECT_EQ(press.codes, Codes{static_cast<std::uint8_t>(offset + 1)})
         << "Ctrl+" << static_cast<char>('a' + offset);
   }
 }
 
-TEST(WindowKeys, AltEnterTogglesFullScreenAndDeliversNothing) {
-  for (const int keycode : {SDLK_RETURN, SDLK_KP_ENTER}) {
-    const auto press = map_key_press(keycode, SDL_SCANCODE_RETURN, kAlt);
-    EXPECT_TRUE(press.toggles_fullscreen) << keycode;
-    EXPECT_TRUE(press.codes.empty()) << keycode;
-    EXPECT_TRUE(press.swallows_text) << keycode;
+// The window's own keys: each does one thing of the window and gives the program nothing.
+TEST(WindowKeys, TheWindowsKeysDeliverNothingToTheProgram) {
+  using Kind = platform::HostControl::Kind;
+  const struct {
+    const char* name;
+    int keycode;
+    int scancode;
+    KeyModifiers modifiers;
+    bool fullscreen;
+    bool band;
+    std::optional<Kind> control;
+  } cases[] = {
+      {"Alt+Enter", SDLK_RETURN, SDL_SCANCODE_RETURN, kAlt, true, false, std::nullopt},
+      {"Alt+keypad Enter", SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, kAlt, true, false, std::nullopt},
+      {"F11", SDLK_F11, SDL_SCANCODE_F11, kNone, true, false, std::nullopt},
+      {"F9", SDLK_F9, SDL_SCANCODE_F9, kNone, false, true, std::nullopt},
+      {"Pause", SDLK_PAUSE, SDL_SCANCODE_PAUSE, kNone, false, false, Kind::kPause},
+      {"PrintScreen", SDLK_PRINTSCREEN, SDL_SCANCODE_PRINTSCREEN, kNone, false, false,
+       Kind::kScreenshot},
+      {"Ctrl+S", SDLK_s, SDL_SCANCODE_S, kCtrl, false, false, Kind::kScreenshot},
+      // A Ukrainian layout gives the S key the letter і (U+0456): its place counts.
+      {"Ctrl on the S key of a Cyrillic layout", 0x456, SDL_SCANCODE_S, kCtrl, false, false,
+       Kind::kScreenshot},
+  };
+  for (const auto& c : cases) {
+    const auto press = map_key_press(c.keycode, c.scancode, c.modifiers);
+    EXPECT_EQ(press.toggles_fullscreen, c.fullscreen) << c.name;
+    EXPECT_EQ(press.toggles_band, c.band) << c.name;
+    EXPECT_EQ(press.control, c.control) << c.name;
+    EXPECT_TRUE(press.codes.empty()) << c.name;
+    EXPECT_TRUE(press.swallows_text) << c.name;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "platform/app/output_list.h"
+#include "platform/run/captions.h"
 
 namespace platform {
 
@@ -67,6 +68,12 @@ class Reader {
       if (auto value = value_of(name)) scale(*value);
     } else if (name == "--fullscreen") {
       result_.fullscreen = true;
+    } else if (name == "--filter") {
+      if (auto value = value_of(name)) filter(*value);
+    } else if (name == "--no-caption") {
+      result_.caption = false;
+    } else if (name == "--lang") {
+      if (auto value = value_of(name)) language(*value);
     } else {
       fail("unknown option " + std::string(name));
     }
@@ -139,6 +146,28 @@ class Reader {
     result_.speed = value;
   }
 
+  void filter(std::string_view text) {
+    if (text == "nearest") {
+      result_.filter = PictureFilter::kNearest;
+    } else if (text == "sharp") {
+      result_.filter = PictureFilter::kSharp;
+    } else {
+      fail("--filter needs nearest or sharp");
+    }
+  }
+
+  void language(std::string_view code) {
+    std::string codes;
+    for (const CaptionLanguage& language : caption_languages()) {
+      if (language.code == code) {
+        result_.language = std::string(code);
+        return;
+      }
+      codes += (codes.empty() ? "" : " or ") + std::string(language.code);
+    }
+    fail("--lang needs " + codes);
+  }
+
   void check_combination() {
     const bool headless_only = result_.until_ms || asks_for(&OutputKind::Traits::headless_only);
     if (headless_only && !result_.headless) {
@@ -182,9 +211,10 @@ std::variant<CommandLine, CommandLineError> parse_command_line(
 
 std::string usage_text() {
   return R"(usage:
-  canal [--scale N] [--fullscreen] [--speed F] [--keys SCRIPT]
-        [--record FILE.gif] [--record-from MS] [--record-to MS]
-        [--image-scale N] [--trace FILE] [--capture-dir DIR]
+  canal [--scale N] [--fullscreen] [--filter nearest|sharp] [--no-caption]
+        [--lang uk|en] [--speed F] [--keys SCRIPT] [--record FILE.gif]
+        [--record-from MS] [--record-to MS] [--image-scale N] [--trace FILE]
+        [--capture-dir DIR]
                                 the demonstration in a window, in real time
   canal --headless --keys SCRIPT [--until MS] [--snapshot MS:FILE.png ...]
         [--record FILE.gif] [--record-from MS] [--record-to MS]
@@ -194,12 +224,20 @@ std::string usage_text() {
 Keys in the program: any key leaves the title screen; in the menu Enter starts
 a demonstration and Esc leaves; type Q and Enter; any key ends the
 demonstration after the running pass.
-Keys of the window: Pause pauses and resumes; while paused Space or Right steps
-to the next change of the picture; PrintScreen saves the screen as a PNG;
-Alt+Enter toggles full screen.
+Keys of the window: Pause or a click on the picture pauses and resumes; while
+paused Space, Right or the mouse wheel steps to the next change of the picture;
+PrintScreen or Ctrl+S saves the screen as a PNG; F11 or Alt+Enter toggles full
+screen; F9 hides and shows the caption band.
 
   --scale N             window scale, 1 to 16 (default: the largest that fits)
   --fullscreen          start full screen
+  --filter F            how the window enlarges the picture: nearest (whole
+                        factors only) or sharp (as large as fits, smoothed);
+                        default: nearest, sharp where a whole factor leaves
+                        more than a quarter of the height unused
+  --no-caption          no caption band below the picture (F9 shows it)
+  --lang L              the window's captions in uk (Ukrainian, the default) or
+                        en (English)
   --speed F             every pause runs F times faster, 0.25 to 16
   --headless            no window; program time is virtual and runs at once
   --keys SCRIPT         keys to press: characters, \r \n (Enter) \e (Esc) \b
@@ -208,7 +246,7 @@ Alt+Enter toggles full screen.
                         {at MS} time the keys after them; in the window they
                         are pressed at their times while the keyboard still
                         works
-  --until MS            stop when program time passes MS (status 3)
+  --until MS            stop when program time passes MS (status 0)
   --snapshot MS:FILE    write the screen as it stands at program time MS as PNG;
                         end:FILE writes the last screen; repeatable
   --record FILE.gif     write the whole run as an animated GIF
@@ -227,8 +265,10 @@ name one file. A run that cannot start graphics writes none of them.
 
 Exit status: 0 after Esc or a closed window; 1 when graphics cannot start, the
 display was lost, or an output could not be created or written; 2 for a bad
-command line; 3 for a headless run stopped by its script or --until; 128+N for
-a headless run ended by signal N (its outputs finished).
+command line; 3 for a headless run stopped by its script (no key left while the
+program waits for one) or, without --until, one hour after its last key; 128+N
+for a headless run ended by signal N (its outputs finished). A headless run that
+reaches its --until ends with 0.
 )";
 }
 

@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/core/picture_fit.h"
 #include "platform/run/key_script.h"
 
 namespace platform {
@@ -37,6 +38,9 @@ struct CommandLine {
   double speed = 1.0;       // pauses run this many times faster (0.25 to 16)
   int scale = 0;            // 0: the largest whole factor that fits the desktop
   bool fullscreen = false;
+  PictureFilter filter = PictureFilter::kAuto;  // how the window enlarges the picture
+  bool caption = true;          // the window shows the caption band below the picture
+  std::string language = "uk";  // of the window's captions: a code of caption_languages()
 };
 
 struct CommandLineError {

@@ -27,6 +27,8 @@ namespace {
 constexpr int kBadCommandLine = 2;
 constexpr int kWriteFailed = 1;
 constexpr int kDisplayLost = 1;
+// What follows the one line of a bad command line, so that the mistake stays on the screen.
+constexpr const char* kTryHelp = "Try 'canal --help' for more information.\n";
 
 // The streams of one run: the process's own terminal.
 struct ProcessStreams {
@@ -46,6 +48,23 @@ struct ForgetOnReturn {
 
 TimelineOptions timeline_options(const CommandLine& command) {
   return {command.keys, command.until_ms, command.speed};
+}
+
+// Says on stderr why the timeline stopped a run: a run that reached its --until did what it was
+// asked, which only a person watching is told; a headless run stopped otherwise says why, for a
+// script's log too.
+void say_why_it_stopped(const Host& host, const RunStop& stop, const ProcessStreams& streams) {
+  if (stop.reason == RunStop::Reason::kUntil) {
+    if (streams.err_is_terminal) {
+      streams.err << "stopped at " << stop.at_ms << " ms, as --until asked\n";
+    }
+    return;
+  }
+  if (host.is_live() || stop.reason == RunStop::Reason::kNone) return;
+  streams.err << (stop.reason == RunStop::Reason::kSignal ? "interrupted" : "stopped") << " at "
+              << stop.at_ms << " ms";
+  if (stop.reason != RunStop::Reason::kSignal) streams.err << ": " << stop.text();
+  streams.err << '\n';
 }
 
 // Runs the program on `host` with the command's outputs; says why a stopped run stopped.
@@ -77,13 +96,7 @@ int run_on(Host& host, const CommandLine& command, void (*program)(), const Proc
                            command.image_scale);
   });
   const int status = session.run(program);
-  const RunStop& stop = session.timeline().stop();
-  if (!host.is_live() && stop.reason != RunStop::Reason::kNone) {
-    streams.err << (stop.reason == RunStop::Reason::kSignal ? "interrupted" : "stopped") << " at "
-                << stop.at_ms << " ms";
-    if (stop.reason != RunStop::Reason::kSignal) streams.err << ": " << stop.text();
-    streams.err << '\n';
-  }
+  say_why_it_stopped(host, session.timeline().stop(), streams);
   if (!outputs.close(status)) return kWriteFailed;
   return status;
 }
@@ -102,6 +115,9 @@ int run_window(const CommandLine& command, void (*program)(), const ProcessStrea
   std::function<void()> finish_abandoned;
   WindowOptions options{.scale = command.scale,
                         .fullscreen = command.fullscreen,
+                        .filter = command.filter,
+                        .caption = command.caption,
+                        .language = command.language,
                         .notes = &streams.err,
                         .on_display_lost = [&finish_abandoned] {
                           if (finish_abandoned) finish_abandoned();
@@ -129,7 +145,7 @@ int run_program(const std::vector<std::string_view>& arguments, void (*program)(
                 std::ostream& out, std::ostream& err, std::istream& in, bool err_is_terminal) {
   auto parsed = parse_command_line(arguments);
   if (auto* error = std::get_if<CommandLineError>(&parsed)) {
-    err << "canal: " << error->message << "\n\n" << usage_text();
+    err << "canal: " << error->message << '\n' << kTryHelp;
     return kBadCommandLine;
   }
   const CommandLine& command = std::get<CommandLine>(parsed);
@@ -146,7 +162,7 @@ int run_program(const std::vector<std::string_view>& arguments, void (*program)(
   if (const auto problem = check_outputs(command)) {
     err << "canal: " << problem->message << '\n';
     if (problem->usage_error) {
-      err << '\n' << usage_text();
+      err << kTryHelp;
       return kBadCommandLine;
     }
     return kWriteFailed;  // an output that cannot be written, as when a write fails later

@@ -3,17 +3,12 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/core/console_font.h"
+
 // The fonts compiled into the program, generated at build time from the Debian font files.
 namespace platform::fonts {
 
-// 256 glyphs indexed by code page 866 byte; one byte a row, the leftmost pixel in bit 7.
-template <int Height>
-struct BitmapFont {
-  std::array<std::array<std::uint8_t, Height>, 256> glyphs;
-};
-
-extern const BitmapFont<8> kText8x8;       // font 0 of outtextxy
-extern const BitmapFont<16> kConsole8x16;  // console text on the graphics screen
+extern const BitmapFont<8> kText8x8;  // font 0 of outtextxy
 
 // One pen movement of a stroked glyph, in font units relative to the glyph's origin;
 // y grows downwards. `draw` false lifts the pen and moves it.

@@ -58,38 +58,43 @@ void prefer_x11_outside_wayland() {
   }
 }
 
-// The largest whole factor that fits the desktop's usable area, or nothing when SDL cannot say.
-std::optional<int> desktop_scale() {
+// The desktop's usable area, or nothing when SDL cannot say.
+std::optional<SDL_Rect> desktop_area() {
   SDL_Rect usable{};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return std::nullopt;
-  return fitting_scale(usable.w, usable.h);
+  return usable;
 }
 
-// The scale asked for, cut down to what fits the desktop (saying so), or what fits.
-int window_scale(int requested, std::ostream& notes) {
-  const std::optional<int> fits = desktop_scale();
-  if (requested <= 0) return fits.value_or(1);
-  if (fits && requested > *fits) {
-    notes << "canal: --scale " << requested << " does not fit the desktop; using " << *fits << '\n';
-    return *fits;
+// The window's first size: the picture at the scale asked for, cut down to what fits the desktop
+// (saying so), or at what fits; with the band, that much taller, its text as large as the
+// desktop leaves room for.
+SDL_Rect window_size(int requested, bool band, std::ostream& notes) {
+  const std::optional<SDL_Rect> desktop = desktop_area();
+  const WholeScale fits = desktop ? whole_scale_for(desktop->w, desktop->h, band) : WholeScale{};
+  int scale = requested > 0 ? requested : fits.scale;
+  if (desktop && requested > fits.scale) {
+    notes << "canal: --scale " << requested << " does not fit the desktop; using " << fits.scale
+          << '\n';
+    scale = fits.scale;
   }
-  return requested;
+  int band_height = 0;
+  if (band) {
+    int text = scale;
+    while (text > 1 && desktop && kScreenHeight * scale + caption_band_height(text) > desktop->h)
+      --text;
+    band_height = caption_band_height(text);
+  }
+  return {0, 0, kScreenWidth * scale, kScreenHeight * scale + band_height};
 }
 
-// Where the 640 x 480 picture lies in a surface: a whole factor, centred, black around it.
-struct Placement {
-  int scale = 1;
-  int left = 0;
-  int top = 0;
-  bool operator==(const Placement&) const = default;
-};
+// Whether a surface takes 0x00RRGGBB pixels as they are (X's usual 24-bit visual); others,
+// with an alpha channel among them, are mapped pixel by pixel.
+bool takes_rgb_as_is(const SDL_Surface* surface) {
+  return surface->format->format == SDL_PIXELFORMAT_RGB888;
+}
 
-Placement place_in(int width, int height) {
-  Placement p;
-  p.scale = fitting_scale(width, height);
-  p.left = std::max(0, (width - kScreenWidth * p.scale) / 2);
-  p.top = std::max(0, (height - kScreenHeight * p.scale) / 2);
-  return p;
+SDL_Rect sdl_rect(const SurfaceRect& r) {
+  return {r.left, r.top, r.width, r.height};
 }
 
 // Pushes an SDL event whenever `wake_fd` turns readable, so that an end signal wakes the
@@ -173,7 +178,7 @@ class SdlWindow : public WindowDisplay {
     }
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (surface == nullptr) return;
-    if (place_in(surface->w, surface->h) != placement_) {
+    if (fit_for(surface) != fit_) {
       redraw_all();
       return;
     }
@@ -188,8 +193,9 @@ class SdlWindow : public WindowDisplay {
     for (const SDL_Rect& area : areas)
       pushed_.bytes += bytes_of(surface, area.w, area.h);
     pushed_.rectangles += areas.size();
-    pushed_.changed_bytes +=
-        bytes_of(surface, placement_.scale, placement_.scale) * changed.pixels();
+    const double scale = static_cast<double>(fit_.picture.width) / kScreenWidth;
+    pushed_.changed_bytes += static_cast<std::uint64_t>(
+        static_cast<double>(bytes_of(surface, 1, 1) * changed.pixels()) * scale * scale);
   }
 
   // SDL_PollEvent stops at a mark it leaves behind the events of its last look, so an event
@@ -212,6 +218,24 @@ class SdlWindow : public WindowDisplay {
 
   void set_title(const std::string& title) override { SDL_SetWindowTitle(window_, title.c_str()); }
 
+  // Only the part of the band whose pixels the new text changes goes to the display.
+  void set_band(const BandText& text) override {
+    if (text == band_text_) return;
+    band_text_ = text;
+    if (needs_full_redraw_ || !exposed_ || fit_.band.empty()) return;
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr || fit_for(surface) != fit_) return;
+    std::vector<std::uint32_t> before = std::move(band_pixels_);
+    render_band();
+    const SDL_Rect changed = band_change(before);
+    if (changed.w <= 0) return;
+    put_band(surface, changed);
+    SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
+    ++pushed_.rectangles;
+    pushed_.bytes += bytes_of(surface, changed.w, changed.h);
+    pushed_.band_bytes += bytes_of(surface, changed.w, changed.h);
+  }
+
   const Pushed& pushed() const override { return pushed_; }
 
  private:
@@ -221,10 +245,12 @@ class SdlWindow : public WindowDisplay {
   // shown; without one, the window covers the display itself once it is shown.
   bool create(const WindowDisplayOptions& options) {
     if (!is_real_driver(SDL_GetCurrentVideoDriver())) return false;
-    const int scale = window_scale(options.scale, *options.notes);
-    window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               kScreenWidth * scale, kScreenHeight * scale,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+    filter_ = options.filter;
+    band_font_ = options.band_font;
+    band_on_ = options.band && band_font_ != nullptr;
+    const SDL_Rect size = window_size(options.scale, band_on_, *options.notes);
+    window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w,
+                               size.h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (window_ == nullptr) return false;
     sizes_itself_ = x11::lacks_window_manager(window_);
     // X tells when the window has become visible; what was drawn before that may be lost, so the
@@ -261,20 +287,84 @@ class SdlWindow : public WindowDisplay {
       case SDL_TEXTINPUT:
         handle_text(event.text.text, input);
         break;
+      case SDL_MOUSEBUTTONDOWN:
+        handle_click(event.button, input);
+        break;
+      case SDL_MOUSEWHEEL:
+        // Either way a step: the wheel goes on through the picture while paused, and does
+        // nothing while it plays.
+        if (event.wheel.y != 0) input.control(HostControl::Kind::kStep);
+        break;
       default:
         break;
     }
   }
 
+  // A left click on the picture pauses and resumes, as in a video player; the letterbox and the
+  // band take no clicks.
+  void handle_click(const SDL_MouseButtonEvent& event, HostInput& input) const {
+    const SurfaceRect& p = fit_.picture;
+    const bool on_picture = event.x >= p.left && event.x < p.left + p.width && event.y >= p.top &&
+                            event.y < p.top + p.height;
+    if (event.button == SDL_BUTTON_LEFT && on_picture) input.control(HostControl::Kind::kPause);
+  }
+
+  PictureFit fit_for(const SDL_Surface* surface) const {
+    return fit_picture(surface->w, surface->h, filter_, band_on_);
+  }
+
+  // Runs `write(out, pitch)` for `area` of the surface with 0x00RRGGBB pixels: into the surface
+  // itself where it takes them, else into a buffer mapped to its format after.
+  template <typename Write>
+  void write_rgb(SDL_Surface* surface, const SDL_Rect& area, Write write) {
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    const int bytes_per_pixel = surface->format->BytesPerPixel;
+    auto* first = static_cast<std::uint8_t*>(surface->pixels) +
+                  static_cast<std::ptrdiff_t>(area.y) * surface->pitch +
+                  static_cast<std::ptrdiff_t>(area.x) * bytes_per_pixel;
+    if (takes_rgb_as_is(surface)) {
+      write(reinterpret_cast<std::uint32_t*>(first), surface->pitch / 4);
+    } else {
+      rgb_buffer_.resize(static_cast<std::size_t>(area.w) * static_cast<std::size_t>(area.h));
+      write(rgb_buffer_.data(), static_cast<std::ptrdiff_t>(area.w));
+      for (int y = 0; y < area.h; ++y) {
+        for (int x = 0; x < area.w; ++x) {
+          const std::uint32_t rgb = rgb_buffer_[static_cast<std::size_t>(y * area.w + x)];
+          const std::uint32_t pixel =
+              SDL_MapRGB(surface->format, (rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+          std::memcpy(first + static_cast<std::ptrdiff_t>(y) * surface->pitch + x * bytes_per_pixel,
+                      &pixel, static_cast<std::size_t>(bytes_per_pixel));  // little-endian
+        }
+      }
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  }
+
   // Scales `changed` of the picture into the surface; returns the surface's rectangle drawn.
   SDL_Rect draw(SDL_Surface* surface, const Rect& changed) {
-    const Placement p = placement_;
-    const int s = p.scale;
-    SDL_Rect area{p.left + changed.left * s, p.top + changed.top * s, changed.width() * s,
-                  changed.height() * s};
+    if (screen_ == nullptr) return {0, 0, 0, 0};
+    return fit_.smooth ? draw_smooth(surface, changed) : draw_whole_factor(surface, changed);
+  }
+
+  // Sharp-bilinear: the part of the picture that the change reaches.
+  SDL_Rect draw_smooth(SDL_Surface* surface, const Rect& changed) {
+    const SurfaceRect reach = scaler_->reach(changed);
+    if (reach.empty()) return {0, 0, 0, 0};
+    const SDL_Rect area{fit_.picture.left + reach.left, fit_.picture.top + reach.top, reach.width,
+                        reach.height};
+    write_rgb(surface, area, [&](std::uint32_t* out, std::ptrdiff_t pitch) {
+      scaler_->scale(*screen_, reach, out, pitch);
+    });
+    return area;
+  }
+
+  SDL_Rect draw_whole_factor(SDL_Surface* surface, const Rect& changed) {
+    const int s = fit_.picture.width / kScreenWidth;
+    SDL_Rect area{fit_.picture.left + changed.left * s, fit_.picture.top + changed.top * s,
+                  changed.width() * s, changed.height() * s};
     area.w = std::min(area.w, surface->w - area.x);
     area.h = std::min(area.h, surface->h - area.y);
-    if (area.w <= 0 || area.h <= 0 || screen_ == nullptr) return {0, 0, 0, 0};
+    if (area.w <= 0 || area.h <= 0) return {0, 0, 0, 0};
     std::array<std::uint32_t, kColourCount> colours{};
     for (int i = 0; i < kColourCount; ++i) {
       const Rgb c = rgb_of(static_cast<std::uint8_t>(i));
@@ -330,27 +420,79 @@ class SdlWindow : public WindowDisplay {
     }
   }
 
-  // The whole window at the placement that fits the surface as it is: the picture, black around
-  // it. Waits for the window to be shown, and for a picture to show. Where the display has just
-  // painted the window black, only what is not black of the picture goes to it.
+  // The band's pixels for its text, kept to find what the next text changes.
+  void render_band() {
+    const SurfaceRect& band = fit_.band;
+    band_pixels_.resize(static_cast<std::size_t>(band.width) *
+                        static_cast<std::size_t>(band.height));
+    platform::draw_band(band_text_, *band_font_, fit_.text_scale, band.width, band.height,
+                        band_pixels_.data(), band.width);
+  }
+
+  // The surface's rectangle around the band's pixels that differ from `before` (empty: none).
+  SDL_Rect band_change(const std::vector<std::uint32_t>& before) const {
+    const SurfaceRect& band = fit_.band;
+    if (before.size() != band_pixels_.size()) return sdl_rect(band);
+    int left = band.width, right = -1, top = band.height, bottom = -1;
+    for (int y = 0; y < band.height; ++y) {
+      for (int x = 0; x < band.width; ++x) {
+        const auto i = static_cast<std::size_t>(y * band.width + x);
+        if (before[i] == band_pixels_[i]) continue;
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    }
+    if (right < 0) return {0, 0, 0, 0};
+    return {band.left + left, band.top + top, right - left + 1, bottom - top + 1};
+  }
+
+  // Copies `area` (in the band) of the band's pixels into the surface.
+  void put_band(SDL_Surface* surface, const SDL_Rect& area) {
+    const int left = area.x - fit_.band.left;
+    const int top = area.y - fit_.band.top;
+    write_rgb(surface, area, [&](std::uint32_t* out, std::ptrdiff_t pitch) {
+      for (int y = 0; y < area.h; ++y) {
+        const std::uint32_t* from =
+            band_pixels_.data() + static_cast<std::ptrdiff_t>(top + y) * fit_.band.width + left;
+        std::copy(from, from + area.w, out + pitch * y);
+      }
+    });
+  }
+
+  // The band's text, over the whole band; returns the band's rectangle.
+  SDL_Rect draw_band(SDL_Surface* surface) {
+    render_band();
+    const SDL_Rect area = sdl_rect(fit_.band);
+    put_band(surface, area);
+    return area;
+  }
+
+  // The whole window at the fit of the surface as it is: the picture, the band below it, black
+  // around them. Waits for the window to be shown, and for a picture to show. Where the display
+  // has just painted the window black, only what is not black of the picture goes to it.
   void redraw_all() {
     needs_full_redraw_ = true;
     if (!exposed_ || screen_ == nullptr) return;
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (surface == nullptr) return;
     needs_full_redraw_ = false;
-    placement_ = place_in(surface->w, surface->h);
+    refit(surface);
     std::vector<SDL_Rect> areas;
     if (std::exchange(painted_black_, false)) {
       static const Framebuffer kBlack;
       const Region not_black = Region::difference(*screen_, kBlack);
       for (const Rect& part : not_black.rects())
         areas.push_back(draw(surface, part));
+      if (!fit_.band.empty()) areas.push_back(draw_band(surface));
     } else {
       fill_around_picture(surface);
       draw(surface, Rect::whole_screen());
+      if (!fit_.band.empty()) draw_band(surface);
       areas.push_back({0, 0, surface->w, surface->h});
     }
+    std::erase_if(areas, [](const SDL_Rect& a) { return a.w <= 0 || a.h <= 0; });
     if (!areas.empty()) {
       SDL_UpdateWindowSurfaceRects(window_, areas.data(), static_cast<int>(areas.size()));
     }
@@ -365,16 +507,27 @@ class SdlWindow : public WindowDisplay {
     if (!pushed_.first_shown) pushed_.first_shown = std::chrono::steady_clock::now();
   }
 
-  // Black where the picture does not cover the surface.
+  // The fit of the surface as it is, and the scaler of a smooth one at its size.
+  void refit(const SDL_Surface* surface) {
+    fit_ = fit_for(surface);
+    if (!fit_.smooth) {
+      scaler_.reset();
+    } else if (!scaler_ || scaler_->width() != fit_.picture.width ||
+               scaler_->height() != fit_.picture.height) {
+      scaler_.emplace(fit_.picture.width, fit_.picture.height);
+    }
+  }
+
+  // Black where the picture does not cover the surface (the band is drawn over its part).
   void fill_around_picture(SDL_Surface* surface) const {
-    const int s = placement_.scale;
-    const int right = placement_.left + kScreenWidth * s;
-    const int bottom = placement_.top + kScreenHeight * s;
+    const SurfaceRect& p = fit_.picture;
+    const int right = p.left + p.width;
+    const int bottom = p.top + p.height;
     const std::array<SDL_Rect, 4> around = {{
-        {0, 0, surface->w, placement_.top},
+        {0, 0, surface->w, p.top},
         {0, bottom, surface->w, surface->h - bottom},
-        {0, placement_.top, placement_.left, bottom - placement_.top},
-        {right, placement_.top, surface->w - right, bottom - placement_.top},
+        {0, p.top, p.left, p.height},
+        {right, p.top, surface->w - right, p.height},
     }};
     const std::uint32_t black = SDL_MapRGB(surface->format, 0, 0, 0);
     for (const SDL_Rect& part : around) {
@@ -415,6 +568,13 @@ class SdlWindow : public WindowDisplay {
     swallow_next_text_ = press.swallows_text;
     if (press.toggles_fullscreen) {
       if (event.repeat == 0) set_fullscreen(!fullscreen_);
+      return;
+    }
+    if (press.toggles_band) {
+      if (event.repeat == 0 && band_font_ != nullptr) {
+        band_on_ = !band_on_;
+        needs_full_redraw_ = true;
+      }
       return;
     }
     if (press.control) {
@@ -465,7 +625,14 @@ class SdlWindow : public WindowDisplay {
   SDL_Window* window_ = nullptr;
   std::unique_ptr<SignalWaker> waker_;
   const Framebuffer* screen_ = nullptr;  // the picture last presented
-  Placement placement_;
+  PictureFilter filter_ = PictureFilter::kAuto;
+  PictureFit fit_;                         // where the picture and the band were last drawn
+  std::optional<PictureScaler> scaler_;    // of a smooth fit, at its size
+  std::vector<std::uint32_t> rgb_buffer_;  // pixels for a surface that does not take 0x00RRGGBB
+  const fonts::BitmapFont<16>* band_font_ = nullptr;
+  bool band_on_ = false;  // the band is shown (F9)
+  BandText band_text_;
+  std::vector<std::uint32_t> band_pixels_;  // the band as last drawn, fit_.band's size
   bool needs_full_redraw_ = true;
   bool exposed_ = false;        // the window has been shown; what is drawn now stays
   bool black_around_ = false;   // the display paints the window black where it is exposed
@@ -481,6 +648,6 @@ class SdlWindow : public WindowDisplay {
 }  // namespace platform
 
 extern "C" __attribute__((visibility("default"))) platform::WindowDisplay*
-canal_open_window_display_1(const platform::WindowDisplayOptions& options) {
+canal_open_window_display_2(const platform::WindowDisplayOptions& options) {
   return platform::SdlWindow::open(options).release();
 }

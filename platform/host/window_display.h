@@ -7,8 +7,11 @@
 #include <optional>
 #include <string>
 
+#include "platform/core/console_font.h"
 #include "platform/core/framebuffer.h"
+#include "platform/core/picture_fit.h"
 #include "platform/core/region.h"
+#include "platform/host/caption_band.h"
 #include "platform/run/host.h"
 
 // The window of the window host, as the module that links SDL (canal-window.so) makes it. The
@@ -24,7 +27,10 @@ inline constexpr const char* kWindowTitle =
 struct WindowDisplayOptions {
   int scale = 0;  // as WindowOptions::scale
   bool fullscreen = false;
-  std::ostream* notes = nullptr;  // where the window says what it did on its own
+  PictureFilter filter = PictureFilter::kAuto;
+  bool band = true;  // the caption band shows below the picture (F9 hides it)
+  const fonts::BitmapFont<16>* band_font = nullptr;  // the band's; no band without it
+  std::ostream* notes = nullptr;                     // where the window says what it did on its own
   // Readable when an end signal has come (end_signals.h): the window's wait wakes for it.
   int wake_fd = -1;
   // Called from inside the display library when the connection to the display breaks; must not
@@ -38,14 +44,15 @@ struct WindowDisplayOptions {
 class WindowDisplay {
  public:
   // What has gone to the display: pictures pushed and the rectangles and pixel bytes they
-  // took, the whole-window ones among them, and for the others the bytes of the pixels that
-  // had changed.
+  // took, the whole-window ones among them, the caption band's text among the others, and for
+  // the pictures the bytes of the pixels that had changed.
   struct Pushed {
     std::uint64_t pictures = 0;
     std::uint64_t rectangles = 0;
     std::uint64_t bytes = 0;
     std::uint64_t whole = 0;
     std::uint64_t whole_bytes = 0;
+    std::uint64_t band_bytes = 0;  // a new text of the band, outside a whole-window push
     std::uint64_t changed_bytes = 0;
     // When the first picture reached the display.
     std::optional<std::chrono::steady_clock::time_point> first_shown;
@@ -62,13 +69,15 @@ class WindowDisplay {
   // arrives.
   virtual void wait(std::optional<int> timeout_ms) = 0;
   virtual void set_title(const std::string& title) = 0;
+  // What the caption band says from now on; drawn at once when it changed.
+  virtual void set_band(const BandText& text) = 0;
   virtual const Pushed& pushed() const = 0;
 };
 
 // The module's one entry point: opens the window, or gives nothing when there is no real
 // display. The number in its name changes whenever this header does.
 using OpenWindowDisplay = WindowDisplay* (*)(const WindowDisplayOptions& options);
-inline constexpr const char* kOpenWindowDisplaySymbol = "canal_open_window_display_1";
+inline constexpr const char* kOpenWindowDisplaySymbol = "canal_open_window_display_2";
 
 // The largest whole factor by which the 640 x 480 screen fits into `width` x `height` pixels of
 // desktop, at least 1.

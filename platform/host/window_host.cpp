@@ -9,6 +9,7 @@
 #include <iostream>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "platform/run/end_signals.h"
 
@@ -57,16 +58,6 @@ const WindowModule& window_module() {
 
 }  // namespace
 
-// What the run is doing comes first, so that a title bar too narrow for all of it still shows
-// that; the program's name closes the title.
-std::string window_title(const Indication& indication) {
-  std::string title;
-  if (indication.paused) title += "пауза: Пробіл або → — крок, Pause — далі — ";
-  if (!indication.notice.empty()) title += "збережено " + indication.notice + " — ";
-  if (!indication.caption.empty()) title += indication.caption + " — ";
-  return title + kWindowTitle;
-}
-
 WindowHost::WindowHost(WindowOptions options)
     : options_(std::move(options)), start_(std::chrono::steady_clock::now()) {}
 
@@ -86,6 +77,9 @@ bool WindowHost::open_display() {
   g_open_host = this;
   const WindowDisplayOptions options{.scale = options_.scale,
                                      .fullscreen = options_.fullscreen,
+                                     .filter = options_.filter,
+                                     .band = options_.caption,
+                                     .band_font = &fonts::kConsole8x16,
                                      .notes = &notes(),
                                      .wake_fd = end_signal_wake_fd(),
                                      .on_connection_lost = lose_display};
@@ -124,10 +118,11 @@ void WindowHost::print_stats() const {
   notes() << "canal: pushed " << pushed.pictures << " pictures to the display, " << pushed.bytes
           << " bytes in " << pushed.rectangles << " rectangles; " << pushed.whole
           << " whole window, " << pushed.whole_bytes << " bytes; the others "
-          << pushed.bytes - pushed.whole_bytes << " bytes for " << pushed.changed_bytes
-          << " that changed; the first at "
-          << (pushed.first_shown ? since_start(*pushed.first_shown) : -1) << " ms; woke " << wakes_
-          << " times in " << since_start(std::chrono::steady_clock::now()) << " ms\n";
+          << pushed.bytes - pushed.whole_bytes - pushed.band_bytes << " bytes for "
+          << pushed.changed_bytes << " that changed; the band " << pushed.band_bytes
+          << " bytes; the first at " << (pushed.first_shown ? since_start(*pushed.first_shown) : -1)
+          << " ms; woke " << wakes_ << " times in " << since_start(std::chrono::steady_clock::now())
+          << " ms\n";
 }
 
 std::uint64_t WindowHost::clock_ms() {
@@ -141,6 +136,9 @@ void WindowHost::present(const Framebuffer& screen, const Region& changed) {
 }
 
 void WindowHost::collect(HostInput& input) {
+  if (!std::exchange(language_asked_, true)) {
+    input.control(HostControl{HostControl::Kind::kLanguage, 1.0, options_.language});
+  }
   if (display_ == Display::kOpen) window_->collect(input);
 }
 
@@ -162,7 +160,9 @@ void WindowHost::sleep_until(std::optional<std::uint64_t> clock_ms) {
 }
 
 void WindowHost::indicate(const Indication& indication) {
-  if (display_ == Display::kOpen) window_->set_title(window_title(indication));
+  if (display_ != Display::kOpen) return;
+  window_->set_title(window_title(indication, options_.language));
+  window_->set_band(band_text(indication, options_.language));
 }
 
 }  // namespace platform

@@ -17,6 +17,9 @@ struct WindowOptions {
   // note.
   int scale = 0;
   bool fullscreen = false;
+  PictureFilter filter = PictureFilter::kAuto;  // how the picture is enlarged (picture_fit.h)
+  bool caption = true;                          // the caption band below the picture
+  std::string language = "uk";  // of the band and the title: a code of caption_languages()
   // Where the host tells the person what it did on its own; standard error when null.
   std::ostream* notes = nullptr;
   // Called once, from inside the display library, when the connection to the display breaks in
@@ -30,8 +33,9 @@ struct WindowOptions {
 // The window opens at the first open_display(), from the module canal-window.so, which is looked
 // for where this program is installed; a run that opens no window loads no display library.
 // Closing the window ends the run with status 0; Pause and PrintScreen are the person's
-// requests, Alt+Enter switches full screen. With CANAL_DISPLAY_STATS set in the environment it
-// prints, when it goes, what it pushed to the display: bytes, updates and wake-ups.
+// requests, as are a click on the picture (pause), the wheel (step) and Ctrl+S (save); F11 and
+// Alt+Enter switch full screen, F9 the caption band. With CANAL_DISPLAY_STATS set in the
+// environment it prints, when it goes, what it pushed to the display: bytes, updates and wake-ups.
 class WindowHost : public Host {
  public:
   explicit WindowHost(WindowOptions options);
@@ -54,7 +58,7 @@ class WindowHost : public Host {
   // Sleeps in the window's wait for events, so that a key, a window event or an end signal
   // wakes it at once; without a window, in a wait for an end signal.
   void sleep_until(std::optional<std::uint64_t> clock_ms) override;
-  // The window title: what the run is doing, and the program's name.
+  // The window title and the caption band: what the run is doing, what the picture shows.
   void indicate(const Indication& indication) override;
 
  private:
@@ -71,9 +75,7 @@ class WindowHost : public Host {
   Display display_ = Display::kUntried;
   std::string why_no_window_;
   std::unique_ptr<WindowDisplay> window_;
+  bool language_asked_ = false;  // the captions have been asked for in options_.language
 };
-
-// The window title for `indication`, in UTF-8.
-std::string window_title(const Indication& indication);
 
 }  // namespace platform

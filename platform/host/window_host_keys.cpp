@@ -86,19 +86,31 @@ bool is_enter(int keycode) {
   return keycode == SDLK_RETURN || keycode == SDLK_KP_ENTER;
 }
 
+// Pause, PrintScreen, and Ctrl+S (the S key of the layout, or the key at its place).
+std::optional<HostControl::Kind> window_control(int keycode, int scancode, KeyModifiers modifiers) {
+  if (keycode == SDLK_PAUSE) return HostControl::Kind::kPause;
+  if (keycode == SDLK_PRINTSCREEN) return HostControl::Kind::kScreenshot;
+  if (modifiers.ctrl && !modifiers.alt && letter_of(keycode, scancode) == SDLK_s - SDLK_a) {
+    return HostControl::Kind::kScreenshot;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 KeyPress map_key_press(int sdl_keycode, int sdl_scancode, KeyModifiers modifiers) {
   KeyPress press;
-  if (modifiers.alt && is_enter(sdl_keycode)) {
-    press.swallows_text = true;
+  press.swallows_text = true;
+  if ((modifiers.alt && is_enter(sdl_keycode)) || sdl_keycode == SDLK_F11) {
     press.toggles_fullscreen = true;
     return press;
   }
-  if (sdl_keycode == SDLK_PAUSE || sdl_keycode == SDLK_PRINTSCREEN) {
-    press.swallows_text = true;
-    press.control =
-        sdl_keycode == SDLK_PAUSE ? HostControl::Kind::kPause : HostControl::Kind::kScreenshot;
+  if (sdl_keycode == SDLK_F9) {
+    press.toggles_band = true;
+    return press;
+  }
+  if (const auto control = window_control(sdl_keycode, sdl_scancode, modifiers)) {
+    press.control = control;
     return press;
   }
   press.codes = codes_of(sdl_keycode, sdl_scancode, modifiers);

@@ -25,16 +25,20 @@ struct KeyPress {
   std::vector<std::uint8_t> codes;
   // The typed text that the same press may produce is not a key of its own and is dropped.
   bool swallows_text = false;
-  // Alt+Enter: the window switches between full screen and a window; nothing is delivered.
+  // Alt+Enter and F11: the window switches between full screen and a window; nothing is
+  // delivered.
   bool toggles_fullscreen = false;
-  // Pause and PrintScreen: a request of the person, not a key of the program.
+  // F9: the window hides or shows its caption band; nothing is delivered.
+  bool toggles_band = false;
+  // Pause, PrintScreen and Ctrl+S: a request of the person, not a key of the program.
   std::optional<HostControl::Kind> control = std::nullopt;
 };
 
 // Maps a key press given by its SDL key code and scan code values. Pause asks to pause or
-// resume and PrintScreen to save the screen; neither reaches the program. Ctrl+letter gives 1..26
-// and Alt+letter 0 and the letter key's PC scan code; the letter is the one the layout puts on the
-// key, or, on a non-Latin layout, the one at the key's place on a US keyboard.
+// resume, PrintScreen and Ctrl+S (for a desktop that keeps PrintScreen for its own tool) to save
+// the screen; F11, Alt+Enter and F9 are the window's; none reaches the program. Ctrl+letter
+// gives 1..26 and Alt+letter 0 and the letter key's PC scan code; the letter is the one the layout
+// puts on the key, or, on a non-Latin layout, the one at the key's place on a US keyboard.
 KeyPress map_key_press(int sdl_keycode, int sdl_scancode, KeyModifiers modifiers);
 
 // The code page 866 codes of typed UTF-8 text; characters the code page lacks are dropped.

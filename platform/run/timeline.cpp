@@ -28,6 +28,8 @@ std::string RunStop::text() const {
   switch (reason) {
     case Reason::kScriptEnded:
       return "no key left in the script";
+    case Reason::kUntil:
+      return "reached the time asked for";
     case Reason::kTimeLimit:
       return "time limit reached";
     case Reason::kSignal:
@@ -46,6 +48,7 @@ Timeline::Timeline(Host& host, TimelineOptions options)
       live_(host.is_live()),
       limit_ms_(
           options.until_ms.value_or(live_ ? UINT64_MAX : script_.last_time() + kRunAfterLastKeyMs)),
+      limit_asked_(options.until_ms.has_value()),
       clock_(live_ ? options.speed : 1.0),
       // Only a live host is presented to: the copy of what it shows is made for it alone.
       presented_(live_ ? std::make_unique<Framebuffer>() : nullptr) {
@@ -224,6 +227,7 @@ void Timeline::tell_observers(const Framebuffer& screen) {
       observer->on_advance(told_ms_, now, screen);
     told_ms_ = now;
   }
+  if (past_limit && limit_asked_) end(RunStop::Reason::kUntil, 0);
   if (past_limit) end(RunStop::Reason::kTimeLimit, kStoppedStatus);
 }
 
@@ -275,7 +279,8 @@ void Timeline::update_indication(bool keys_waiting) {
 }
 
 void Timeline::end(RunStop::Reason reason, int status, int signal) {
-  stop_ = {reason, signal, reason == RunStop::Reason::kTimeLimit ? limit_ms_ : now_ms()};
+  const bool at_limit = reason == RunStop::Reason::kUntil || reason == RunStop::Reason::kTimeLimit;
+  stop_ = {reason, signal, at_limit ? limit_ms_ : now_ms()};
   throw ProgramExit{status};
 }
 

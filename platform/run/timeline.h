@@ -24,19 +24,20 @@ namespace platform {
 
 struct TimelineOptions {
   std::vector<ScriptedKeys> script = {};  // pressed at their program times, beside the host's keys
-  // The run stops (status 3) when program time passes this. A host that is not live stops one
-  // hour of program time after the last scripted key without it.
+  // The run stops, with status 0, when program time passes this. Without it, a host that is not
+  // live stops (status 3) one hour of program time after the last scripted key.
   std::optional<std::uint64_t> until_ms = std::nullopt;
   double speed = 1.0;  // program time per millisecond of a live host's clock
 };
 
 // Why the timeline ended a run that the program had not ended.
 struct RunStop {
-  enum class Reason { kNone, kScriptEnded, kTimeLimit, kSignal, kHostEnded };
+  // kUntil: program time passed the time asked for; kTimeLimit: the hour after the last key.
+  enum class Reason { kNone, kScriptEnded, kUntil, kTimeLimit, kSignal, kHostEnded };
   Reason reason = Reason::kNone;
   int signal = 0;           // kSignal
   std::uint64_t at_ms = 0;  // program time of the stop
-  // "no key left in the script", "time limit reached", "interrupted", ...
+  // "no key left in the script", "reached the time asked for", "time limit reached", ...
   std::string text() const;
 };
 
@@ -101,6 +102,7 @@ class Timeline {
   PictureSaver save_picture_;
   const bool live_;
   std::uint64_t limit_ms_;
+  bool limit_asked_;  // limit_ms_ is the time the run was asked to run to
   ProgramClock clock_;
   bool stepping_ = false;  // paused, but running on to the next change of the picture
   std::deque<std::uint8_t> held_keys_;

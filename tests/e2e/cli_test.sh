@@ -41,6 +41,12 @@ if [[ $(git -C "$root" rev-parse --show-toplevel 2>/dev/null) == "$root" ]]; the
 fi
 check version 0 "^canal $version \\(commit $commit$build_type\\)\$" -- --version
 check unknown-option 2 'unknown option --bogus' -- --bogus
+# A mistake stays on an 80 x 24 terminal: its line and where help is, nothing else.
+if [[ $(cat "$work/err") == "canal: unknown option --bogus"$'\n'"Try 'canal --help' for more information." ]]; then
+  pass unknown-option-two-lines
+else
+  fail "unknown-option-two-lines: stderr:"; cat "$work/err"
+fi
 check bad-key-escape 2 'at byte 3: unknown escape' -- --headless --keys 'ab\q'
 check unknown-key-name 2 'unknown key \{F13\}' -- --headless --keys '{F13}'
 check bad-until 2 '--until needs' -- --headless --until soon
@@ -48,7 +54,10 @@ check until-needs-headless 2 'need --headless' -- --until 5
 check menu-stops-at-0 3 '^stopped at 0 ms: no key left in the script$' \
   -- --headless --keys 'x' --snapshot "end:$work/menu.png"
 check esc-in-menu 0 '' -- --headless --keys '\e'
-check title-until 3 '^stopped at 2500 ms: time limit reached$' -- --headless --until 2500
+# A run that ends at its own --until did what was asked: status 0, and nothing in a log.
+check title-until 0 '' -- --headless --until 2500
+if [[ -s $work/err ]]; then fail "title-until-quiet: stderr:"; cat "$work/err"; else pass title-until-quiet; fi
+check slide-recording-until 0 '' -- --headless --keys '\r20\r' --until 8900 --record "$work/g.gif"
 check unwritable-recording 1 'cannot write .*no/such/dir/a.gif: No such file or directory' \
   -- --headless --keys x --record "$work/no/such/dir/a.gif"
 check recording-of-a-pass 3 '^stopped at 20800 ms' \
@@ -67,7 +76,7 @@ fi
 
 # A slide: part of a low-flow pass, enlarged twice. The recording is 1280 x 960, starts with the
 # screen as it stands at 3000 ms and lasts the 5 s of program time plus the last second.
-check slide 3 '' -- --headless --keys '\r20\r{wait 100}x' --until 20800 --record "$work/slide.gif" \
+check slide 0 '' -- --headless --keys '\r20\r' --until 8000 --record "$work/slide.gif" \
   --record-from 3000 --record-to 8000 --image-scale 2 --snapshot "3000:$work/at3000.png"
 screen=$(od -An -tx1 -j6 -N4 "$work/slide.gif" | tr -d ' \n')
 total_cs=$(identify -format '%T\n' "$work/slide.gif" | awk '{ sum += $1 } END { print sum }')

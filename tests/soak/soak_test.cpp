@@ -78,9 +78,9 @@ TEST_P(Soak, ManyPassesKeepMemoryAndPictureSteady) {
   canal_test::TestMachine m(std::string("\\r") + c.q + "\\r", until);
   PassWatcher watcher(c.first_pass_ms, c.later_pass_ms);
   m.timeline().add_observer(watcher);
-  EXPECT_EQ(m.run([] { canal::main(); }), 3);
+  EXPECT_EQ(m.run([] { canal::main(); }), 0);
   m.finish();
-  EXPECT_EQ(m.stop_reason(), "time limit reached");
+  EXPECT_EQ(m.stop_reason(), "reached the time asked for");
   EXPECT_EQ(watcher.passes_seen, kPasses);
   EXPECT_EQ(watcher.changed_after_settling, 0);
   EXPECT_LT(watcher.memory_at_end - watcher.memory_after_100, 512) << "KiB grown";

@@ -3,21 +3,29 @@
 # as a lecturer uses it:
 #  - without a display: the program's graphics error, then one hint on stderr and nothing else;
 #  - the window sleeps while the title screen blinks, and shows the menu exactly;
-#  - Pause freezes program time (a regulator that engages at 3200 ms stays black while paused
-#    and engages on time after resuming), Space and Right step while paused, keys typed while
-#    paused reach the program only after resuming, and the title says paused and how to go on;
+#  - Pause and a click on the picture freeze program time (a regulator that engages at 3200 ms
+#    stays black while paused and engages on time after resuming), Space, Right and the wheel
+#    step while paused, keys typed while paused reach the program only after resuming, and the
+#    title says paused first;
 #  - PrintScreen writes one exact 4-bit PNG, named by the time and never over another file,
 #    here or in --capture-dir, paused too, and the title names it for three seconds;
+#  - the caption band below the picture says what the pass does, its text changing with the
+#    step, and the pause and how to go on; --no-caption and F9 leave the letterbox black;
 #  - --scale larger than the desktop is cut down with a note; a resized window is redrawn whole,
-#    centred at the factor that fits;
-#  - full screen (--fullscreen and Alt+Enter) covers the display, the picture centred at a whole
-#    factor with black around it;
+#    centred at the factor that fits, or sharp-bilinear where that leaves much unused;
+#  - full screen (--fullscreen, F11 and Alt+Enter) covers the display, the picture centred at a
+#    whole factor, the band under it with the pause mark, black around them;
+#  - under a window manager (Openbox) that holds PrintScreen, Ctrl+S saves the picture and F11
+#    switches full screen;
+#  - on a 1024 x 768 projector in full screen the picture fills at least 90% of the height,
+#    sharp-bilinear, the band under it; on 1920 x 1080 it is scale 2, the band in the letterbox;
 #  - a run's trace (what the program narrates, and when) and recording equal the same run's
 #    headless ones, and still do when the process is stopped for 3 s mid-pass, with every picture
 #    shown all the same;
 #  - a lost display (the window killed, the X server killed) finishes the GIF and the trace,
 #    says so and ends with status 1; SIGTERM ends the program with status 0.
-# Needs Xvfb, xdotool, xprop, xwininfo and ImageMagick (import, convert, compare, identify).
+# Needs Xvfb, openbox, xdotool, xprop, xwininfo and ImageMagick (import, convert, compare,
+# identify).
 # WINDOW_TEST_SHOTS=DIR keeps the screenshots of the window, paused and full screen there.
 # Usage: window_test.sh PATH-TO-CANAL
 set -u
@@ -29,10 +37,12 @@ xvfb_pid=
 canal_pid=
 window=
 failures=0
-readonly screen_w=1600 screen_h=1200
+screen_w=1600 screen_h=1200
+wm_pid=
 
 cleanup() {
   [[ -n $canal_pid ]] && kill -KILL "$canal_pid" 2>/dev/null
+  [[ -n $wm_pid ]] && kill -TERM "$wm_pid" 2>/dev/null
   [[ -n $xvfb_pid ]] && kill -TERM "$xvfb_pid" 2>/dev/null
   wait 2>/dev/null
   rm -rf "$work"
@@ -51,7 +61,7 @@ abort() {
   exit 1
 }
 
-for tool in Xvfb xdotool xprop xwininfo import convert compare identify; do
+for tool in Xvfb openbox xdotool xprop xwininfo import convert compare identify; do
   command -v "$tool" >/dev/null || abort "$tool is not installed"
 done
 
@@ -85,11 +95,29 @@ logical() {
   convert "$1" -crop "$((640 * $2))x$((480 * $2))+$3+$4" +repage -sample 640x480 "$5"
 }
 
-# True when everything of shot $1 outside the picture at scale $2, (left $3, top $4) is black.
+# True when everything of shot $1 outside the picture at scale $2, (left $3, top $4) is black;
+# with a band height $5, outside the band under the picture too.
 black_around() {
-  local right=$(($3 + 640 * $2 - 1)) bottom=$(($4 + 480 * $2 - 1))
-  [[ $(convert "$1" -fill black -draw "rectangle $3,$4 $right,$bottom" -format '%[max]' info:) == 0 ]]
+  black_outside "$1" "$3" "$4" "$((640 * $2))" "$((480 * $2))" "${5:-0}"
 }
+
+# True when everything of shot $1 outside the picture at ($2, $3), $4 x $5, and outside the band
+# of height $6 under it (the shot's whole width), is black.
+black_outside() {
+  local bottom=$(($3 + $5))
+  local draws=(-draw "rectangle $2,$3 $(($2 + $4 - 1)),$((bottom - 1))")
+  (($6 > 0)) && draws+=(-draw "rectangle 0,$bottom 100000,$((bottom + $6 - 1))")
+  [[ $(convert "$1" -fill black "${draws[@]}" -format '%[max]' info:) == 0 ]]
+}
+
+# The caption band of shot $1 from (0, $2), $3 high: its pixels of colour $4 (RRGGBB).
+band_pixels() {
+  convert "$1" -crop "10000x$3+0+$2" +repage -fill black +opaque "#$4" -fill white -opaque "#$4" \
+    -format '%[fx:int(mean*w*h+0.5)]' info:
+}
+
+# Prints the number of colours in the part of shot $1 at ($2, $3), $4 x $5.
+colours_in() { convert "$1" -crop "$4x$5+$2+$3" +repage -format '%k' info:; }
 
 # Retakes shot $1 until its picture at scale $3 from ($4, $5) is reference $2, for 10 s at most.
 await_picture() {
@@ -180,8 +208,10 @@ check_no_display() {
   done
 }
 
-# Starts Xvfb on a display number of its own choosing; sets DISPLAY.
+# Starts Xvfb on a display number of its own choosing, its screen $1 x $2 (default 1600 x 1200);
+# sets DISPLAY.
 start_xvfb() {
+  screen_w=${1:-1600} screen_h=${2:-1200}
   rm -f "$work/display"
   Xvfb -displayfd 3 -screen 0 "${screen_w}x${screen_h}x24" -nolisten tcp 3>"$work/display" \
     2>"$work/xvfb.err" &
@@ -253,8 +283,8 @@ check_print_screen() {
     return
   fi
   check_saved_picture "$files" "PrintScreen in the menu" "$work/ref_menu.png"
-  if title | grep -qF "збережено $name"; then
-    pass "the title names the saved picture: $(title | sed 's/.*— збережено/збережено/')"
+  if title | grep -qF "Збережено $name — canal"; then
+    pass "the title names the saved picture first: $(title | sed 's/^[^=]*= //')"
   else
     fail "the title does not name the saved picture: $(title)"
   fi
@@ -303,22 +333,41 @@ check_sigterm_ends_with_0() {
 # The colour of regulator 2 (centre 455, 196) in a shot of a window at scale 1.
 regulator_2() { pixel "$1" 455 196; }
 
-# Pause at about 0.8 s of a low-flow demonstration: regulator 2, which engages at 3200 ms of
-# program time, stays black for 4 s of pause, the picture does not move, and it engages the
-# remaining program time after resuming. The program time at the pause is read back from the
-# trace's end: the program time at SIGTERM less the real time since resuming.
+# Pauses or resumes by $1: "key" (Pause) or "click" (a left click on the picture).
+toggle_pause() {
+  if [[ $1 == click ]]; then
+    xdotool mousemove --window "$window" 320 240 click 1
+  else
+    key Pause
+  fi
+}
+
+# Paused by $1 ("key" or "click") at about 0.8 s of a low-flow demonstration: regulator 2, which
+# engages at 3200 ms of program time, stays black for 4 s of pause, the picture does not move, and
+# it engages the remaining program time after resuming the same way. The program time at the
+# pause is read back from the trace's end: the program time at SIGTERM less the real time since
+# resuming.
 check_pause_freezes_program_time() {
-  local t_pause t_resume t_engaged t_end end_ms at_pause waited expected colour
+  local how=$1 t_pause t_resume t_engaged t_end end_ms at_pause waited expected colour
   launch --scale 1 --keys '\r20\r' --trace "$work/pause.trace" --capture-dir "$work/pictures"
   sleep 0.8
-  key Pause
+  toggle_pause "$how"
   t_pause=$(now_ms)
   sleep 0.3
   shot "$work/paused_a.png"
-  if title | grep -qF "пауза: Пробіл або → — крок, Pause — далі"; then
-    pass "the title says paused and how to go on: $(title | sed 's/^[^=]*= //')"
+  if title | grep -qF '= "пауза — canal'; then
+    pass "paused by $how: the title says paused first: $(title | sed 's/^[^=]*= //')"
   else
-    fail "the title does not say paused: $(title)"
+    fail "paused by $how: the title does not say paused first: $(title)"
+  fi
+  # The band under the picture: the caption in white, the pause and how to go on in yellow.
+  if (($(band_pixels "$work/paused_a.png" 480 40 FFFFFF) > 200 &&
+    $(band_pixels "$work/paused_a.png" 500 20 FFFF55) > 200)); then
+    pass "paused by $how: the band under the picture says what it shows and how to go on"
+    keep_shot "$work/paused_a.png" "window-paused-band-$how.png"
+  else
+    fail "paused by $how: the band has $(band_pixels "$work/paused_a.png" 480 40 FFFFFF) white" \
+      "and $(band_pixels "$work/paused_a.png" 500 20 FFFF55) yellow pixels"
   fi
   if title | grep -qF "canal — Канал: регулювання рівня води"; then
     pass "_NET_WM_NAME holds the Ukrainian title"
@@ -336,8 +385,8 @@ check_pause_freezes_program_time() {
     fail "paused for 4 s: regulator 2 is $colour (want 000000)," \
       "$(differing "$work/paused_a.png" "$work/paused_b.png") pixels moved"
   fi
-  check_print_screen_while_paused
-  key Pause
+  [[ $how == key ]] && check_print_screen_while_paused
+  toggle_pause "$how"
   t_resume=$(now_ms)
   t_engaged=
   for _ in $(seq 100); do
@@ -360,7 +409,7 @@ check_pause_freezes_program_time() {
   echo "  paused at about $at_pause ms of program time for $((t_resume - t_pause)) ms;" \
     "regulator 2 engaged $waited ms after resuming (expected $expected ms)"
   if ((at_pause >= 300 && at_pause <= 2500 && waited >= expected - 250 && waited <= expected + 300)); then
-    pass "regulator 2 engaged $waited ms after resuming: program time stood still while paused"
+    pass "paused by $how: regulator 2 engaged $waited ms after resuming: program time stood still"
   else
     fail "regulator 2 engaged $waited ms after resuming, paused at $at_pause ms (want about $expected)"
   fi
@@ -375,7 +424,8 @@ check_print_screen_while_paused() {
   files=$(saved_pictures "$work/pictures")
   if [[ $(wc -l <<<"$files") -eq 1 && -n $files && -z $(saved_pictures "$work/run") ]]; then
     pass "PrintScreen while paused saved one picture in --capture-dir"
-    check_saved_picture "$files" "PrintScreen while paused" "$work/paused_b.png"
+    logical "$work/paused_b.png" 1 0 0 "$work/paused_b.picture.png"  # without the band
+    check_saved_picture "$files" "PrintScreen while paused" "$work/paused_b.picture.png"
   else
     fail "PrintScreen while paused saved '$files' in --capture-dir," \
       "'$(saved_pictures "$work/run")' here"
@@ -391,8 +441,12 @@ check_steps_while_paused() {
   key Pause
   sleep 0.3
   shot "$work/step_0.png"
-  for step in space Right; do
-    key "$step"
+  for step in space Right wheel; do
+    if [[ $step == wheel ]]; then
+      xdotool mousemove --window "$window" 320 240 click 5
+    else
+      key "$step"
+    fi
     sleep 0.4
     shot "$work/step_a.png"
     sleep 0.8
@@ -423,11 +477,12 @@ check_keys_wait_for_resume() {
   key 2 space 0 Right
   sleep 0.6
   shot "$work/prompt_paused.png"
-  if same_picture "$work/prompt_paused.png" "$work/ref_prompt.png"; then
+  logical "$work/prompt_paused.png" 1 0 0 "$work/prompt_paused.picture.png"  # without the band
+  if same_picture "$work/prompt_paused.picture.png" "$work/ref_prompt.png"; then
     pass "keys typed while paused do not reach the program"
   else
     fail "keys typed while paused reached the program:" \
-      "$(differing "$work/prompt_paused.png" "$work/ref_prompt.png") pixels changed"
+      "$(differing "$work/prompt_paused.picture.png" "$work/ref_prompt.png") pixels changed"
   fi
   key Pause
   if await_picture "$work/prompt_resumed.png" "$work/ref_prompt_20.png" 1 0 0; then
@@ -440,10 +495,10 @@ check_keys_wait_for_resume() {
 }
 
 # --scale 16 on a 1600 x 1200 desktop opens at scale 2 with a note; resizing redraws the picture
-# whole at the factor that fits, centred, black around it.
+# whole at the factor that fits (--filter nearest), centred, black around it.
 check_scale_and_resize() {
   local size scale left top
-  launch --scale 16
+  launch --scale 16 --no-caption --filter nearest
   if [[ $(geometry) == 1280x960+* ]] &&
     grep -qx "canal: --scale 16 does not fit the desktop; using 2" "$work/canal.err"; then
     pass "--scale 16 opened 1280 x 960 with the note: $(cat "$work/canal.err")"
@@ -465,22 +520,109 @@ check_scale_and_resize() {
   end_canal
 }
 
+# How far shot $1's picture at ($2, $3), $4 x $5, brought back to 640 x 480, is from reference $6:
+# the peak signal-to-noise ratio in dB (inf when equal).
+likeness() {
+  convert "$1" -crop "$4x$5+$2+$3" +repage -resize '640x480!' "$1.back.png"
+  compare -metric PSNR "$1.back.png" "$6" null: 2>&1 | cut -d' ' -f1
+}
+
+# True when shot $1 holds the menu sharp-bilinear at ($2, $3), $4 x $5, the band $6 high under
+# it, black around: blended colours at the edges, and close to the menu brought back to size.
+sharp_menu_at() {
+  local psnr
+  psnr=$(likeness "$1" "$2" "$3" "$4" "$5" "$work/ref_menu.png")
+  echo "  sharp-bilinear $4 x $5 at ($2, $3): $(colours_in "$1" "$2" "$3" "$4" "$5") colours," \
+    "$psnr dB from the menu"
+  black_outside "$1" "$2" "$3" "$4" "$5" "$6" && (($(colours_in "$1" "$2" "$3" "$4" "$5") > 16)) &&
+    awk -v p="$psnr" 'BEGIN { exit !(p == "inf" || p > 20) }'
+}
+
+# With the band, the window is the picture and the band; resized to 1300 x 720 (scale 1 would
+# leave more than a quarter of the height unused) the picture is as large as fits, sharp-bilinear,
+# the band under it.
+check_band_and_sharp_resize() {
+  launch --scale 1 --keys x
+  if [[ $(geometry) == 640x520+* ]]; then
+    pass "with the band the window is 640 x 520: the picture at scale 1 and the band under it"
+  else
+    fail "with the band the window is $(geometry), not 640 x 520"
+  fi
+  xdotool windowsize --sync "$window" 1300 720
+  sleep 0.5
+  shot "$work/sharp.png"
+  if sharp_menu_at "$work/sharp.png" 196 0 907 680 40 &&
+    (($(band_pixels "$work/sharp.png" 680 40 FFFFFF) > 100)); then
+    pass "resized to 1300 x 720: the menu sharp-bilinear 907 x 680, the band under it"
+    keep_shot "$work/sharp.png" window-1300x720-sharp.png
+  else
+    fail "resized to 1300 x 720: not the menu sharp-bilinear at 907 x 680 from (196, 0)"
+  fi
+  end_canal
+}
+
+# The band says what the running step does, so its text changes as the pass goes on; F9 hides it
+# (the picture centred in the window, black around it) and shows it again.
+check_band_follows_the_pass() {
+  launch --scale 1 --keys '\r20\r'
+  sleep 1
+  shot "$work/band_a.png"
+  sleep 2.5
+  shot "$work/band_b.png"
+  convert "$work/band_a.png" -crop 640x40+0+480 +repage "$work/band_a.crop.png"
+  convert "$work/band_b.png" -crop 640x40+0+480 +repage "$work/band_b.crop.png"
+  if ! same_picture "$work/band_a.crop.png" "$work/band_b.crop.png" &&
+    (($(band_pixels "$work/band_b.png" 480 40 FFFFFF) > 200)); then
+    pass "the band's caption changed with the step between 1 s and 3.5 s of the pass"
+    keep_shot "$work/band_b.png" window-band.png
+  else
+    fail "the band's caption did not change with the step"
+  fi
+  key F9
+  sleep 0.5
+  shot "$work/no_band.png"
+  if black_around "$work/no_band.png" 1 0 20; then
+    pass "F9 hid the band: the picture centred in the window, black around it"
+  else
+    fail "F9 did not hide the band"
+  fi
+  key F9
+  sleep 0.5
+  shot "$work/band_again.png"
+  if (($(band_pixels "$work/band_again.png" 480 40 FFFFFF) > 200)); then
+    pass "F9 again showed the band"
+  else
+    fail "F9 again did not show the band"
+  fi
+  end_canal
+}
+
 # Full screen on a display without a window manager: the window covers the display and the
-# picture stands at scale 2 in its middle, black around it; Alt+Enter goes back to the window
-# and to full screen again.
+# picture stands at scale 2 in its middle, the band under it, black around them; paused, the
+# band says so; Alt+Enter goes back to the window, F11 to full screen again.
 check_fullscreen() {
   launch --fullscreen
   key x
   check_fullscreen_picture "--fullscreen" full-screen.png
-  key alt+Return
-  if [[ $(geometry) == "1280x960+160+120" ]] &&
-    await_picture "$work/windowed.png" "$work/ref_menu.png" 2 0 0; then
-    pass "Alt+Enter: back in a 1280 x 960 window, the menu at scale 2"
+  key Pause
+  sleep 0.4
+  shot "$work/root_paused.png" root
+  if (($(band_pixels "$work/root_paused.png" 1040 80 FFFF55) > 500)); then
+    pass "paused in full screen: the band under the picture shows the pause mark"
+    keep_shot "$work/root_paused.png" full-screen-paused.png
   else
-    fail "Alt+Enter: the window is $(geometry), not the menu at scale 2 in 1280x960+160+120"
+    fail "paused in full screen: no pause mark in the band"
   fi
+  key Pause
   key alt+Return
-  check_fullscreen_picture "Alt+Enter again"
+  if [[ $(geometry) == "1280x1040+160+80" ]] &&
+    await_picture "$work/windowed.png" "$work/ref_menu.png" 2 0 0; then
+    pass "Alt+Enter: back in a 1280 x 1040 window, the menu at scale 2, the band under it"
+  else
+    fail "Alt+Enter: the window is $(geometry), not the menu at scale 2 in 1280x1040+160+80"
+  fi
+  key F11
+  check_fullscreen_picture "F11"
   end_canal
 }
 
@@ -488,13 +630,112 @@ check_fullscreen_picture() {
   local root=$work/root.png
   sleep 0.3
   if [[ $(geometry) == "${screen_w}x${screen_h}+0+0" ]] &&
-    await_picture "$root" "$work/ref_menu.png" 2 160 120 root && black_around "$root" 2 160 120; then
-    pass "$1: the window covers the display, the menu at scale 2 from (160, 120), black around"
+    await_picture "$root" "$work/ref_menu.png" 2 160 80 root &&
+    black_around "$root" 2 160 80 80; then
+    pass "$1: the window covers the display, the menu at scale 2 from (160, 80), the band" \
+      "under it, black around"
     [[ -n ${2:-} ]] && keep_shot "$root" "$2"
   else
     fail "$1: window $(geometry) (want ${screen_w}x${screen_h}+0+0);" \
       "$(differing "$root.logical.png" "$work/ref_menu.png") pixels differ from the menu"
   fi
+}
+
+# Under Openbox with PrintScreen bound to a tool of its own, as a stock desktop has it: the
+# program never gets PrintScreen, Ctrl+S saves the picture all the same, and F11 asks the window
+# manager for full screen and back.
+check_under_a_window_manager() {
+  local files
+  cat >"$work/openbox.xml" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <keyboard>
+    <keybind key="Print"><action name="Execute"><command>true</command></action></keybind>
+  </keyboard>
+</openbox_config>
+XML
+  openbox --config-file "$work/openbox.xml" >"$work/openbox.log" 2>&1 &
+  wm_pid=$!
+  sleep 1
+  launch --scale 1 --keys x
+  await_picture "$work/wm.png" "$work/ref_menu.png" 1 0 0 || fail "under Openbox: no menu shown"
+  touch "$work/ref_menu.png"
+  key Print
+  sleep 0.5
+  if [[ -n $(saved_pictures "$work/run") ]]; then
+    fail "under Openbox: PrintScreen reached the program; the window manager does not hold it"
+  fi
+  key ctrl+s
+  sleep 0.5
+  files=$(saved_pictures "$work/run")
+  if [[ $(wc -l <<<"$files") -eq 1 && -n $files ]]; then
+    pass "under Openbox holding PrintScreen, Ctrl+S saved $(basename "$files")"
+    check_saved_picture "$files" "Ctrl+S under Openbox" "$work/ref_menu.png"
+  else
+    fail "under Openbox holding PrintScreen, Ctrl+S saved '$files'"
+  fi
+  rm -f "$work"/run/canal-*.png
+  key F11
+  sleep 1
+  if [[ $(geometry) == "${screen_w}x${screen_h}+0+0" ]]; then
+    pass "under Openbox, F11 took the window full screen"
+  else
+    fail "under Openbox, F11: the window is $(geometry)"
+  fi
+  key F11
+  sleep 1
+  if [[ $(geometry) == 640x520+* ]]; then
+    pass "under Openbox, F11 again brought the window back to 640 x 520"
+  else
+    fail "under Openbox, F11 again: the window is $(geometry)"
+  fi
+  end_canal
+  kill -TERM "$wm_pid"
+  wait "$wm_pid" 2>/dev/null
+  wm_pid=
+}
+
+# Full screen on a projector of 1024 x 768: the whole scale 1 would leave 37% of the height
+# unused, so the picture fills 728 of the 768 lines (95%), sharp-bilinear, the band under it;
+# Ctrl+S still saves the 640 x 480 screen. On 1920 x 1080 the picture is scale 2 nearest-pixel,
+# exactly, the band in the letterbox under it.
+check_projector_and_full_hd() {
+  local files
+  start_xvfb 1024 768
+  launch --fullscreen --keys x
+  sleep 1
+  shot "$work/projector.png" root
+  if [[ $(geometry) == "1024x768+0+0" ]] && sharp_menu_at "$work/projector.png" 26 0 971 728 40 &&
+    (($(band_pixels "$work/projector.png" 728 40 FFFFFF) > 100)); then
+    pass "1024 x 768 full screen: the menu sharp-bilinear 971 x 728 (95% of the height)," \
+      "the band under it"
+    keep_shot "$work/projector.png" full-screen-1024x768.png
+  else
+    fail "1024 x 768 full screen: window $(geometry), not the menu sharp-bilinear at 971 x 728"
+  fi
+  touch "$work/ref_menu.png"
+  key ctrl+s
+  sleep 0.5
+  files=$(saved_pictures "$work/run")
+  [[ -n $files ]] && check_saved_picture "$files" "Ctrl+S at 1024 x 768" "$work/ref_menu.png" ||
+    fail "Ctrl+S at 1024 x 768 saved nothing"
+  rm -f "$work"/run/canal-*.png
+  end_canal
+  kill -TERM "$xvfb_pid"
+  wait "$xvfb_pid" 2>/dev/null
+  start_xvfb 1920 1080
+  launch --fullscreen --keys x
+  if await_picture "$work/full_hd.png" "$work/ref_menu.png" 2 320 20 root &&
+    black_around "$work/full_hd.png" 2 320 20 80 &&
+    (($(colours_in "$work/full_hd.png" 320 20 1280 960) <= 16)) &&
+    (($(band_pixels "$work/full_hd.png" 980 80 FFFFFF) > 200)); then
+    pass "1920 x 1080 full screen: the menu at scale 2 nearest-pixel from (320, 20), the band" \
+      "in the letterbox under it"
+    keep_shot "$work/full_hd.png" full-screen-1920x1080.png
+  else
+    fail "1920 x 1080 full screen: not the menu at scale 2 from (320, 20) with the band under it"
+  fi
+  end_canal
 }
 
 # A lost display ends the run with status 1 and "canal: lost the display", having finished the
@@ -605,13 +846,18 @@ check_print_screen_keeps_files
 check_sigterm_ends_with_0
 check_outputs_finished
 check_trace_matches_headless
-check_pause_freezes_program_time
+check_pause_freezes_program_time key
+check_pause_freezes_program_time click
 check_steps_while_paused
 check_keys_wait_for_resume
 check_scale_and_resize
+check_band_and_sharp_resize
+check_band_follows_the_pass
 check_fullscreen
+check_under_a_window_manager
 check_lost_display window
 check_lost_display server
+check_projector_and_full_hd
 
 if ((failures > 0)); then
   echo "FAIL: $failures check(s) failed"

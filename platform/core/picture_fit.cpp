@@ -1,0 +1,180 @@
+#include "platform/core/picture_fit.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "platform/core/palette.h"
+
+namespace platform {
+namespace {
+
+constexpr int kBandLines = 2;
+constexpr int kBandLineHeight = 16;  // the console font's
+constexpr int kBandMargin = 4;
+
+// Taps of `out_size` output pixels over `in_size` screen pixels. In the picture enlarged by the
+// whole factor `p` just above the scale, the output pixel's centre falls between two of its
+// pixels; where those are copies of one screen pixel the tap is that pixel alone, else a blend by
+// the distance. So only an edge's output pixel blends, and at a whole factor none does.
+std::vector<PictureScaler::Tap> taps_of(int out_size, int in_size) {
+  const double scale = static_cast<double>(out_size) / in_size;
+  const int p = std::max(1, static_cast<int>(std::ceil(scale - 1e-9)));
+  std::vector<PictureScaler::Tap> taps(static_cast<std::size_t>(out_size));
+  for (int i = 0; i < out_size; ++i) {
+    const double enlarged = (i + 0.5) / scale * p - 0.5;
+    const double below = std::floor(enlarged);
+    const int a = std::clamp(static_cast<int>(std::floor(below / p)), 0, in_size - 1);
+    const int b = std::clamp(static_cast<int>(std::floor((below + 1) / p)), 0, in_size - 1);
+    const int weight = a == b ? 0 : static_cast<int>(std::lround((enlarged - below) * 256));
+    taps[static_cast<std::size_t>(i)] =
+        weight >= 256 ? PictureScaler::Tap{b, 0} : PictureScaler::Tap{a, weight};
+  }
+  return taps;
+}
+
+// For each screen pixel, the first and the last output pixel whose tap takes it.
+void reach_of(const std::vector<PictureScaler::Tap>& taps, int in_size, std::vector<int>& first,
+              std::vector<int>& last) {
+  first.assign(static_cast<std::size_t>(in_size), -1);
+  last.assign(static_cast<std::size_t>(in_size), -1);
+  const auto take = [&](int source, int out) {
+    auto& f = first[static_cast<std::size_t>(source)];
+    if (f < 0) f = out;
+    last[static_cast<std::size_t>(source)] = out;
+  };
+  for (int out = 0; out < static_cast<int>(taps.size()); ++out) {
+    const PictureScaler::Tap& tap = taps[static_cast<std::size_t>(out)];
+    take(tap.first, out);
+    if (tap.weight > 0) take(tap.first + 1, out);
+  }
+}
+
+constexpr const std::array<std::uint32_t, kColourCount>& kRgb = kPaletteRgb;
+
+// The picture's size at `scale`, its aspect kept, within width x height.
+SurfaceRect sized(double scale) {
+  return {0, 0, std::max(1, static_cast<int>(std::lround(kScreenWidth * scale))),
+          std::max(1, static_cast<int>(std::lround(kScreenHeight * scale)))};
+}
+
+// The picture and the band centred together in the surface.
+PictureFit placed(int width, int height, SurfaceRect picture, int band_height, int text_scale,
+                  bool smooth) {
+  PictureFit fit{.picture = picture, .band = {}, .text_scale = text_scale, .smooth = smooth};
+  fit.picture.left = std::max(0, (width - picture.width) / 2);
+  fit.picture.top = std::max(0, (height - picture.height - band_height) / 2);
+  if (band_height > 0) {
+    fit.band = {0, fit.picture.top + picture.height, width, band_height};
+  }
+  return fit;
+}
+
+}  // namespace
+
+int caption_band_height(int text_scale) {
+  return text_scale * (kBandLines * kBandLineHeight + 2 * kBandMargin);
+}
+
+WholeScale whole_scale_for(int width, int height, bool band) {
+  for (int k = std::min(width / kScreenWidth, height / kScreenHeight); k > 1; --k) {
+    if (!band) return {k, k};
+    for (int text = k; text >= 1; --text) {
+      if (kScreenHeight * k + caption_band_height(text) <= height) return {k, text};
+    }
+  }
+  return {1, 1};
+}
+
+PictureFit fit_picture(int width, int height, PictureFilter filter, bool band) {
+  const WholeScale whole = whole_scale_for(width, height, band);
+  const int whole_band = band ? caption_band_height(whole.text_scale) : 0;
+  const int unused = height - kScreenHeight * whole.scale - whole_band;
+  const bool fits = kScreenWidth * whole.scale <= width && unused >= 0;
+  const bool smooth = filter == PictureFilter::kSharp ||
+                      (filter == PictureFilter::kAuto && (unused * 4 > height || !fits));
+  if (!smooth) {
+    return placed(width, height, sized(whole.scale), whole_band, whole.text_scale, false);
+  }
+  const double largest = std::min(static_cast<double>(width) / kScreenWidth,
+                                  static_cast<double>(height) / kScreenHeight);
+  const int text_scale = std::max(1, static_cast<int>(largest));
+  const int band_height = band ? caption_band_height(text_scale) : 0;
+  const double scale = std::min(static_cast<double>(width) / kScreenWidth,
+                                static_cast<double>(height - band_height) / kScreenHeight);
+  return placed(width, height, sized(std::max(scale, 1.0 / kScreenHeight)), band_height, text_scale,
+                true);
+}
+
+PictureScaler::PictureScaler(int width, int height)
+    : columns_(taps_of(width, kScreenWidth)), rows_(taps_of(height, kScreenHeight)) {
+  reach_of(columns_, kScreenWidth, first_column_, last_column_);
+  reach_of(rows_, kScreenHeight, first_row_, last_row_);
+}
+
+SurfaceRect PictureScaler::reach(const Rect& changed) const {
+  if (changed.empty()) return {};
+  const auto at = [](const std::vector<int>& edge, int i) {
+    return edge[static_cast<std::size_t>(std::clamp(i, 0, static_cast<int>(edge.size()) - 1))];
+  };
+  // Every screen pixel is taken by some output pixel when the output is at least as large; a
+  // smaller one may skip some, so the search widens to the nearest that are taken.
+  const auto first_of = [&](const std::vector<int>& first, int i) {
+    for (int j = i; j < static_cast<int>(first.size()); ++j) {
+      if (at(first, j) >= 0) return at(first, j);
+    }
+    return static_cast<int>(first.size());
+  };
+  const auto last_of = [&](const std::vector<int>& last, int i) {
+    for (int j = i; j >= 0; --j) {
+      if (at(last, j) >= 0) return at(last, j);
+    }
+    return -1;
+  };
+  const int left = first_of(first_column_, changed.left);
+  const int right = last_of(last_column_, changed.right);
+  const int top = first_of(first_row_, changed.top);
+  const int bottom = last_of(last_row_, changed.bottom);
+  if (right < left || bottom < top) return {};
+  return {left, top, right - left + 1, bottom - top + 1};
+}
+
+void PictureScaler::scale_row(const Framebuffer& screen, int source_row, const SurfaceRect& area,
+                              std::uint32_t* out) const {
+  const std::uint8_t* in = screen.row(source_row);
+  for (int x = 0; x < area.width; ++x) {
+    const Tap& tap = columns_[static_cast<std::size_t>(area.left + x)];
+    const std::uint32_t first = kRgb[in[tap.first] & 0x0F];
+    out[x] = tap.weight == 0 ? first : blend_rgb(first, kRgb[in[tap.first + 1] & 0x0F], tap.weight);
+  }
+}
+
+void PictureScaler::blend_row(const Framebuffer& screen, const SurfaceRect& area, const Tap& row,
+                              std::uint32_t* out) const {
+  scale_row(screen, row.first, area, out);
+  if (row.weight == 0) return;
+  lower_row_.resize(static_cast<std::size_t>(area.width));
+  scale_row(screen, row.first + 1, area, lower_row_.data());
+  for (int x = 0; x < area.width; ++x)
+    out[x] = blend_rgb(out[x], lower_row_[static_cast<std::size_t>(x)], row.weight);
+}
+
+void PictureScaler::scale(const Framebuffer& screen, const SurfaceRect& area, std::uint32_t* out,
+                          std::ptrdiff_t pitch) const {
+  const std::uint32_t* previous = nullptr;
+  const Tap* previous_tap = nullptr;
+  for (int y = 0; y < area.height; ++y) {
+    const Tap& tap = rows_[static_cast<std::size_t>(area.top + y)];
+    std::uint32_t* line = out + pitch * y;
+    if (previous_tap != nullptr && previous_tap->first == tap.first &&
+        previous_tap->weight == tap.weight) {
+      std::copy(previous, previous + area.width, line);  // the same screen rows once more
+    } else {
+      blend_row(screen, area, tap, line);
+    }
+    previous = line;
+    previous_tap = &tap;
+  }
+}
+
+}  // namespace platform

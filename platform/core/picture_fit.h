@@ -1,0 +1,112 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/framebuffer.h"
+
+// How the 640 x 480 picture, and the caption band below it, fill a window or a screen, and the
+// scaler that draws the picture at that size. Plain values in and out, so that every host can
+// follow the same rule and the rule is tested without a display.
+namespace platform {
+
+// How the picture is enlarged: the rule below, or one way always.
+enum class PictureFilter {
+  kAuto,     // nearest-pixel at a whole factor, sharp-bilinear where that leaves much unused
+  kNearest,  // always the largest whole factor that fits
+  kSharp,    // always as large as fits, sharp-bilinear
+};
+
+// A rectangle of surface pixels: [left, left + width) x [top, top + height).
+struct SurfaceRect {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  bool empty() const { return width <= 0 || height <= 0; }
+  bool operator==(const SurfaceRect&) const = default;
+};
+
+// Where the picture and the band lie in a surface, centred together, black around them.
+struct PictureFit {
+  SurfaceRect picture;
+  SurfaceRect band;     // right below the picture, as wide as the surface; empty without a band
+  int text_scale = 1;   // the band's console font is enlarged by this whole factor
+  bool smooth = false;  // sharp-bilinear; otherwise picture is 640 x 480 times a whole factor
+  bool operator==(const PictureFit&) const = default;
+};
+
+// The band's height for its text enlarged `text_scale` times: two lines of the 8 x 16 console
+// font (what the picture shows; the pause or a saved picture) and a margin above and below.
+int caption_band_height(int text_scale);
+
+// The largest whole factor at which the picture, with the band under it when `band`, fits
+// `width` x `height` (at least 1), and the largest text factor up to it that leaves the band room.
+struct WholeScale {
+  int scale = 1;
+  int text_scale = 1;
+  bool operator==(const WholeScale&) const = default;
+};
+WholeScale whole_scale_for(int width, int height, bool band);
+
+// The rule: the largest whole factor k that fits, nearest-pixel, while it leaves no more than a
+// quarter of the height unused (1920 x 1080: k = 2, the band in the letterbox). Where it leaves
+// more (1024 x 768, 1366 x 768, a freely resized window), the picture is as large as fits,
+// sharp-bilinear, its aspect kept. The band's text takes the whole factor of the picture (at
+// least 1), or a smaller one where the letterbox has no room for that.
+PictureFit fit_picture(int width, int height, PictureFilter filter, bool band);
+
+// Draws the 640 x 480 picture at width x height by sharp-bilinear filtering: as if enlarged
+// nearest-pixel by the whole factor just above the scale, then reduced bilinearly. Each screen
+// pixel so keeps its width (the scale, give or take a blend), and an edge between two colours
+// blurs into at most one blended pixel. At a whole factor this is exactly nearest-pixel.
+class PictureScaler {
+ public:
+  PictureScaler(int width, int height);
+
+  int width() const { return static_cast<int>(columns_.size()); }
+  int height() const { return static_cast<int>(rows_.size()); }
+
+  // The part of the output (relative to its top-left) that screen pixels of `changed` reach.
+  SurfaceRect reach(const Rect& changed) const;
+
+  // Writes `area` of the output (relative to its top-left; inside width() x height()) as
+  // 0x00RRGGBB at `out`, the pixel for the area's top-left, rows `pitch` pixels apart.
+  void scale(const Framebuffer& screen, const SurfaceRect& area, std::uint32_t* out,
+             std::ptrdiff_t pitch) const;
+
+  // One output pixel along one axis: the screen pixel `first` blended with the next one,
+  // `weight` / 256 of that next one (0: `first` alone).
+  struct Tap {
+    int first = 0;
+    int weight = 0;
+  };
+  const std::vector<Tap>& columns() const { return columns_; }
+  const std::vector<Tap>& rows() const { return rows_; }
+
+ private:
+  // The output row `y` of the screen's rows `first` and the next one, over the area's columns.
+  void blend_row(const Framebuffer& screen, const SurfaceRect& area, const Tap& row,
+                 std::uint32_t* out) const;
+  void scale_row(const Framebuffer& screen, int source_row, const SurfaceRect& area,
+                 std::uint32_t* out) const;
+
+  std::vector<Tap> columns_;
+  std::vector<Tap> rows_;
+  // For each screen column (row), the first and last output column (row) that takes it.
+  std::vector<int> first_column_, last_column_, first_row_, last_row_;
+  mutable std::vector<std::uint32_t> lower_row_;  // the second source row of a blended output row
+};
+
+// `weight` / 256 of `b` and the rest of `a`, channel by channel, for 0x00RRGGBB colours.
+inline std::uint32_t blend_rgb(std::uint32_t a, std::uint32_t b, int weight) {
+  const auto w = static_cast<std::uint32_t>(weight);
+  const std::uint32_t red_blue =
+      (((a & 0xFF00FFu) * (256 - w) + (b & 0xFF00FFu) * w + 0x800080u) >> 8) & 0xFF00FFu;
+  const std::uint32_t green =
+      (((a & 0x00FF00u) * (256 - w) + (b & 0x00FF00u) * w + 0x008000u) >> 8) & 0x00FF00u;
+  return red_blue | green;
+}
+
+}  // namespace platform

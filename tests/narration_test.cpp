@@ -308,8 +308,8 @@ TEST(Captions, SayTheStepsOfOneMomentTogether) {
   captions.take(engage, 1200);
   captions.take(raise, 1200);
   EXPECT_EQ(captions.text(false),
-            "Low flow, Q = 20 · pass 1 · regulator 2 engages: it lights up and stays lit through "
-            "the later passes; regulator 2 raises gate 2: the opening under the gate widens");
+            "Low flow, Q = 20 · pass 1 · regulator 2 engages and stays lit through the later "
+            "passes; regulator 2 raises gate 2: the opening under the gate widens");
   captions.take({.kind = Narration::Kind::kStep,
                  .step = StepKind::kLevelDrop,
                  .reach = ReachName::kLower,

@@ -32,7 +32,7 @@ constexpr CaptionLanguage kLanguages[] = {
              "регулятор %G опускає затвор %G: отвір під затвором вужчає",
          },
          "рівень води %I не змінюється",
-         "він загоряється і світиться й у наступних проходах",
+         "і світиться й у наступних проходах",
          {"рядок", "рядки", "рядків"},
          slavic_plural,
      }},
@@ -56,7 +56,7 @@ constexpr CaptionLanguage kLanguages[] = {
              "regulator %G lowers gate %G: the opening under the gate narrows",
          },
          "the water level %I does not change",
-         "it lights up and stays lit through the later passes",
+         "and stays lit through the later passes",
          {"row", "rows", "rows"},
          english_plural,
      }},
@@ -217,7 +217,7 @@ std::string Captions::step_text(const Step& step) const {
   const char* pattern = on_reach && n.rows == 0 ? words_->level_holds
                                                 : words_->steps[static_cast<std::size_t>(n.step)];
   std::string out = fill_in(pattern, *words_, n);
-  if (step.first_engagement) out += std::string(": ") + words_->stays_lit;
+  if (step.first_engagement) out += std::string(" ") + words_->stays_lit;
   return out;
 }
 

@@ -26,7 +26,8 @@ struct CaptionWords {
   const char* steps[7];
   // A wedge fill, level rise or level drop that changes no row of the picture (%I as above).
   const char* level_holds;
-  // Added, once a demonstration, to a regulator's first engagement: it stays lit from then on.
+  // Added after a space, once a demonstration, to a regulator's first engagement: it stays lit
+  // from then on.
   const char* stays_lit;
   // The word for rows after a number, in the plural form `plural` picks for it: one, few, many.
   const char* rows[3];

@@ -9,16 +9,26 @@
 
   // Whether layout engines hold the CSS length exactly: they keep lengths in 64ths of a CSS
   // pixel, and a length between two of those is rounded, which shifts or stretches the picture
-  // by a device pixel somewhere in it.
+  // by a device pixel somewhere in it. Chromium also draws a canvas that lies between two CSS
+  // pixels one device pixel off, so whole CSS pixels come first where they are whole device
+  // pixels too.
   const exact = (css) => Math.abs(css * 64 - Math.round(css * 64)) < 1e-6;
+  const whole = (css) => Math.abs(css - Math.round(css)) < 1e-6;
+
+  // Of the whole device-pixel counts `candidates` gives, nearest first, the first that is a
+  // whole CSS length, else the first that is exact, else the first.
+  function bestDevicePixels(candidates, ratio) {
+    const all = [...candidates];
+    return all.find((d) => whole(d / ratio)) ?? all.find((d) => exact(d / ratio)) ?? all[0];
+  }
 
   // The largest whole number of device pixels, at most `device`, whose CSS length is exact.
   function exactDevicePixels(device, ratio) {
     const most = Math.max(1, Math.floor(device + 1e-9));
-    for (let d = most; d >= 1 && d > most - 512; --d) {
-      if (exact(d / ratio)) return d;
+    function* downwards() {
+      for (let d = most; d >= 1 && d > most - 64; --d) yield d;
     }
-    return most;
+    return bestDevicePixels(downwards(), ratio);
   }
 
   // The picture's size in CSS pixels in a room of `width` x `height` CSS pixels on a display of
@@ -42,15 +52,17 @@
       factor: whole ? factor : 0, deviceWidth, deviceHeight };
   }
 
-  // The CSS coordinate nearest `css` that lies on a device pixel and is an exact CSS length.
+  // The CSS coordinate nearest `css` that lies on a device pixel and is an exact CSS length
+  // (a whole CSS pixel where there is one near).
   function snapToDevice(css, ratio) {
     const device = Math.round(css * ratio);
-    for (let step = 0; step < 512; ++step) {
-      for (const d of [device - step, device + step]) {
-        if (exact(d / ratio)) return d / ratio;
+    function* outwards() {
+      for (let step = 0; step < 64; ++step) {
+        yield device - step;
+        if (step > 0) yield device + step;
       }
     }
-    return device / ratio;
+    return bestDevicePixels(outwards(), ratio) / ratio;
   }
 
   // Sharp-bilinear filtering along one axis, from `source` pixels to `out`: each output pixel's

@@ -89,8 +89,9 @@ var Module = (function () {
     const origin = full ? { left: 0, top: 0 } : room.getBoundingClientRect();
     const left = snapToDevice(origin.left + (roomBox.width - size.width) / 2, ratio) -
       origin.left;
-    const top = snapToDevice(origin.top + (roomBox.height - size.height) / 2, ratio) -
-      origin.top;
+    const atEnd = getComputedStyle(room).getPropertyValue('--picture-align').trim() === 'end';
+    const top = snapToDevice(origin.top + (roomBox.height - size.height) / (atEnd ? 1 : 2),
+      ratio) - origin.top;
     frame.classList.add('placed');
     frame.style.width = `${size.width}px`;
     frame.style.height = `${size.height}px`;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <array>
 #include <string>
 #include <utility>
@@ -54,13 +56,16 @@ Indication shown(bool paused, std::string notice, std::string caption) {
   return {.paused = paused,
           .notice = std::move(notice),
           .caption = std::move(caption),
-          .scheme = false};
+          .scheme = false,
+          .where = {}};
 }
 
 TEST(CaptionBand, SaysWhatThePictureShowsAndTheStateOfTheRun) {
   const Indication playing = shown(false, "", "Мала витрата, Q = 20");
   const Indication paused = shown(true, "", "Мала витрата, Q = 20");
   const Indication saved = shown(true, "canal-1.png", "x");
+  Indication not_saved = shown(false, "gone/canal-1.png: No such file or directory", "x");
+  not_saved.notice_failed = true;
   const struct {
     const char* name;
     Indication indication;
@@ -73,6 +78,9 @@ TEST(CaptionBand, SaysWhatThePictureShowsAndTheStateOfTheRun) {
       {"paused, in English", paused, "en", "Мала витрата, Q = 20", "Paused. Go on: click or Pause"},
       {"a saved picture over the pause", saved, "uk", "x", "Збережено canal-1.png"},
       {"saved, in English", saved, "en", "x", "Saved canal-1.png"},
+      {"a picture not saved, and why", not_saved, "uk", "x",
+       "Не збережено gone/canal-1.png: No such file or directory"},
+      {"not saved, in English", not_saved, "en", "x", "Not saved gone/canal-1.png: No such"},
       {"an unknown language is Ukrainian", paused, "xx", "Мала витрата, Q = 20", "Пауза."},
   };
   for (const auto& c : cases) {
@@ -85,8 +93,27 @@ TEST(CaptionBand, SaysWhatThePictureShowsAndTheStateOfTheRun) {
     EXPECT_NE(band_text(paused, "uk").state.find(word), std::string::npos) << word;
 }
 
+// Where a paused run stands comes first in the band, then the keys that go on and back, on one
+// line of a window at scale 1; the title gives it in place of the bare pause.
+TEST(CaptionBand, APausedRunSaysWhereItStands) {
+  Indication paused = shown(true, "", "c");
+  for (const auto& [language, where] : {std::pair{"uk", "Пауза на 999,9 с проходу 99"},
+                                        std::pair{"en", "Paused at 999.9 s of pass 99"}}) {
+    paused.where = where;
+    const BandText text = band_text(paused, language);
+    EXPECT_EQ(text.state.rfind(std::string(where) + ". ", 0), 0u) << text.state;
+    EXPECT_NE(text.state.find("PgUp"), std::string::npos) << text.state;
+    const std::vector<std::uint8_t> codes = platform::band_codes(text.state);
+    EXPECT_LE(codes.size(), 80u) << text.state;
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), '?'), 0) << "not drawn: " << text.state;
+    EXPECT_EQ(window_title(paused, language), std::string(where) + " — " + platform::kWindowTitle);
+  }
+}
+
 TEST(CaptionBand, TheTitleGivesTheStateFirstThenTheProgram) {
   const std::string program = platform::kWindowTitle;
+  Indication not_saved = shown(false, "a.png: Permission denied", "");
+  not_saved.notice_failed = true;
   const struct {
     Indication indication;
     const char* language;
@@ -96,6 +123,7 @@ TEST(CaptionBand, TheTitleGivesTheStateFirstThenTheProgram) {
       {shown(true, "", "c"), "uk", "пауза — " + program},
       {shown(true, "", ""), "en", "paused — " + program},
       {shown(false, "a.png", ""), "uk", "Збережено a.png — " + program},
+      {not_saved, "en", "Not saved a.png: Permission denied — " + program},
   };
   for (const auto& c : cases)
     EXPECT_EQ(window_title(c.indication, c.language), c.title);

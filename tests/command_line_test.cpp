@@ -46,6 +46,9 @@ TEST(CommandLine, ReadsAHeadlessRun) {
       std::get<CommandLine>(command({"--headless", "--until", "18446744073709551615"})).until_ms,
       UINT64_MAX);
   EXPECT_EQ(std::get<CommandLine>(command({"--scale", "3"})).scale, 3);
+  EXPECT_EQ(
+      std::get<CommandLine>(command({"--keys", "\\r28\\r", "--start-at", "2200"})).start_at_ms,
+      2200u);
   EXPECT_EQ(std::get<CommandLine>(command({"--help"})).action, CommandLine::Action::kHelp);
 }
 
@@ -101,7 +104,9 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string_view>{"--image-scale", "9"},
                       std::vector<std::string_view>{"--filter", "bilinear"},
                       std::vector<std::string_view>{"--filter"},
-                      std::vector<std::string_view>{"--lang", "de"}));
+                      std::vector<std::string_view>{"--lang", "de"},
+                      std::vector<std::string_view>{"--start-at", "2.2s"},
+                      std::vector<std::string_view>{"--headless", "--start-at", "2200"}));
 
 }  // namespace
 

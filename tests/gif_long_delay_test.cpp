@@ -97,4 +97,54 @@ INSTANTIATE_TEST_SUITE_P(
         LongCase{"slowed_down", 200000, 0.25, {65535, 14465, 40, 100}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A screen that stands for more hundredths of a second than 32 bits count goes on in as many
+// frames as it takes: the delays add up to the time, with no wrap. One that would make the
+// recording last more than 20 years fails it with a reason, rather than fill the disk.
+struct VeryLongCase {
+  const char* name;
+  std::uint64_t stands_cs;
+  bool written;
+};
+
+class GifVeryLongDelay : public ::testing::TestWithParam<VeryLongCase> {
+ protected:
+  void TearDown() override { std::remove(path.c_str()); }
+  std::string path = (std::filesystem::temp_directory_path() /
+                      ("canal_gif_longest_" + std::to_string(::getpid()) + ".gif"))
+                         .string();
+};
+
+TEST_P(GifVeryLongDelay, KeepsItsTimeOrFailsWithAReason) {
+  const VeryLongCase& c = GetParam();
+  std::string error;
+  auto recorder = canal_test::gif_recording(path, {}, error);
+  ASSERT_TRUE(recorder) << error;
+  platform::Framebuffer screen;
+  screen.set(3, 4, 12);
+  recorder->on_advance(0, 10, screen);
+  recorder->on_end(c.stands_cs * 10, screen);
+  const bool closed = recorder->close(0, error);
+  ASSERT_EQ(closed, c.written) << error;
+  if (!c.written) {
+    EXPECT_EQ(error, "the recording would last more than 20 years");
+    EXPECT_FALSE(std::filesystem::exists(path)) << "nothing written";
+    return;
+  }
+  const canal_test::ReadBack gif = canal_test::read_gif(path);
+  std::uint64_t total_cs = 0;
+  for (const canal_test::Frame& frame : gif.frames)
+    total_cs += static_cast<std::uint64_t>(frame.delay_cs);
+  EXPECT_EQ(total_cs, c.stands_cs + 100) << "and the last screen's second";
+  EXPECT_EQ(gif.frames.size(), (c.stands_cs + 65534) / 65535 + 1);
+}
+
+constexpr std::uint64_t kTwentyYearsCs = std::uint64_t{20} * 36525 * 24 * 60 * 60;
+
+INSTANTIATE_TEST_SUITE_P(
+    Durations, GifVeryLongDelay,
+    ::testing::Values(VeryLongCase{"beyond_32_bits", (std::uint64_t{1} << 32) + 5, true},
+                      VeryLongCase{"past_twenty_years", kTwentyYearsCs + 1, false},
+                      VeryLongCase{"all_a_run_can_wait", UINT64_MAX / 10, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

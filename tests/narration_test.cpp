@@ -211,7 +211,10 @@ TEST(Captions, AThirdLanguageIsOneBlockOfWords) {
                         "HOLDS %I",
                         "STAYS LIT",
                         {"ROW", "ROWS", "ROWZ"},
-                        slavic_plural}});
+                        slavic_plural,
+                        "PAUSED %T",
+                        "PAUSED %T OF %P",
+                        '.'}});
   Captions captions(languages);
   captions.set_language("xx");
   EXPECT_EQ(captions.text(false), "TITLE");

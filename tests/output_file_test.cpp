@@ -6,14 +6,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <sstream>
+#include <thread>
 
 #include "platform/app/command_line.h"
 #include "platform/app/output_check.h"
 #include "platform/app/output_file.h"
 #include "platform/app/picture_capture.h"
+#include "platform/run/end_signals.h"
 #include "tests/output_test_support.h"
 
 namespace {
@@ -167,18 +171,109 @@ TEST(OutputFile, StandardOutputIsTheStreamAndItsFailureIsReported) {
   EXPECT_NE(failing->commit(), 0);
 }
 
-TEST(OutputFile, ASymbolicLinkStaysAndTheFileItNamesIsReplaced) {
-  TempDir dir;
-  std::filesystem::create_directory(dir.path() / "real");
-  write_text(dir / "real/a.png", "old");
-  std::filesystem::create_symlink("real/a.png", dir.path() / "link.png");
-  auto file = open_output(dir / "link.png");
+// Ignores SIGPIPE while it lives, as a run does while its outputs are open.
+class NoSigpipe {
+ public:
+  NoSigpipe() : previous_(std::signal(SIGPIPE, SIG_IGN)) {}
+  ~NoSigpipe() { std::signal(SIGPIPE, previous_); }
+
+ private:
+  void (*previous_)(int);
+};
+
+TEST(OutputFile, TheStandardOutputReportsItsFirstFailureWhoeverMetIt) {
+  const NoSigpipe no_sigpipe;
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  ::close(ends[0]);  // nobody reads: writes fail with EPIPE
+  platform::DescriptorBuffer buffer(ends[1], false);
+  std::ostream out(&buffer);
+  auto file = open_output("-", out);
   ASSERT_TRUE(file);
-  file->write("new", 3);
-  EXPECT_EQ(file->commit(), 0);
-  EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "link.png"));
-  EXPECT_EQ(read_text(dir / "real/a.png"), "new");
-  EXPECT_EQ(dir.names(), (std::vector<std::string>{"link.png", "real"}));
+  file->write("line\n", 5);
+  std::ostringstream message;  // a message stream tied to it, as the standard error is
+  message.tie(&out);
+  message << "stopped";  // writes out `out` first, which fails
+  file->write("more\n", 5);
+  EXPECT_EQ(file->commit(), EPIPE) << platform::error_text(file->commit());
+  EXPECT_EQ(buffer.error(), EPIPE);
+  ::close(ends[1]);
+}
+
+// Sends SIGTERM to the thread that made it every 20 ms while it lives, so that a call that
+// blocks there returns.
+class SignalsToThisThread {
+ public:
+  SignalsToThisThread() : target_(::pthread_self()), sender_([this] { send(); }) {}
+  ~SignalsToThisThread() {
+    stop_ = true;
+    sender_.join();
+  }
+
+ private:
+  void send() {
+    while (!stop_) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      ::pthread_kill(target_, SIGTERM);
+    }
+  }
+
+  std::atomic<bool> stop_{false};
+  pthread_t target_;
+  std::thread sender_;
+};
+
+TEST(OutputFile, ABlockedOpenOrWriteGivesUpWhenAnEndSignalComes) {
+  TempDir dir;
+  const std::string fifo = dir / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const platform::EndSignals end_signals;
+  const std::string big(1 << 20, 'x');  // more than a pipe holds
+  {
+    const SignalsToThisThread signals;
+    int error_number = 0;
+    std::ostringstream unused;
+    EXPECT_FALSE(OutputFile::open(fifo, unused, error_number)) << "nobody opened it to read";
+    EXPECT_TRUE(platform::interrupted_by_end_signal(error_number)) << error_number;
+  }
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // and never reads
+  ASSERT_GE(reader, 0);
+  {
+    auto file = open_output(fifo);
+    ASSERT_TRUE(file);
+    const SignalsToThisThread signals;
+    file->write(big.data(), big.size());
+    EXPECT_TRUE(platform::interrupted_by_end_signal(file->commit()));
+  }
+  const int writer = ::open(fifo.c_str(), O_WRONLY);
+  ASSERT_GE(writer, 0);
+  {
+    platform::DescriptorBuffer buffer(writer, false);
+    std::ostream out(&buffer);
+    const SignalsToThisThread signals;
+    out.write(big.data(), static_cast<std::streamsize>(big.size())).flush();
+    EXPECT_TRUE(platform::interrupted_by_end_signal(buffer.error())) << buffer.error();
+  }
+  ::close(writer);
+  ::close(reader);
+  EXPECT_EQ(platform::requested_end_signal(), SIGTERM);
+}
+
+TEST(OutputFile, ASymbolicLinkStaysAndTheFileItNamesIsReplacedOrCreated) {
+  for (const bool exists : {true, false}) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.path() / "real");
+    if (exists) write_text(dir / "real/a.png", "old");
+    std::filesystem::create_symlink("a.png", dir.path() / "real/b.png");  // a link to a link
+    std::filesystem::create_symlink("real/b.png", dir.path() / "link.png");
+    auto file = open_output(dir / "link.png");
+    ASSERT_TRUE(file);
+    file->write("new", 3);
+    EXPECT_EQ(file->commit(), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "link.png")) << exists;
+    EXPECT_EQ(read_text(dir / "real/a.png"), "new") << exists;
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"link.png", "real"})) << exists;
+  }
 }
 
 TEST(OutputFile, CommitNewNeverReplacesAFileThatAppearedMeanwhile) {
@@ -195,6 +290,8 @@ TEST(OutputFile, CommitNewNeverReplacesAFileThatAppearedMeanwhile) {
 TEST(ResolveOutput, SaysWhyANameCannotBeWrittenWithoutCreatingAnything) {
   TempDir dir;
   write_text(dir / "file", "");
+  std::filesystem::create_symlink("missing/a.png", dir.path() / "dangling");
+  std::filesystem::create_symlink("loop", dir.path() / "loop");
   const struct {
     std::string name;
     int error_number;
@@ -206,12 +303,14 @@ TEST(ResolveOutput, SaysWhyANameCannotBeWrittenWithoutCreatingAnything) {
       {dir / ".", EISDIR},
       {dir / "..", EISDIR},
       {dir / "file/a.png", ENOTDIR},
+      {dir / "dangling", ENOENT},  // a link into a directory that is not there
+      {dir / "loop", ELOOP},
   };
   for (const auto& c : cases) {
     OutputTarget target;
     EXPECT_EQ(platform::resolve_output(c.name, target), c.error_number) << c.name;
   }
-  EXPECT_EQ(dir.names(), std::vector<std::string>{"file"});
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"dangling", "file", "loop"}));
 }
 
 TEST(ResolveOutput, KnowsFilesDevicesPipesAndStandardOutput) {
@@ -239,6 +338,7 @@ TEST(OutputTarget, TwoNamesOfOneFileAreOneFile) {
   write_text(dir / "a.gif", "");
   std::filesystem::create_hard_link(dir.path() / "a.gif", dir.path() / "hard.gif");
   std::filesystem::create_symlink("a.gif", dir.path() / "soft.gif");
+  std::filesystem::create_symlink("x/new.gif", dir.path() / "dangling.gif");
   write_text(dir / "b.gif", "");
   const struct {
     std::string first, second;
@@ -249,6 +349,7 @@ TEST(OutputTarget, TwoNamesOfOneFileAreOneFile) {
       {dir / "new.gif", dir / "x/../new.gif", true},
       {dir / "a.gif", dir / "hard.gif", true},
       {dir / "a.gif", dir / "soft.gif", true},
+      {dir / "dangling.gif", dir / "x/new.gif", true},
       {"-", "-", true},
       {dir / "a.gif", dir / "b.gif", false},
       {dir / "new.gif", dir / "x/new.gif", false},
@@ -262,6 +363,61 @@ TEST(OutputTarget, TwoNamesOfOneFileAreOneFile) {
   }
 }
 
+// Points descriptor 1 at `fd` while it lives.
+class StandardOutputOn {
+ public:
+  explicit StandardOutputOn(int fd) : saved_(::dup(STDOUT_FILENO)) { ::dup2(fd, STDOUT_FILENO); }
+  ~StandardOutputOn() {
+    ::dup2(saved_, STDOUT_FILENO);
+    ::close(saved_);
+  }
+  StandardOutputOn(const StandardOutputOn&) = delete;
+  StandardOutputOn& operator=(const StandardOutputOn&) = delete;
+
+ private:
+  int saved_;
+};
+
+TEST(OutputTarget, TheStandardOutputIsOneFileWithTheNamesOfWhatItIsOpenOn) {
+  TempDir dir;
+  write_text(dir / "out.gif", "");
+  write_text(dir / "other.gif", "");
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const int file = ::open((dir / "out.gif").c_str(), O_WRONLY);
+  ASSERT_GE(file, 0);
+  const struct {
+    std::string name;
+    bool same_on_the_file, same_on_the_pipe;
+  } cases[] = {
+      {"/dev/stdout", true, true},
+      {"/proc/self/fd/1", true, true},
+      {dir / "out.gif", true, false},
+      {dir / "other.gif", false, false},
+  };
+  for (const bool on_the_file : {true, false}) {
+    std::vector<bool> same;
+    {
+      // Nothing is written while the standard output is elsewhere, test failures included.
+      const StandardOutputOn redirected(on_the_file ? file : ends[1]);
+      OutputTarget standard_output;
+      platform::resolve_output("-", standard_output);
+      for (const auto& c : cases) {
+        OutputTarget other;
+        same.push_back(platform::resolve_output(c.name, other) == 0 &&
+                       standard_output.same_file(other) && other.same_file(standard_output));
+      }
+    }
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      EXPECT_EQ(same[i], on_the_file ? cases[i].same_on_the_file : cases[i].same_on_the_pipe)
+          << "- and " << cases[i].name << (on_the_file ? " on a file" : " on a pipe");
+    }
+  }
+  ::close(file);
+  ::close(ends[0]);
+  ::close(ends[1]);
+}
+
 std::optional<platform::OutputProblem> problem_of(std::vector<std::string> arguments) {
   std::vector<std::string_view> views(arguments.begin(), arguments.end());
   auto parsed = platform::parse_command_line(views);
@@ -273,13 +429,14 @@ std::optional<platform::OutputProblem> problem_of(std::vector<std::string> argum
   return platform::check_outputs(*command);
 }
 
-TEST(CheckOutputs, OneFileNamedTwiceIsAUsageErrorAndAnUnwritableOneIsNot) {
+TEST(CheckOutputs, OneFileTwiceOrNoPlaceForPicturesIsAUsageErrorAndAnUnwritableFileIsNot) {
   TempDir dir;
   std::filesystem::create_directory(dir.path() / "x");
+  std::filesystem::create_symlink("missing/today.gif", dir.path() / "today.gif");
   const struct {
     std::vector<std::string> arguments;
     std::optional<bool> usage_error;  // nothing: no problem
-    const char* message_part;
+    std::string message_part;
   } cases[] = {
       {{"--headless", "--snapshot", "end:" + dir / "a.png", "--record", dir / "x/../a.png"},
        true,
@@ -290,8 +447,13 @@ TEST(CheckOutputs, OneFileNamedTwiceIsAUsageErrorAndAnUnwritableOneIsNot) {
       {{"--trace", "-", "--record", "-"}, true, "--record - and --trace -"},
       {{"--headless", "--record", dir / "missing/a.gif"}, false, "No such file or directory"},
       {{"--trace", dir.path().string()}, false, "Is a directory"},
+      {{"--record", dir / "today.gif"},
+       false,
+       "today.gif (a link to missing/today.gif): No such file or directory"},
+      {{"--capture-dir", dir / "missing"}, true, "--capture-dir " + dir / "missing: No such file"},
+      {{"--capture-dir", "/dev/null"}, true, "--capture-dir /dev/null: Not a directory"},
       {{"--headless", "--snapshot", "end:" + dir / "a.png", "--record", dir / "a.gif", "--trace",
-        "-"},
+        "-", "--capture-dir", dir / "x"},
        std::nullopt,
        ""},
   };
@@ -302,7 +464,8 @@ TEST(CheckOutputs, OneFileNamedTwiceIsAUsageErrorAndAnUnwritableOneIsNot) {
     EXPECT_EQ(problem->usage_error, *c.usage_error) << problem->message;
     EXPECT_NE(problem->message.find(c.message_part), std::string::npos) << problem->message;
   }
-  EXPECT_EQ(dir.names(), std::vector<std::string>{"x"}) << "checking creates nothing";
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"today.gif", "x"}))
+      << "checking creates nothing";
 }
 
 }  // namespace
@@ -317,22 +480,25 @@ TEST(PictureCapture, SavesUnderANewNameAndNeverReplacesAFile) {
   std::ostringstream err;
   const std::time_t when = 0;
   const auto first = capture_picture(screen, dir.path().string(), when, err);
-  ASSERT_TRUE(first) << err.str();
-  const std::string stem = first->substr(0, first->size() - 4);
+  ASSERT_TRUE(first.saved()) << err.str();
+  const std::string stem = first.path.substr(0, first.path.size() - 4);
   write_text(stem + "-2.png", "someone's");
   const auto second = capture_picture(screen, dir.path().string(), when, err);
-  ASSERT_TRUE(second) << err.str();
-  EXPECT_EQ(*second, stem + "-3.png");
+  ASSERT_TRUE(second.saved()) << err.str();
+  EXPECT_EQ(second.path, stem + "-3.png");
   EXPECT_EQ(read_text(stem + "-2.png"), "someone's");
-  EXPECT_EQ(read_text(*first).substr(1, 3), "PNG");
-  EXPECT_EQ(read_text(*first), read_text(*second));
+  EXPECT_EQ(read_text(first.path).substr(1, 3), "PNG");
+  EXPECT_EQ(read_text(first.path), read_text(second.path));
   EXPECT_EQ(dir.names().size(), 3u) << "no temporary file left";
 }
 
 TEST(PictureCapture, ADirectoryThatCannotTakeThePictureIsReported) {
   TempDir dir;
   std::ostringstream err;
-  EXPECT_FALSE(capture_picture(platform::Framebuffer(), dir / "missing", 0, err));
+  const auto picture = capture_picture(platform::Framebuffer(), dir / "missing", 0, err);
+  EXPECT_FALSE(picture.saved());
+  EXPECT_EQ(picture.error, "No such file or directory");
+  EXPECT_EQ(picture.path.rfind(dir / "missing/canal-", 0), 0u) << picture.path;
   EXPECT_NE(err.str().find("No such file or directory"), std::string::npos) << err.str();
   EXPECT_TRUE(dir.names().empty());
 }

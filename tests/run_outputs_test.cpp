@@ -22,8 +22,6 @@ using canal_test::TempDir;
 using canal_test::write_text;
 using namespace platform;
 
-constexpr int kSignalled = 128 + SIGTERM;
-
 // The number of frames of a GIF that reads back whole, or -1.
 int gif_frames(const std::string& path) {
   int error = 0;
@@ -71,15 +69,16 @@ void run_canal() {
   canal::main();
 }
 
-// Draws a changing picture for a second and a half, asking to be ended by SIGTERM half-way.
-void draw_then_raise_sigterm() {
+// Draws a changing picture for a second and a half, asking to be ended by `Signal` half-way.
+template <int Signal>
+void draw_then_raise() {
   std::int16_t driver = kDetect;
   std::int16_t mode = 0;
   initgraph(&driver, &mode, "");
   for (int i = 0; i < 15; ++i) {
     putpixel(i, 0, 15);
     delay(100);
-    if (i == 7) std::raise(SIGTERM);
+    if (i == 7) std::raise(Signal);
   }
 }
 
@@ -146,12 +145,16 @@ TEST_P(EveryEnding, CompletesTheRecordingTheTraceAndThePictures) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, EveryEnding,
-    ::testing::Values(Ending{"EscInTheMenu", {"--headless", "--keys", "x\\e"}, run_canal, false, 0},
-                      Ending{"ScriptRunsOut", {"--headless", "--keys", "x"}, run_canal, false, 3},
-                      Ending{"Until", {"--headless", "--until", "1500"}, draw_for_ever, false, 0},
-                      Ending{"Sigterm", {"--headless"}, draw_then_raise_sigterm, false, kSignalled},
-                      Ending{"SigtermInTheWindow", {}, draw_then_raise_sigterm, true, 0},
-                      Ending{"ClosedWindow", {}, draw_for_ever, true, 0}),
+    ::testing::Values(
+        Ending{"EscInTheMenu", {"--headless", "--keys", "x\\e"}, run_canal, false, 0},
+        Ending{"ScriptRunsOut", {"--headless", "--keys", "x"}, run_canal, false, 3},
+        Ending{"Until", {"--headless", "--until", "1500"}, draw_for_ever, false, 0},
+        Ending{"Sigterm", {"--headless"}, draw_then_raise<SIGTERM>, false, 128 + SIGTERM},
+        Ending{"SigtermInTheWindow", {}, draw_then_raise<SIGTERM>, true, 0},
+        // A closed terminal, a dropped connection.
+        Ending{"Sighup", {"--headless"}, draw_then_raise<SIGHUP>, false, 128 + SIGHUP},
+        Ending{"SighupInTheWindow", {}, draw_then_raise<SIGHUP>, true, 0},
+        Ending{"ClosedWindow", {}, draw_for_ever, true, 0}),
     [](const auto& info) { return info.param.name; });
 
 TEST(RunOutputs, ARunThatCannotStartGraphicsLeavesEveryNamedFileAsItWas) {

@@ -420,25 +420,29 @@ TEST(Timeline, PresentsOnlyWhatChanged) {
   EXPECT_EQ(host.presents[1].first_pixel, 2);
 }
 
-TEST(Timeline, PictureRequestSavesWhatIsShownAndSaysItsName) {
-  FakeLiveHost host;
-  host.control_at(40, kPause);
-  host.control_at(60, {HostControl::Kind::kScreenshot});
-  host.control_at(80, kPause);
-  Timeline timeline(host, {});
-  std::vector<std::uint8_t> saved;
-  timeline.set_picture_saver([&](const Framebuffer& screen) -> std::optional<std::string> {
-    saved.push_back(screen.at(0, 0));
-    return "canal-1.png";
-  });
-  Framebuffer screen;
-  KeyQueue keys;
-  screen.set(0, 0, 12);
-  timeline.wait(screen, keys, 100);
-  EXPECT_EQ(saved, std::vector<std::uint8_t>{12}) << "works while paused too";
-  EXPECT_EQ(host.indications.back().notice, "canal-1.png");
-  timeline.wait(screen, keys, 3500);
-  EXPECT_EQ(host.indications.back().notice, "") << "the name stands for three seconds";
+TEST(Timeline, PictureRequestSavesWhatIsShownAndSaysWhatBecameOfIt) {
+  for (const bool saves : {true, false}) {
+    FakeLiveHost host;
+    host.control_at(40, kPause);
+    host.control_at(60, {HostControl::Kind::kScreenshot});
+    host.control_at(80, kPause);
+    Timeline timeline(host, {});
+    std::vector<std::uint8_t> saved;
+    const std::string notice = saves ? "canal-1.png" : "canal-1.png: No space left on device";
+    timeline.set_picture_saver([&](const Framebuffer& screen) {
+      saved.push_back(screen.at(0, 0));
+      return Timeline::SavedPicture{saves, notice};
+    });
+    Framebuffer screen;
+    KeyQueue keys;
+    screen.set(0, 0, 12);
+    timeline.wait(screen, keys, 100);
+    EXPECT_EQ(saved, std::vector<std::uint8_t>{12}) << "works while paused too";
+    EXPECT_EQ(host.indications.back().notice, notice);
+    EXPECT_EQ(host.indications.back().notice_failed, !saves) << notice;
+    timeline.wait(screen, keys, 3500);
+    EXPECT_EQ(host.indications.back().notice, "") << "the notice stands for three seconds";
+  }
 }
 
 TEST(Timeline, TheEndOfTheHostEndsTheRunWithStatusZero) {

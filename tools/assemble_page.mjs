@@ -20,7 +20,7 @@ import { createRequire } from 'node:module';
 import { join, resolve } from 'node:path';
 
 // The page's scripts, in the order they run; the program's runtime comes after them.
-const PAGE_SCRIPTS = ['keys.js', 'layout.js', 'texts.js', 'page.js'];
+const PAGE_SCRIPTS = ['keys.js', 'layout.js', 'texts.js', 'moment.js', 'seek.js', 'page.js'];
 const PICTURES = ['icon-192.png', 'icon-512.png', 'preview.png'];
 // What the service worker keeps besides the page itself: all that the page loads.
 const KEPT = ['canal.js', 'canal.wasm', 'favicon.svg', 'manifest.webmanifest', 'icon-192.png',

@@ -1,7 +1,9 @@
 // The page around the program: the canvas it draws on, the keys and requests it reads, the
 // controls, the caption and the legend, what the page says when the run has ended, and the copy
-// it keeps for use without a network. Runs after keys.js, layout.js and texts.js and before the
-// program's runtime, which takes `Module` from here: scripts/build-web joins them in that order.
+// it keeps for use without a network. The address may ask for a demonstration at once and a
+// moment of it (web/moment.js). Runs after keys.js, layout.js, texts.js, moment.js and seek.js
+// and before the program's runtime, which takes `Module` from here: scripts/build-web joins them
+// in that order.
 var Module = (function () {
   'use strict';
 
@@ -9,6 +11,7 @@ var Module = (function () {
   const { pictureSize, snapToDevice, sharpFilter, sharpRegion, LEGEND, SCREEN_WIDTH,
     SCREEN_HEIGHT } = canalLayout;
   const { TEXTS, languages, languageOf } = canalTexts;
+  const { momentOf, momentAddress, demonstrationScript } = canalMoment;
 
   // Requests to the program's timeline, by name (platform/host/web_host.cpp).
   const PAUSE = 'pause';
@@ -46,11 +49,15 @@ var Module = (function () {
   // that had changed for them (for the benchmarks).
   const shown = { calls: 0, pixels: 0, changed: 0 };
 
+  // What the address asks for: a demonstration of Q at once, a moment of it, a speed, a language.
+  const asked = momentOf(location.search);
+
   const state = {
-    language: languageOf(new URLSearchParams(location.search).get('lang')),
+    language: languageOf(asked.lang),
     ready: false, // the program's runtime has started
     running: false, // a run is on; false once it has ended
     restarting: false, // the run ends because Restart asked; start the next one then
+    starting: false, // the next run is on its way: nothing may start another before it
     paused: false,
     legend: false, // the legend is asked for; it shows while the picture shows the scheme
     scheme: false, // the picture shows the canal's scheme
@@ -58,8 +65,13 @@ var Module = (function () {
     caption: '', // in the page's language, as the program wrote it
     status: null, // [text name, argument] of the status line
     pointer: 'mouse', // the kind of pointer of the last press
+    // How the next run starts: the Q of the demonstration it starts at once (or null), and the
+    // program time it opens paused at (or null to play from the start).
+    start: { q: asked.q, at: asked.t },
   };
   const text = () => TEXTS[state.language];
+  // The seek bar, Step back, the link to a moment and Another Q (web/seek.js); made by start().
+  let seek = null;
 
   // The caption's font in full screen, for a picture `scale` times its size: it grows with the
   // picture, two lines of it under the picture.
@@ -148,6 +160,7 @@ var Module = (function () {
     showPause();
     showStatus();
     showScene();
+    seek.applyTexts();
   }
 
   // The list of languages, each named in itself.
@@ -372,17 +385,51 @@ var Module = (function () {
     requests.push(speedRequest(byId('speed').value));
   }
 
+  // Starts the run again as it last started, from its beginning.
   function restart() {
-    if (!state.ready) return;
+    state.start.at = null;
+    restartRun();
+  }
+
+  // Ends the run that is on, if any, and starts the next one as state.start says. One run at a
+  // time, however the clicks come: a run that is on is asked to end once, and the next one
+  // starts only after it has (ended), never inside it.
+  function restartRun() {
+    if (!state.ready || state.starting) return;
     if (!state.running) {
       startRun();
       return;
     }
+    if (state.restarting) return;
     state.restarting = true;
     requests.push(END);
   }
 
+  // A new demonstration of Q straight away, in place of the run that is on; the address says so,
+  // so that reloading the page starts it again.
+  function startDemonstration(q) {
+    state.start = { q, at: null };
+    history.replaceState(null, '', momentAddress(location.href, { q, t: null,
+      speed: Number(byId('speed').value), lang: state.language, ownLanguage: languageOf(null) }));
+    restartRun();
+  }
+
+  // The speed the address asks for, among the speeds the list offers (one more where it lacks it).
+  function takeAskedSpeed() {
+    if (asked.speed === null) return;
+    const list = byId('speed');
+    const value = String(asked.speed);
+    if (![...list.options].some((option) => option.value === value)) {
+      const option = document.createElement('option');
+      option.value = value;
+      option.textContent = `×${value}`;
+      list.append(option);
+    }
+    list.value = value;
+  }
+
   function startRun() {
+    state.starting = false;
     byId('ended').hidden = true;
     state.scene = 'title';
     showScene();
@@ -459,10 +506,27 @@ var Module = (function () {
     if (window.ResizeObserver) new ResizeObserver(fit).observe(room);
   }
 
+  function createSeek() {
+    seek = canalSeek.create({
+      request: (name) => requests.push(name),
+      startDemonstration,
+      startedQ: () => state.start.q,
+      say,
+      text,
+      language: () => state.language,
+      ownLanguage: languageOf(null),
+      speed: () => Number(byId('speed').value),
+      focusProgram,
+    });
+  }
+
   function start() {
+    createSeek();
     buildLegend();
     buildLanguageList();
+    takeAskedSpeed();
     requests.push(languageRequest(state.language)); // for the first run
+    if (byId('speed').value !== '1') requestSpeed();
     // Where the browser has no full screen the button stays, dimmed: nothing moves.
     byId('fullscreen').disabled = !document.fullscreenEnabled;
     showKeypad(touch);
@@ -471,7 +535,7 @@ var Module = (function () {
     fit();
     focusProgram();
     byId('focus-hint').hidden = touch || document.activeElement === canvas;
-    say('loading');
+    say(asked.refused.length > 0 ? 'refused' : 'loading', asked.refused.join(', '));
     if (location.protocol === 'file:') {
       setTimeout(() => { if (!state.ready) explainFileUse(); }, FILE_WAIT_MS);
     }
@@ -509,7 +573,9 @@ var Module = (function () {
         };
       });
     },
-    indicate(paused, notice, caption, scheme, scene) {
+    // Where a paused run stands (`where`) the seek bar shows in its own words; `scene` is what
+    // the program shows (platform/host/web_host.cpp).
+    indicate(paused, notice, caption, scheme, where, scene) {
       state.paused = paused;
       state.caption = caption;
       state.scheme = scheme;
@@ -520,16 +586,28 @@ var Module = (function () {
       if (notice) say('savedAs', notice);
       showCaption();
       showPause();
+      seek.indicate(state.running, paused);
     },
+    // How the run starts: its keys at program time 0 as a key script (--keys), and the
+    // program time it opens paused at, -1 for none (--start-at).
+    runKeys: () => (state.start.q === null ? '' : demonstrationScript(state.start.q)),
+    runStartAt: () => state.start.at ?? -1,
+    refused: (message) => console.warn(`canal: the start keys were refused: ${message}`),
+    // Where the run stands and the chapters of its demonstration, for the seek bar
+    // (web/seek.js).
+    position: (...where) => seek.position(...where),
+    chapters: (list) => seek.chapters(list),
     ended(status) {
       state.running = false;
       state.paused = false;
+      seek.ended();
       state.caption = ''; // the picture no longer shows a running step
       state.scheme = false;
       showLegend();
       showCaption();
       showPause();
       if (state.restarting) {
+        state.starting = true;
         setTimeout(startRun, 0); // not from inside the run that is ending
         return;
       }
@@ -552,7 +630,7 @@ var Module = (function () {
       state.ready = true;
       state.running = true;
       document.body.dataset.state = 'running';
-      say(null);
+      if (state.status && state.status[0] === 'loading') say(null);
     },
     ...(inlineProgram && { wasmBinary: decodeBase64(inlineProgram.textContent) }),
     onAbort(what) {

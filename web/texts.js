@@ -16,7 +16,26 @@
       pauseTip: 'Пауза (клавіша Pause)',
       resumeTip: 'Продовжити (клавіша Pause)',
       step: 'Крок',
-      stepTip: 'На паузі: до наступної зміни малюнка (пробіл або →)',
+      stepTip: 'На паузі: до наступного кадру (пробіл або →)',
+      stepBack: 'Крок назад',
+      stepBackShort: 'Назад',
+      stepBackTip: 'На паузі: до попереднього кадру (←)',
+      seekBar: 'Хід демонстрації',
+      seekTip: 'Перейти до миті; позначки — кроки регулювання (Page Up, Page Down, Home)',
+      seekAt: (clock, pass, of) => `${clock} с · прохід ${pass}${of ? ` з ${of}` : ''}`,
+      passMark: (n) => `Прохід ${n}`,
+      link: 'Посилання на цю мить',
+      linkShort: 'Посилання',
+      linkTip: 'Копіює адресу, що відкриває сторінку на паузі саме на цьому кадрі',
+      linkField: 'Посилання на цю мить, щоб скопіювати вручну',
+      linkCopied: 'Посилання скопійовано.',
+      linkByHand: 'Буфер обміну недоступний: скопіюйте посилання з поля.',
+      linkNone: 'Посилання дає лише мить демонстрації.',
+      anotherQ: 'Інше Q',
+      anotherQStart: 'Почати',
+      anotherQTip: 'Одразу почати нову демонстрацію з цим Q',
+      badQ: (typed) => `«${typed}» — не число: введіть Q, наприклад 20 або 26,5.`,
+      refused: (names) => `Адреса має хибні значення (${names}), їх не взято.`,
       picture: 'Зберегти малюнок',
       pictureShort: 'Зберегти',
       pictureTip: 'Зберегти малюнок 640 × 480 як PNG (клавіша Print Screen)',
@@ -37,7 +56,9 @@
       anyKey: 'Будь-яка клавіша',
       help: 'Будь-яка клавіша закриває титульний екран і діє вже в меню: Enter — демонстрація, ' +
         'Esc — вихід; введіть Q (наприклад, 20) і Enter; будь-яка клавіша — кінець після ' +
-        'проходу. Pause — пауза, на паузі пробіл або → — крок; Alt+Enter — на весь екран.',
+        'проходу. Pause — пауза; на паузі пробіл або → — кадр уперед, ← — кадр назад, ' +
+        'Page Up і Page Down — попередній і наступний крок регулювання, Home — початок ' +
+        'проходу; Alt+Enter — на весь екран.',
       helpTouch: 'Клавіші програми — під малюнком; дотик до малюнка — будь-яка клавіша. ' +
         'Введіть Q (наприклад, 20) і Enter; будь-яка клавіша — кінець після проходу. ' +
         'На паузі «Крок» показує наступну зміну малюнка.',
@@ -89,7 +110,26 @@
       pauseTip: 'Pause (the Pause key)',
       resumeTip: 'Resume (the Pause key)',
       step: 'Step',
-      stepTip: 'While paused: on to the next change of the picture (Space or →)',
+      stepTip: 'While paused: on to the next frame (Space or →)',
+      stepBack: 'Step back',
+      stepBackShort: 'Back',
+      stepBackTip: 'While paused: back to the previous frame (←)',
+      seekBar: 'Demonstration timeline',
+      seekTip: 'Go to a moment; the marks are the regulation steps (Page Up, Page Down, Home)',
+      seekAt: (clock, pass, of) => `${clock} s · pass ${pass}${of ? ` of ${of}` : ''}`,
+      passMark: (n) => `Pass ${n}`,
+      link: 'Link to this moment',
+      linkShort: 'Link',
+      linkTip: 'Copies an address that opens the page paused on this very frame',
+      linkField: 'Link to this moment, to copy by hand',
+      linkCopied: 'Link copied.',
+      linkByHand: 'The clipboard is not available: copy the link from the field.',
+      linkNone: 'A link names a moment of a demonstration only.',
+      anotherQ: 'Another Q',
+      anotherQStart: 'Start',
+      anotherQTip: 'Start a new demonstration with this Q at once',
+      badQ: (typed) => `"${typed}" is not a number: type Q, for example 20 or 26.5.`,
+      refused: (names) => `The address has values the page cannot take (${names}); left out.`,
       picture: 'Save picture',
       pictureShort: 'Save',
       pictureTip: 'Save the 640 × 480 picture as a PNG (the Print Screen key)',
@@ -110,7 +150,9 @@
       anyKey: 'Any key',
       help: 'Any key leaves the title screen and counts in the menu: Enter starts the ' +
         'demonstration, Esc leaves; type Q (for example 20) and Enter; any key ends it after ' +
-        'the pass. Pause pauses, Space or → steps while paused; Alt+Enter is full screen.',
+        'the pass. Pause pauses; while paused, Space or → is a frame on, ← a frame back, ' +
+        'Page Up and Page Down the previous and the next regulation step, Home the start of ' +
+        'the pass; Alt+Enter is full screen.',
       helpTouch: "The program's keys are below the picture; a tap on the picture is any key. " +
         'Type Q (for example 20) and Enter; any key ends the demonstration after the pass. ' +
         'While paused, Step shows the next change of the picture.',

@@ -54,6 +54,8 @@ class Reader {
       if (auto value = value_of(name)) until(*value);
     } else if (const OutputKind* kind = output_kind(name)) {
       if (auto value = value_of(name)) output(*kind, *value);
+    } else if (name == "--start-at") {
+      if (auto value = value_of(name)) result_.start_at_ms = ms_of(name, *value);
     } else if (name == "--record-from") {
       if (auto value = value_of(name)) result_.record_from_ms = ms_of(name, *value);
     } else if (name == "--record-to") {
@@ -89,7 +91,11 @@ class Reader {
 
   void until(std::string_view text) {
     result_.until_ms = parse_whole_number(text);
-    if (!result_.until_ms) fail("--until needs a whole number of milliseconds");
+    if (result_.until_ms) return;
+    const bool digits = !text.empty() && text.find_first_not_of("0123456789") == text.npos;
+    fail(digits ? "--until " + std::string(text) + " is more than " + std::to_string(UINT64_MAX) +
+                      " ms"
+                : "--until needs a whole number of milliseconds");
   }
 
   // An output of the list; one that is not repeatable replaces an earlier one of its option.
@@ -174,6 +180,9 @@ class Reader {
       return fail("--until and " + options_that(&OutputKind::Traits::headless_only) +
                   " need --headless");
     }
+    if (result_.start_at_ms && result_.headless) {
+      return fail("--start-at opens the window; a headless run takes --snapshot MS:FILE");
+    }
     const bool part = result_.record_from_ms || result_.record_to_ms;
     if (part && !asks_for(&OutputKind::Traits::recording)) {
       return fail("--record-from and --record-to need " +
@@ -212,9 +221,9 @@ std::variant<CommandLine, CommandLineError> parse_command_line(
 std::string usage_text() {
   return R"(usage:
   canal [--scale N] [--fullscreen] [--filter nearest|sharp] [--no-caption]
-        [--lang uk|en] [--speed F] [--keys SCRIPT] [--record FILE.gif]
-        [--record-from MS] [--record-to MS] [--image-scale N] [--trace FILE]
-        [--capture-dir DIR]
+        [--lang uk|en] [--speed F] [--keys SCRIPT] [--start-at MS]
+        [--record FILE.gif] [--record-from MS] [--record-to MS]
+        [--image-scale N] [--trace FILE] [--capture-dir DIR]
                                 the demonstration in a window, in real time
   canal --headless --keys SCRIPT [--until MS] [--snapshot MS:FILE.png ...]
         [--record FILE.gif] [--record-from MS] [--record-to MS]
@@ -225,9 +234,11 @@ Keys in the program: any key leaves the title screen; in the menu Enter starts
 a demonstration and Esc leaves; type Q and Enter; any key ends the
 demonstration after the running pass.
 Keys of the window: Pause or a click on the picture pauses and resumes; while
-paused Space, Right or the mouse wheel steps to the next change of the picture;
-PrintScreen or Ctrl+S saves the screen as a PNG; F11 or Alt+Enter toggles full
-screen; F9 hides and shows the caption band.
+paused Space, Right or the mouse wheel steps to the next frame and Left back to
+the one before, Page Up and Page Down go to the previous and next regulation
+step, Home to the start of the pass; PrintScreen or Ctrl+S saves the screen as
+a PNG; F11 or Alt+Enter toggles full screen; F9 hides and shows the caption
+band.
 
   --scale N             window scale, 1 to 16 (default: the largest that fits)
   --fullscreen          start full screen
@@ -246,6 +257,8 @@ screen; F9 hides and shows the caption band.
                         {at MS} time the keys after them; in the window they
                         are pressed at their times while the keyboard still
                         works
+  --start-at MS         open the window paused at program time MS, as the keys
+                        of --keys have brought the run there
   --until MS            stop when program time passes MS (status 0)
   --snapshot MS:FILE    write the screen as it stands at program time MS as PNG;
                         end:FILE writes the last screen; repeatable
@@ -264,11 +277,11 @@ a device, a FIFO or - (standard output) is written directly. No two outputs may
 name one file. A run that cannot start graphics writes none of them.
 
 Exit status: 0 after Esc or a closed window; 1 when graphics cannot start, the
-display was lost, or an output could not be created or written; 2 for a bad
-command line; 3 for a headless run stopped by its script (no key left while the
-program waits for one) or, without --until, one hour after its last key; 128+N
-for a headless run ended by signal N (its outputs finished). A headless run that
-reaches its --until ends with 0.
+display was lost, an output could not be created or written, or memory ran
+out; 2 for a bad command line; 3 for a headless run stopped by its script (no
+key left while the program waits for one) or, without --until, one hour after
+its last key; 128+N for a headless run ended by signal N (its outputs
+finished). A headless run that reaches its --until ends with 0.
 )";
 }
 

@@ -29,6 +29,7 @@ struct CommandLine {
   bool headless = false;
   std::vector<ScriptedKeys> keys;
   std::optional<std::uint64_t> until_ms;
+  std::optional<std::uint64_t> start_at_ms;  // the window opens paused at this program time
   // In the order of the outputs list, those of one option in the order they were given.
   std::vector<OutputRequest> outputs;
   std::optional<std::uint64_t> record_from_ms;  // the recording starts at this program time

@@ -7,7 +7,7 @@
 namespace platform {
 namespace {
 
-constexpr std::uint32_t kLastFrameCs = 100;
+constexpr std::uint64_t kLastFrameCs = 100;
 
 bool same_picture(const Framebuffer& a, const Framebuffer& b) {
   return std::memcmp(a.data(), b.data(), kScreenWidth * kScreenHeight) == 0;
@@ -80,7 +80,7 @@ void FrameRecorder::end_pending_frame(std::uint64_t end_ms) {
   has_pending_ = false;
   if (delay_cs <= 0) return;  // stood for no time: the next frame carries its change
   written_cs_ = end_cs;
-  encoder_->add_frame(*pending_, static_cast<std::uint32_t>(delay_cs));
+  encoder_->add_frame(*pending_, static_cast<std::uint64_t>(delay_cs));
 }
 
 }  // namespace platform

@@ -22,11 +22,13 @@ struct RecordingOptions {
 class FrameEncoder {
  public:
   virtual ~FrameEncoder() = default;
-  // Adds `picture`, standing for `delay_cs` hundredths of a second (at least one). A failure is
+  // Adds `picture`, standing for `delay_cs` hundredths of a second (at least one; as many as a
+  // run can last, which a format that holds fewer spreads over several frames). A failure is
   // kept for finish.
-  virtual void add_frame(const Framebuffer& picture, std::uint32_t delay_cs) = 0;
+  virtual void add_frame(const Framebuffer& picture, std::uint64_t delay_cs) = 0;
   // Ends the recording and puts its file in place. False, with `error` saying why, when it
-  // could not be written whole.
+  // could not be written whole; true when an end signal cut a blocked write short and the file
+  // was dropped (output.h).
   virtual bool finish(std::string& error) = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <string>
 
 #include "platform/app/pixel_scale.h"
 #include "platform/core/palette.h"
@@ -10,7 +11,12 @@
 namespace platform {
 namespace {
 
-constexpr std::uint32_t kLongestDelayCs = 0xFFFF;
+constexpr std::uint64_t kLongestDelayCs = 0xFFFF;
+// The longest recording written: some million frames of the longest delay, 23 MB. A longer one
+// (a key script that waits for ages) fails with a message rather than fill the disk.
+constexpr int kLongestRecordingYears = 20;
+constexpr std::uint64_t kLongestRecordingCs =
+    std::uint64_t{kLongestRecordingYears} * 36525 * 24 * 60 * 60;  // 365.25 days, in hundredths
 
 // giflib's output: into the encoder's file, which keeps the first failure. A failed file takes
 // nothing more, so that giflib stops with an error too.
@@ -51,23 +57,25 @@ bool write_header(GifFileType* gif, int scale) {
 
 std::unique_ptr<GifEncoder> GifEncoder::open(std::unique_ptr<OutputFile> file, int scale,
                                              std::string& error) {
+  // The encoder's own memory comes first, so that the GIF is never left open: it closes when the
+  // encoder goes.
+  std::unique_ptr<GifEncoder> encoder(new GifEncoder(std::move(file), scale));
   int gif_error = 0;
-  GifFileType* gif = EGifOpen(file.get(), write_to_file, &gif_error);
-  if (gif == nullptr) {
+  encoder->gif_ = EGifOpen(encoder->file_.get(), write_to_file, &gif_error);
+  if (encoder->gif_ == nullptr) {
     error = GifErrorString(gif_error);
     return nullptr;
   }
-  if (!write_header(gif, scale)) {
-    error = file->error() != 0 ? error_text(file->error()) : GifErrorString(gif->Error);
-    EGifCloseFile(gif, &gif_error);
+  if (!write_header(encoder->gif_, scale)) {
+    const int file_error = encoder->file_->error();
+    error = file_error != 0 ? error_text(file_error) : GifErrorString(encoder->gif_->Error);
     return nullptr;
   }
-  return std::unique_ptr<GifEncoder>(new GifEncoder(gif, std::move(file), scale));
+  return encoder;
 }
 
-GifEncoder::GifEncoder(GifFileType* gif, std::unique_ptr<OutputFile> file, int scale)
-    : gif_(gif),
-      file_(std::move(file)),
+GifEncoder::GifEncoder(std::unique_ptr<OutputFile> file, int scale)
+    : file_(std::move(file)),
       scale_(scale),
       scaled_row_(static_cast<std::size_t>(kScreenWidth * scale)),
       shown_(std::make_unique<Framebuffer>()) {}
@@ -76,15 +84,22 @@ GifEncoder::~GifEncoder() {
   close(false);
 }
 
-void GifEncoder::add_frame(const Framebuffer& picture, std::uint32_t delay_cs) {
+void GifEncoder::add_frame(const Framebuffer& picture, std::uint64_t delay_cs) {
   if (gif_ == nullptr || failed_) return;
+  if (delay_cs > kLongestRecordingCs - recorded_cs_) {
+    failed_ = true;
+    error_ =
+        "the recording would last more than " + std::to_string(kLongestRecordingYears) + " years";
+    return;
+  }
+  recorded_cs_ += delay_cs;
   Rect changed = difference(picture, *shown_);
   if (changed.empty()) changed = {0, 0, 0, 0};  // unchanged: one pixel carries the delay
   // A delay longer than a GIF holds continues in unchanged one-pixel frames.
   write_delay(static_cast<std::uint16_t>(std::min(delay_cs, kLongestDelayCs)));
   write_rectangle(picture, changed);
   *shown_ = picture;
-  for (delay_cs -= std::min(delay_cs, kLongestDelayCs); delay_cs > 0;
+  for (delay_cs -= std::min(delay_cs, kLongestDelayCs); delay_cs > 0 && !failed_;
        delay_cs -= std::min(delay_cs, kLongestDelayCs)) {
     write_delay(static_cast<std::uint16_t>(std::min(delay_cs, kLongestDelayCs)));
     write_rectangle(picture, {0, 0, 0, 0});
@@ -93,8 +108,8 @@ void GifEncoder::add_frame(const Framebuffer& picture, std::uint32_t delay_cs) {
 
 bool GifEncoder::finish(std::string& error) {
   close(true);
-  if (failed_) error = error_;
-  return !failed_;
+  if (failed_ && !interrupted_) error = error_;
+  return !failed_ || interrupted_;
 }
 
 void GifEncoder::write_delay(std::uint16_t delay_cs) {
@@ -126,13 +141,18 @@ void GifEncoder::close(bool complete) {
   if (!failed_) {
     if (const int error_number = file_->commit()) {
       failed_ = true;
+      interrupted_ = interrupted_by_end_signal(error_number);
       error_ = error_text(error_number);
     }
     return;
   }
   // A write that failed is the cause of what giflib reports after it.
-  error_ = file_->error() != 0 ? error_text(file_->error())
-                               : GifErrorString(encoding_error != 0 ? encoding_error : close_error);
+  interrupted_ = interrupted_by_end_signal(file_->error());
+  if (error_.empty()) {  // else the encoder's own reason
+    error_ = file_->error() != 0
+                 ? error_text(file_->error())
+                 : GifErrorString(encoding_error != 0 ? encoding_error : close_error);
+  }
   file_.reset();
 }
 

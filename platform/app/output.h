@@ -12,7 +12,9 @@ namespace platform {
 class Output : public ScreenObserver {
  public:
   // Completes the output once the run has ended with `status`. False, with `error` saying why,
-  // when it could not be written whole; its file is then as it was.
+  // when it could not be written whole; its file is then as it was. One whose blocked write an
+  // end signal cut short (interrupted_by_end_signal) is dropped as well, but that is no failure:
+  // true, and the run ends as the signal asks.
   virtual bool close(int status, std::string& error) = 0;
 };
 

@@ -1,13 +1,19 @@
 #include "platform/app/output_file.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <ostream>
+
+#include "platform/run/end_signals.h"
 
 namespace platform {
 namespace {
@@ -16,22 +22,56 @@ constexpr std::size_t kBufferBytes = 64 * 1024;
 constexpr int kMostTemporaryTries = 100;
 // Keeps the temporary file's name within the file system's limit of 255 bytes.
 constexpr std::size_t kMostNameBytesInTemporary = 200;
+// As many links as the kernel follows in one path before it says ELOOP.
+constexpr int kMostLinks = 40;
 
-// The errno of a failed stream operation; streams keep no reason of their own.
-int stream_error() {
-  return errno != 0 ? errno : EIO;
+// How long a pipe, FIFO or device may keep a write waiting once the run is asked to end: a
+// reader that still reads gets the end of the output, one that stopped does not hold the run.
+constexpr int kEndingWaitMs = 1000;
+
+// Whether `fd` takes a write without waiting, or within kEndingWaitMs. Another signal in that
+// time is one more request to end: no.
+bool writable_soon(int fd) {
+  pollfd wanted{fd, POLLOUT, 0};
+  return ::poll(&wanted, 1, kEndingWaitMs) > 0;
 }
 
-int write_all(int fd, const char* data, std::size_t size) {
+// Writes all of `data`. A signal that interrupts the write is retried, unless the target may
+// block for ever (`interruptible`: a pipe, a FIFO, a device) and the signal asks the run to end.
+// A write that begins after that signal goes on only while the target takes it, in pieces of
+// PIPE_BUF bytes, which a pipe that has room takes without waiting.
+int write_all(int fd, const char* data, std::size_t size, bool interruptible) {
   while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
+    std::size_t piece = size;
+    if (interruptible && requested_end_signal() != 0) {
+      if (!writable_soon(fd)) return EINTR;
+      piece = std::min<std::size_t>(size, PIPE_BUF);
+    }
+    const ssize_t written = ::write(fd, data, piece);
     if (written < 0) {
-      if (errno == EINTR) continue;  // a signal that asks the run to end; the write goes on
+      if (errno == EINTR && !(interruptible && requested_end_signal() != 0)) continue;
       return errno;
     }
     data += written;
     size -= static_cast<std::size_t>(written);
   }
+  return 0;
+}
+
+// Opens a FIFO or a device for writing. An open of a FIFO waits for a reader, but not once the
+// run is asked to end: then only one that has a reader already is opened (EINTR otherwise).
+int open_direct(const std::string& path, int& fd) {
+  constexpr int kFlags = O_WRONLY | O_CLOEXEC | O_NOCTTY;
+  while (true) {
+    const bool ending = requested_end_signal() != 0;
+    fd = ::open(path.c_str(), kFlags | (ending ? O_NONBLOCK : 0));
+    if (fd >= 0) break;
+    if (ending) return errno == ENXIO ? EINTR : errno;
+    if (errno != EINTR || requested_end_signal() != 0) return errno;
+  }
+  // The description is this output's own: its writes wait again, as write_all expects.
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0 && (flags & O_NONBLOCK) != 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   return 0;
 }
 
@@ -47,21 +87,43 @@ std::string real_path(const std::string& path, int& error_number) {
   return result;
 }
 
-// The path a name stands for: a symbolic link to a file is followed, so that the link stays and
-// the file it points to is replaced.
-std::string followed(const std::string& name) {
-  struct stat link {};
-  if (::lstat(name.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return name;
-  int error_number = 0;
-  std::string target = real_path(name, error_number);
-  return error_number == 0 ? target : name;  // a dangling link is replaced itself
-}
-
 // Splits at the last slash into the directory ("." when none) and the name.
 void split(const std::string& path, std::string& directory, std::string& base) {
   const std::size_t slash = path.rfind('/');
   directory = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
   base = slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The path a name stands for: a symbolic link is followed to the file it names, so that the
+// link stays and that file is replaced. A link to a file that does not exist yet is followed by
+// hand to the name of the file to create. Returns 0, or the errno of why the link cannot be
+// followed.
+int follow_links(const std::string& name, std::string& path) {
+  path = name;
+  struct stat info {};
+  if (::lstat(name.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return 0;
+  if (::stat(name.c_str(), &info) == 0) {
+    int error_number = 0;
+    const std::string resolved = real_path(name, error_number);
+    // The kernel's own links to what has no path (/dev/stdout on a pipe) stay as they are.
+    if (error_number == 0) path = resolved;
+    return 0;
+  }
+  if (errno != ENOENT) return errno;
+  for (int links = 0; ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode); ++links) {
+    if (links == kMostLinks) return ELOOP;
+    char target[PATH_MAX];
+    const ssize_t size = ::readlink(path.c_str(), target, sizeof target);
+    if (size < 0) return errno;
+    if (static_cast<std::size_t>(size) == sizeof target) return ENAMETOOLONG;
+    if (size == 0) return ENOENT;
+    std::string directory;
+    std::string base;
+    split(path, directory, base);
+    const std::string named(target, static_cast<std::size_t>(size));
+    path = named.front() == '/' ? named : directory + "/" + named;
+  }
+  return 0;
 }
 
 int check_access(const std::string& path, int mode) {
@@ -89,6 +151,15 @@ int classify(const std::string& directory, OutputTarget& target) {
   return check_access(directory, W_OK | X_OK);
 }
 
+// What the standard output is open on, so that another name of it is known as the same file.
+void describe_standard_output(OutputTarget& target) {
+  struct stat info {};
+  if (::fstat(STDOUT_FILENO, &info) != 0) return;
+  target.exists = true;
+  target.device = info.st_dev;
+  target.inode = info.st_ino;
+}
+
 }  // namespace
 
 bool OutputTarget::same_file(const OutputTarget& other) const {
@@ -101,12 +172,15 @@ int resolve_output(const std::string& name, OutputTarget& target) {
   if (name == "-") {
     target.kind = OutputTarget::Kind::kStandardOutput;
     target.path = name;
+    describe_standard_output(target);
     return 0;
   }
   if (name.empty()) return ENOENT;
+  std::string path;
+  if (const int error_number = follow_links(name, path)) return error_number;
   std::string directory;
   std::string base;
-  split(followed(name), directory, base);
+  split(path, directory, base);
   if (base.empty() || base == "." || base == "..") return EISDIR;
   int error_number = 0;
   const std::string real_directory = real_path(directory, error_number);
@@ -136,8 +210,18 @@ int write_output(const std::string& name, const std::vector<std::uint8_t>& bytes
   return only_new ? file->commit_new() : file->commit();
 }
 
+bool interrupted_by_end_signal(int error_number) {
+  return error_number == EINTR && requested_end_signal() != 0;
+}
+
 std::string error_text(int error_number) {
   return std::strerror(error_number);
+}
+
+int stream_error(const std::ostream& stream) {
+  const auto* buffer = dynamic_cast<const DescriptorBuffer*>(stream.rdbuf());
+  if (buffer != nullptr && buffer->error() != 0) return buffer->error();
+  return errno != 0 ? errno : EIO;
 }
 
 std::string cannot_write(const std::string& name, const std::string& reason) {
@@ -146,13 +230,18 @@ std::string cannot_write(const std::string& name, const std::string& reason) {
 
 std::unique_ptr<OutputFile> OutputFile::open(const std::string& name, std::ostream& standard_output,
                                              int& error_number) {
-  OutputTarget target;
-  error_number = resolve_output(name, target);
-  if (error_number != 0) return nullptr;
-  std::unique_ptr<OutputFile> file(new OutputFile(name, std::move(target), standard_output));
-  error_number = file->open_target();
-  if (error_number != 0) return nullptr;
-  return file;
+  try {
+    OutputTarget target;
+    error_number = resolve_output(name, target);
+    if (error_number != 0) return nullptr;
+    std::unique_ptr<OutputFile> file(new OutputFile(name, std::move(target), standard_output));
+    error_number = file->open_target();
+    if (error_number != 0) return nullptr;
+    return file;
+  } catch (const std::bad_alloc&) {
+    error_number = ENOMEM;
+    return nullptr;
+  }
 }
 
 OutputFile::OutputFile(std::string name, OutputTarget target, std::ostream& standard_output)
@@ -164,16 +253,10 @@ OutputFile::~OutputFile() {
 }
 
 int OutputFile::open_target() {
-  switch (target_.kind) {
-    case OutputTarget::Kind::kStandardOutput:
-      return 0;
-    case OutputTarget::Kind::kDirect:
-      fd_ = ::open(target_.path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-      return fd_ < 0 ? errno : 0;
-    case OutputTarget::Kind::kFile:
-      break;
-  }
-  return create_temporary();
+  if (target_.kind == OutputTarget::Kind::kStandardOutput) return 0;
+  buffer_.reserve(kBufferBytes);  // so that no write needs memory
+  if (target_.kind == OutputTarget::Kind::kFile) return create_temporary();
+  return open_direct(target_.path, fd_);
 }
 
 int OutputFile::create_temporary() {
@@ -202,12 +285,12 @@ void OutputFile::write(const void* data, std::size_t size) {
   if (target_.kind == OutputTarget::Kind::kStandardOutput) {
     errno = 0;
     standard_output_.write(bytes, static_cast<std::streamsize>(size));
-    if (!standard_output_) keep_error(stream_error());
+    if (!standard_output_) keep_error(stream_error(standard_output_));
     return;
   }
   if (buffer_.size() + size > kBufferBytes) flush_buffer();
   if (size >= kBufferBytes) {
-    keep_error(write_all(fd_, bytes, size));
+    keep_error(write_all(fd_, bytes, size, interruptible()));
   } else {
     buffer_.insert(buffer_.end(), bytes, bytes + size);
   }
@@ -215,7 +298,7 @@ void OutputFile::write(const void* data, std::size_t size) {
 
 void OutputFile::flush_buffer() {
   if (buffer_.empty() || error_ != 0) return;
-  keep_error(write_all(fd_, buffer_.data(), buffer_.size()));
+  keep_error(write_all(fd_, buffer_.data(), buffer_.size(), interruptible()));
   buffer_.clear();
 }
 
@@ -235,7 +318,7 @@ int OutputFile::finish_writing() {
   if (target_.kind == OutputTarget::Kind::kStandardOutput) {
     errno = 0;
     standard_output_.flush();
-    if (!standard_output_) keep_error(stream_error());
+    if (!standard_output_) keep_error(stream_error(standard_output_));
     return error_;
   }
   if (error_ == 0 && ::fsync(fd_) != 0) {
@@ -286,6 +369,47 @@ void OutputFile::remove_temporary() {
   if (temporary_.empty()) return;
   ::unlink(temporary_.c_str());
   temporary_.clear();
+}
+
+DescriptorBuffer::DescriptorBuffer(int fd, bool line_buffered)
+    : fd_(fd), line_buffered_(line_buffered), buffer_(kBufferBytes) {
+  setp(buffer_.data(), buffer_.data() + buffer_.size());
+}
+
+DescriptorBuffer::~DescriptorBuffer() {
+  write_out();
+}
+
+bool DescriptorBuffer::write_out() {
+  if (error_ == 0 && pptr() > pbase()) {
+    error_ = write_all(fd_, pbase(), static_cast<std::size_t>(pptr() - pbase()), true);
+  }
+  setp(buffer_.data(), buffer_.data() + buffer_.size());
+  return error_ == 0;
+}
+
+DescriptorBuffer::int_type DescriptorBuffer::overflow(int_type c) {
+  if (!write_out()) return traits_type::eof();
+  if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+  *pptr() = traits_type::to_char_type(c);
+  pbump(1);
+  if (line_buffered_ && traits_type::to_char_type(c) == '\n' && !write_out()) {
+    return traits_type::eof();
+  }
+  return c;
+}
+
+std::streamsize DescriptorBuffer::xsputn(const char* text, std::streamsize size) {
+  if (error_ != 0) return 0;
+  const std::streamsize put = std::streambuf::xsputn(text, size);
+  const bool line_ended =
+      line_buffered_ && std::memchr(text, '\n', static_cast<std::size_t>(put)) != nullptr;
+  if (line_ended && !write_out()) return 0;
+  return error_ == 0 ? put : 0;
+}
+
+int DescriptorBuffer::sync() {
+  return write_out() ? 0 : -1;
 }
 
 }  // namespace platform

@@ -18,9 +18,11 @@ struct OutputTarget {
     kDirect,          // a device or a FIFO: written as it is
   };
   Kind kind = Kind::kFile;
-  // The real directory and the name in it, a symbolic link to a file followed; "-" as given.
+  // The real directory and the name in it, symbolic links followed to the file they name (one
+  // that does not exist yet included); "-" as given.
   std::string path;
-  // The file's device and inode when it exists, so that two names of one file are known as one.
+  // The file's device and inode when it exists (for "-", what the standard output is open on),
+  // so that two names of one file are known as one.
   bool exists = false;
   unsigned long long device = 0;
   unsigned long long inode = 0;
@@ -30,15 +32,22 @@ struct OutputTarget {
 };
 
 // Finds where `name` would be written, without writing or creating anything. Returns 0, or the
-// errno of why it cannot be written: a missing or unwritable directory, a name that is a
-// directory, a file or device without write permission.
+// errno of why it cannot be written: a missing or unwritable directory (of the file a link
+// names too), a name that is a directory, a file or device without write permission.
 int resolve_output(const std::string& name, OutputTarget& target);
+
+// Whether a failure with `error_number` is a blocked open or write (a FIFO nobody opens, a pipe
+// nobody reads) that an end signal cut short (end_signals.h). Such an output is dropped without
+// a word: the run ends as the signal asks, its other outputs finished.
+bool interrupted_by_end_signal(int error_number);
 
 // One output, written whole or not at all. A file is written to a temporary file beside it
 // (created exclusively, mode 0666 less the umask) that replaces it only on commit, after
 // everything is written and on the disk; a device or a FIFO is written directly; "-" goes to
 // the standard output stream given. Writes are buffered and their first failure is kept for
-// commit. Nothing is ever removed that this did not create.
+// commit. Nothing is ever removed that this did not create. A device, a FIFO or the standard
+// output that blocks gives up when an end signal comes (interrupted_by_end_signal); a file
+// never does. Memory that cannot be had is the failure ENOMEM, like any other.
 class OutputFile {
  public:
   // Opens `name`; nothing, with `error_number` set, when it cannot be written.
@@ -63,6 +72,8 @@ class OutputFile {
   OutputFile(std::string name, OutputTarget target, std::ostream& standard_output);
   int open_target();
   int create_temporary();
+  // Whether a blocked write may give up for an end signal: all but a file's.
+  bool interruptible() const { return target_.kind != OutputTarget::Kind::kFile; }
   void flush_buffer();
   void keep_error(int error_number);
   void close_file();
@@ -112,6 +123,37 @@ int write_output(const std::string& name, const std::vector<std::uint8_t>& bytes
 
 // The reason for an errno, as the C library says it.
 std::string error_text(int error_number);
+
+// Why `stream` failed: the first error its buffer kept when it is a DescriptorBuffer, else errno
+// when set, else EIO.
+int stream_error(const std::ostream& stream);
+
+// The process's standard output as a stream buffer on its descriptor: fully buffered, or line by
+// line when `line_buffered` (a terminal). Keeps the errno of its first failed write, so that the
+// reason survives whoever flushes it first (a stream tied to it among them), and takes nothing
+// after it. Writes out what is left when it goes.
+class DescriptorBuffer : public std::streambuf {
+ public:
+  DescriptorBuffer(int fd, bool line_buffered);
+  ~DescriptorBuffer() override;
+  DescriptorBuffer(const DescriptorBuffer&) = delete;
+  DescriptorBuffer& operator=(const DescriptorBuffer&) = delete;
+
+  // 0 while every write has succeeded, else the errno of the first failure.
+  int error() const { return error_; }
+
+ private:
+  int_type overflow(int_type c) override;
+  std::streamsize xsputn(const char* text, std::streamsize size) override;
+  int sync() override;
+  // Writes out the buffer; false once a write has failed.
+  bool write_out();
+
+  int fd_;
+  bool line_buffered_;
+  std::vector<char> buffer_;
+  int error_ = 0;
+};
 
 // "cannot write NAME: REASON", the name "-" said as the standard output.
 std::string cannot_write(const std::string& name, const std::string& reason);

@@ -32,7 +32,7 @@ std::unique_ptr<OutputFile> open_file(const OutputRequest& request, const Output
                                       std::string& error) {
   int error_number = 0;
   auto file = OutputFile::open(request.path, context.standard_output, error_number);
-  if (!file) error = error_text(error_number);
+  if (!file) error = interrupted_by_end_signal(error_number) ? "" : error_text(error_number);
   return file;
 }
 

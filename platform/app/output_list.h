@@ -29,7 +29,8 @@ struct OutputKind {
   std::string_view option;  // "--record"
   // Reads the option's value into `request`: what is wrong with it, or nothing.
   std::optional<std::string> (*read)(std::string_view value, OutputRequest& request);
-  // Opens the output; nothing, with `error` saying why, when its file cannot be written.
+  // Opens the output; nothing, with `error` saying why, when its file cannot be written, or
+  // with `error` empty when an end signal cut a blocked open short (interrupted_by_end_signal).
   std::unique_ptr<Output> (*open)(const OutputRequest& request, const OutputContext& context,
                                   std::string& error);
   struct Traits {

@@ -22,10 +22,9 @@ std::string base_name(std::time_t when) {
   return stamp;
 }
 
-// Writes the picture under the first of stem.png, stem-2.png, ... that no file has. Returns
-// the name, or nothing with `error` set.
-std::optional<std::string> write_new(const std::string& stem, const std::vector<std::uint8_t>& png,
-                                     std::string& error) {
+// Writes the picture under the first of stem.png, stem-2.png, ... that no file has, and says
+// under which, or why it could not.
+CapturedPicture write_new(const std::string& stem, const std::vector<std::uint8_t>& png) {
   std::ostringstream no_standard_output;  // the names here are never "-"
   for (int n = 1; n <= kMostTries; ++n) {
     std::string path = stem;
@@ -34,30 +33,28 @@ std::optional<std::string> write_new(const std::string& stem, const std::vector<
     struct stat existing {};
     if (::lstat(path.c_str(), &existing) == 0) continue;
     const int error_number = write_output(path, png, no_standard_output, /*only_new=*/true);
-    if (error_number == 0) return path;
-    if (error_number != EEXIST) {
-      error = error_text(error_number);
-      return std::nullopt;
-    }
+    if (error_number == 0) return {path, ""};
+    if (error_number != EEXIST) return {path, error_text(error_number)};
   }
-  error = "too many pictures of the same second";
-  return std::nullopt;
+  return {stem + ".png", "too many pictures of the same second"};
 }
 
 }  // namespace
 
-std::optional<std::string> capture_picture(const Framebuffer& screen, const std::string& directory,
-                                           std::time_t when, std::ostream& err, int scale) {
+CapturedPicture capture_picture(const Framebuffer& screen, const std::string& directory,
+                                std::time_t when, std::ostream& err, int scale) {
   const std::string folder =
       directory.empty() || directory.back() == '/' ? directory : directory + "/";
+  const std::string stem = folder + base_name(when);
   std::string error;
   const std::vector<std::uint8_t> png = encode_png(screen, error, scale);
-  const auto path = png.empty() ? std::nullopt : write_new(folder + base_name(when), png, error);
-  if (!path) {
+  const CapturedPicture picture =
+      png.empty() ? CapturedPicture{stem + ".png", error} : write_new(stem, png);
+  if (!picture.saved()) {
     err << "canal: cannot save a picture in " << (directory.empty() ? "." : directory) << ": "
-        << error << '\n';
+        << picture.error << '\n';
   }
-  return path;
+  return picture;
 }
 
 }  // namespace platform

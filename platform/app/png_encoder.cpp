@@ -2,8 +2,11 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <cstring>
+#include <new>
 
+#include "platform/app/output_file.h"
 #include "platform/app/pixel_scale.h"
 #include "platform/core/palette.h"
 
@@ -25,9 +28,7 @@ std::vector<png_byte> enlarged(const Framebuffer& screen, int scale) {
   return pixels;
 }
 
-}  // namespace
-
-std::vector<std::uint8_t> encode_png(const Framebuffer& screen, std::string& error, int scale) {
+std::vector<std::uint8_t> encode(const Framebuffer& screen, std::string& error, int scale) {
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
@@ -53,6 +54,17 @@ std::vector<std::uint8_t> encode_png(const Framebuffer& screen, std::string& err
   }
   png.resize(size);
   return png;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> encode_png(const Framebuffer& screen, std::string& error, int scale) {
+  try {
+    return encode(screen, error, scale);
+  } catch (const std::bad_alloc&) {
+    error = error_text(ENOMEM);
+    return {};
+  }
 }
 
 }  // namespace platform

@@ -9,7 +9,8 @@
 namespace platform {
 
 // The screen as a 4-bit indexed PNG with the standard palette, each pixel a `scale` x `scale`
-// square (1 to 8). On failure returns nothing and sets `error` to what went wrong.
+// square (1 to 8). On failure (memory that cannot be had too) returns nothing and sets `error`
+// to what went wrong.
 std::vector<std::uint8_t> encode_png(const Framebuffer& screen, std::string& error, int scale = 1);
 
 }  // namespace platform

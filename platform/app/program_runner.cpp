@@ -1,8 +1,13 @@
 #include "platform/app/program_runner.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <ctime>
 #include <functional>
+#include <iostream>
+#include <new>
 #include <ostream>
 
 #include "platform/app/build_info.h"
@@ -27,6 +32,7 @@ namespace {
 constexpr int kBadCommandLine = 2;
 constexpr int kWriteFailed = 1;
 constexpr int kDisplayLost = 1;
+constexpr int kOutOfMemory = 1;
 // What follows the one line of a bad command line, so that the mistake stays on the screen.
 constexpr const char* kTryHelp = "Try 'canal --help' for more information.\n";
 
@@ -47,7 +53,10 @@ struct ForgetOnReturn {
 };
 
 TimelineOptions timeline_options(const CommandLine& command) {
-  return {command.keys, command.until_ms, command.speed};
+  return {.script = command.keys,
+          .until_ms = command.until_ms,
+          .speed = command.speed,
+          .start_at_ms = command.start_at_ms};
 }
 
 // Says on stderr why the timeline stopped a run: a run that reached its --until did what it was
@@ -91,14 +100,30 @@ int run_on(Host& host, const CommandLine& command, void (*program)(), const Proc
   if (!host.is_live() && streams.err_is_terminal && command.until_ms) {
     session.add_observer(progress);
   }
+  bool picture_failed = false;
   session.timeline().set_picture_saver([&](const Framebuffer& screen) {
-    return capture_picture(screen, command.capture_dir, std::time(nullptr), streams.err,
-                           command.image_scale);
+    const CapturedPicture picture = capture_picture(screen, command.capture_dir, std::time(nullptr),
+                                                    streams.err, command.image_scale);
+    picture_failed |= !picture.saved();
+    return Timeline::SavedPicture{
+        picture.saved(), picture.saved() ? picture.path : picture.path + ": " + picture.error};
   });
-  const int status = session.run(program);
+  int status = 0;
+  try {
+    status = session.run(program);
+  } catch (const std::bad_alloc&) {
+    // Out of memory outside the outputs, which say so themselves: the run ends as after a
+    // failed write, its outputs finished as far as they can be.
+    streams.err << "canal: out of memory\n";
+    status = kOutOfMemory;
+  }
+  if (session.timeline().replaying()) {
+    streams.err << "canal: the program ended at " << session.timeline().now_ms()
+                << " ms, before --start-at " << *command.start_at_ms << '\n';
+  }
   say_why_it_stopped(host, session.timeline().stop(), streams);
-  if (!outputs.close(status)) return kWriteFailed;
-  return status;
+  const bool written = outputs.close(status);
+  return written && !picture_failed ? status : kWriteFailed;
 }
 
 // 0 when what was written to standard output got there, else 1 after saying why.
@@ -106,7 +131,7 @@ int standard_output_status(std::ostream& out, std::ostream& err) {
   errno = 0;
   out.flush();
   if (out) return 0;
-  err << "canal: " << cannot_write("-", error_text(errno != 0 ? errno : EIO)) << '\n';
+  err << "canal: " << cannot_write("-", error_text(stream_error(out))) << '\n';
   return kWriteFailed;
 }
 
@@ -134,15 +159,11 @@ int run_window(const CommandLine& command, void (*program)(), const ProcessStrea
 #endif
 }
 
-}  // namespace
-
-int run_command_on(Host& host, const CommandLine& command, void (*program)(), std::ostream& out,
-                   std::ostream& err, std::istream& in, bool err_is_terminal) {
-  return run_on(host, command, program, ProcessStreams{out, err, in, err_is_terminal});
-}
-
-int run_program(const std::vector<std::string_view>& arguments, void (*program)(),
-                std::ostream& out, std::ostream& err, std::istream& in, bool err_is_terminal) {
+// All that run_program does but catch memory that runs out.
+int run_arguments(const std::vector<std::string_view>& arguments, void (*program)(),
+                  const ProcessStreams& streams) {
+  std::ostream& out = streams.out;
+  std::ostream& err = streams.err;
   auto parsed = parse_command_line(arguments);
   if (auto* error = std::get_if<CommandLineError>(&parsed)) {
     err << "canal: " << error->message << '\n' << kTryHelp;
@@ -167,12 +188,89 @@ int run_program(const std::vector<std::string_view>& arguments, void (*program)(
     }
     return kWriteFailed;  // an output that cannot be written, as when a write fails later
   }
-  const ProcessStreams streams{out, err, in, err_is_terminal};
   if (command.headless) {
     HeadlessHost host;
     return run_on(host, command, program, streams);
   }
   return run_window(command, program, streams);
+}
+
+// Opens /dev/null on each of the descriptors 0 to 2 that is closed, as careful daemons do, so
+// that no file opened later takes the place of a standard stream. Returns 0 or the errno.
+int open_standard_descriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor: this one, as those below it are open.
+    const int opened = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (opened == fd) continue;
+    const int error_number = opened < 0 ? errno : EBADF;
+    if (opened >= 0) ::close(opened);
+    return error_number;
+  }
+  return 0;
+}
+
+// While it lives, reading the standard input and writing to the standard error first write out
+// `out`, as they do for the standard output stream.
+class TiedTo {
+ public:
+  explicit TiedTo(std::ostream& out) {
+    std::cin.tie(&out);
+    std::cerr.tie(&out);
+  }
+  ~TiedTo() {
+    std::cin.tie(&std::cout);
+    std::cerr.tie(&std::cout);
+  }
+  TiedTo(const TiedTo&) = delete;
+  TiedTo& operator=(const TiedTo&) = delete;
+};
+
+// run_program with the process's standard streams, the standard output through a
+// DescriptorBuffer, which writes out what it holds when it goes.
+int run_on_standard_streams(int argc, char** argv, void (*program)()) {
+  try {
+    DescriptorBuffer standard_output(STDOUT_FILENO, ::isatty(STDOUT_FILENO) != 0);
+    std::ostream out(&standard_output);
+    const TiedTo tied(out);
+    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    return run_program(arguments, program, out, std::cerr, std::cin, ::isatty(STDERR_FILENO) != 0);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "canal: out of memory\n";
+    return kOutOfMemory;
+  }
+}
+
+}  // namespace
+
+int run_command_on(Host& host, const CommandLine& command, void (*program)(), std::ostream& out,
+                   std::ostream& err, std::istream& in, bool err_is_terminal) {
+  return run_on(host, command, program, ProcessStreams{out, err, in, err_is_terminal});
+}
+
+int run_program(const std::vector<std::string_view>& arguments, void (*program)(),
+                std::ostream& out, std::ostream& err, std::istream& in, bool err_is_terminal) {
+  try {
+    return run_arguments(arguments, program, ProcessStreams{out, err, in, err_is_terminal});
+  } catch (const std::bad_alloc&) {
+    err << "canal: out of memory\n";
+    return kOutOfMemory;
+  }
+}
+
+int run_process(int argc, char** argv, void (*program)()) {
+  if (const int error_number = open_standard_descriptors()) {
+    std::cerr << "canal: cannot open /dev/null for a closed standard stream: "
+              << error_text(error_number) << '\n';
+    return kWriteFailed;
+  }
+  // A signal from the start asks the run to end, as in the run itself (EndSignals nest).
+  const EndSignals signals;
+  const int status = run_on_standard_streams(argc, argv, program);
+  // The outputs are finished and the status is the run's: a signal from here on has nothing
+  // left to end, and must not turn the status into its own while the process exits.
+  block_end_signals();
+  return status;
 }
 
 }  // namespace platform

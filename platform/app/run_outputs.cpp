@@ -1,6 +1,8 @@
 #include "platform/app/run_outputs.h"
 
+#include <cerrno>
 #include <csignal>
+#include <new>
 #include <ostream>
 
 #include "platform/app/output_file.h"
@@ -20,8 +22,14 @@ bool RunOutputs::open() {
   const OutputContext context{command_, standard_output_, pictures_};
   for (const OutputRequest& request : command_.outputs) {
     std::string error;
-    auto output = output_kind(request.option)->open(request, context, error);
+    std::unique_ptr<Output> output;
+    try {
+      output = output_kind(request.option)->open(request, context, error);
+    } catch (const std::bad_alloc&) {
+      error = error_text(ENOMEM);  // as a file that cannot be written
+    }
     if (!output) {
+      if (error.empty()) continue;  // an end signal cut its open short; the run ends at once
       report(request.path, error);
       return false;
     }

@@ -20,7 +20,8 @@ namespace platform {
 // run ends or not written at all: the end of a run that never started (its display refused)
 // drops them all and leaves every file as it was. While they are open a closed pipe or a file
 // past the size limit is a write error, not the end of the process that would leave them
-// half-done.
+// half-done. An output whose blocked open or write an end signal cut short is dropped without a
+// word (output.h).
 class RunOutputs : public ScreenObserver {
  public:
   RunOutputs(const CommandLine& command, const DisplayWatch& display, std::ostream& standard_output,

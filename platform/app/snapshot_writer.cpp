@@ -46,8 +46,10 @@ void SnapshotWriter::write(const Framebuffer& screen) {
   written_ = true;
   const std::vector<std::uint8_t>& png = pictures_.of(screen, scale_, error_);
   const int error_number = png.empty() ? 0 : write_output(path_, png, standard_output_);
-  if (error_number != 0) error_ = error_text(error_number);
-  failed_ = png.empty() || error_number != 0;
+  // A write that an end signal cut short drops the picture without failing the run.
+  const bool failed_write = error_number != 0 && !interrupted_by_end_signal(error_number);
+  if (failed_write) error_ = error_text(error_number);
+  failed_ = png.empty() || failed_write;
 }
 
 }  // namespace platform

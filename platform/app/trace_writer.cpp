@@ -66,8 +66,9 @@ void TraceWriter::write_end(int status) {
 bool TraceFile::close(int status, std::string& error) {
   writer_.write_end(status);
   const int error_number = file_->commit();
-  if (error_number != 0) error = error_text(error_number);
-  return error_number == 0;
+  if (error_number == 0 || interrupted_by_end_signal(error_number)) return true;
+  error = error_text(error_number);
+  return false;
 }
 
 }  // namespace platform

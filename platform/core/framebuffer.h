@@ -69,6 +69,9 @@ class Framebuffer {
   // Marks `area` as written, for code that writes through row().
   void touch(const Rect& area = Rect::whole_screen());
   std::uint64_t revision() const { return revision_; }
+  // Takes the place of `earlier`: its revisions go on from that one's, so that whoever watched
+  // `earlier` sees any picture of this one as new.
+  void follow(const Framebuffer& earlier) { revision_ = earlier.revision_ + 1; }
   // The pixels written since the last call, and forgets them.
   Rect take_changed() { return std::exchange(changed_, Rect{}); }
 

@@ -18,6 +18,10 @@ inline constexpr std::uint8_t kSpace = 32;
 // The first code of a key without a character.
 inline constexpr std::uint8_t kExtended = 0;
 inline constexpr std::uint8_t kRightScanCode = 0x4D;
+inline constexpr std::uint8_t kLeftScanCode = 0x4B;
+inline constexpr std::uint8_t kHomeScanCode = 0x47;
+inline constexpr std::uint8_t kPgUpScanCode = 0x49;
+inline constexpr std::uint8_t kPgDnScanCode = 0x51;
 
 // The scan code of a key without a character, by its short name: F1..F12, Up, Down, Left,
 // Right, Home, End, PgUp, PgDn, Ins, Del.

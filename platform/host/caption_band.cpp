@@ -22,15 +22,23 @@ struct BandWords {
   std::string_view code;
   const char* paused;  // the title's state
   const char* pause_hint;
+  // After where a paused run stands (Indication::where): how to go on, step and go back.
+  const char* paused_keys;
   const char* saved;
+  const char* not_saved;  // before a picture that could not be saved, and why
 };
 
 constexpr std::array<BandWords, 2> kWords = {{
     {"uk", "пауза", "Пауза. Далі: клік або Pause. Крок: Пробіл, стрілка вправо або коліщатко.",
-     "Збережено "},
+     "Далі: клік/Pause. Кадр: ← →. Етап: PgUp PgDn", "Збережено ", "Не збережено "},
     {"en", "paused", "Paused. Go on: click or Pause. Step: Space, the right arrow or the wheel.",
-     "Saved "},
+     "Go on: click/Pause. Frame: ← →. Step: PgUp PgDn", "Saved ", "Not saved "},
 }};
+
+// What became of a picture: saved under its name, or not saved, with the reason.
+std::string notice_text(const BandWords& words, const Indication& indication) {
+  return (indication.notice_failed ? words.not_saved : words.saved) + indication.notice;
+}
 
 const BandWords& words_of(std::string_view code) {
   for (const BandWords& words : kWords) {
@@ -40,7 +48,7 @@ const BandWords& words_of(std::string_view code) {
 }
 
 // Characters of the captions that code page 866 lacks, by the ones the console font draws alike.
-constexpr std::array<std::pair<char32_t, char>, 12> kLookAlikes = {{
+constexpr std::array<std::pair<char32_t, char>, 13> kLookAlikes = {{
     {U'і', 'i'},
     {U'І', 'I'},
     {U'ґ', '\xA3'},  // г
@@ -52,6 +60,7 @@ constexpr std::array<std::pair<char32_t, char>, 12> kLookAlikes = {{
     {U'«', '"'},
     {U'»', '"'},
     {U'→', '>'},
+    {U'←', '<'},
     {U'…', '.'},
 }};
 
@@ -109,9 +118,10 @@ BandText band_text(const Indication& indication, std::string_view code) {
   const BandWords& words = words_of(code);
   BandText text{indication.caption, ""};
   if (!indication.notice.empty()) {
-    text.state = words.saved + indication.notice;
+    text.state = notice_text(words, indication);
   } else if (indication.paused) {
-    text.state = words.pause_hint;
+    text.state = indication.where.empty() ? std::string(words.pause_hint)
+                                          : indication.where + ". " + words.paused_keys;
   }
   return text;
 }
@@ -119,8 +129,10 @@ BandText band_text(const Indication& indication, std::string_view code) {
 std::string window_title(const Indication& indication, std::string_view code) {
   const BandWords& words = words_of(code);
   std::string title;
-  if (indication.paused) title += std::string(words.paused) + " — ";
-  if (!indication.notice.empty()) title += words.saved + indication.notice + " — ";
+  if (indication.paused) {
+    title += (indication.where.empty() ? std::string(words.paused) : indication.where) + " — ";
+  }
+  if (!indication.notice.empty()) title += notice_text(words, indication) + " — ";
   return title + kWindowTitle;
 }
 

@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -31,10 +32,27 @@ EM_JS(int, canal_web_take_control, (char* buffer, int size), {
   return 1;
 });
 EM_JS(void, canal_web_indicate,
-      (int paused, const char* notice, const char* caption, int scheme, const char* scene), {
+      (int paused, const char* notice, const char* caption, int scheme, const char* where,
+       const char* scene),
+      {
         Module.canalPage.indicate(paused != 0, UTF8ToString(notice), UTF8ToString(caption),
-                                  scheme != 0, UTF8ToString(scene));
+                                  scheme != 0, UTF8ToString(where), UTF8ToString(scene));
       });
+// Where the run stands; the starts are -1 and Q empty outside a pass.
+EM_JS(void, canal_web_position,
+      (double at_ms, int paused, int pass, double pass_start_ms, double demonstration_start_ms,
+       const char* q),
+      {
+        if (Module.canalPage.position) {
+          Module.canalPage.position(at_ms, paused != 0, pass, pass_start_ms, demonstration_start_ms,
+                                    UTF8ToString(q));
+        }
+      });
+// The chapters of the running demonstration, as JSON text (an array of { ms, kind, pass,
+// caption }).
+EM_JS(void, canal_web_chapters, (const char* json), {
+  if (Module.canalPage.chapters) Module.canalPage.chapters(JSON.parse(UTF8ToString(json)));
+});
 // Lets the browser run until the page has a key or a request for the program, or until `ms`
 // milliseconds have passed; without a timer when `ms` is negative.
 EM_ASYNC_JS(void, canal_web_wait, (double ms), { await Module.canalPage.waitForInput(ms); });
@@ -55,8 +73,9 @@ constexpr std::string_view kTap = "tap";
 // it is one code: a key of two codes (0 and a scan code) would leave its scan code behind as a
 // key of its own for the menu after the demonstration has read the first.
 constexpr std::uint8_t kTapCode = 0x7F;
-// The page queues each request by its name, and "speed" and "language" with a value after a
-// colon: "pause", "step", "end", "speed:0.25", "language:en".
+// The page queues each request by its name, and "speed", "language" and "seek" with a value
+// after a colon: "pause", "step", "back", "end", "speed:0.25", "language:en", "seek:2200",
+// "chapter:previous", "chapter:next", "home", "chapters".
 struct Request {
   std::string_view name;
   HostControl::Kind kind;
@@ -64,7 +83,14 @@ struct Request {
 constexpr Request kRequests[] = {
     {"pause", HostControl::Kind::kPause},       {"step", HostControl::Kind::kStep},
     {"end", HostControl::Kind::kEnd},           {"speed", HostControl::Kind::kSpeed},
-    {"language", HostControl::Kind::kLanguage},
+    {"language", HostControl::Kind::kLanguage}, {"back", HostControl::Kind::kStepBack},
+    {"seek", HostControl::Kind::kSeek},         {"home", HostControl::Kind::kPassStart},
+    {"chapters", HostControl::Kind::kChapters},
+};
+// Requests named with their value, as a whole.
+constexpr Request kWholeRequests[] = {
+    {"chapter:previous", HostControl::Kind::kChapterBack},
+    {"chapter:next", HostControl::Kind::kChapterOn},
 };
 // The page's names of what the program shows (web/page.js keeps the keys each one reads).
 const char* scene_name(Narration::Kind scene) {
@@ -108,6 +134,9 @@ void deliver(std::string_view entry, HostInput& input) {
 }
 
 void deliver_control(std::string_view entry, HostInput& input) {
+  for (const Request& request : kWholeRequests) {
+    if (request.name == entry) return input.control(request.kind);
+  }
   const std::size_t colon = entry.find(':');
   const std::string_view name = entry.substr(0, colon);
   const std::string value(colon == std::string_view::npos ? "" : entry.substr(colon + 1));
@@ -117,11 +146,42 @@ void deliver_control(std::string_view entry, HostInput& input) {
     if (request.kind == HostControl::Kind::kSpeed)
       control.speed = std::strtod(value.c_str(), nullptr);
     if (request.kind == HostControl::Kind::kLanguage) control.language = value;
+    if (request.kind == HostControl::Kind::kSeek) {
+      const auto [end, error] =
+          std::from_chars(value.data(), value.data() + value.size(), control.ms);
+      if (value.empty() || error != std::errc() || end != value.data() + value.size())
+        return;  // not a time: nothing to go to
+    }
     input.control(std::move(control));
   }
 }
 
+constexpr const char* kChapterKinds[] = {"pass", "step", "end"};
+
+// `text` as a JSON string.
+std::string json_string(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    if (static_cast<unsigned char>(c) < 0x20) continue;  // captions hold no control characters
+    out += c;
+  }
+  return out + '"';
+}
+
 }  // namespace
+
+std::string chapters_json(const std::vector<Chapter>& chapters) {
+  std::string out = "[";
+  for (const Chapter& chapter : chapters) {
+    if (out.size() > 1) out += ',';
+    out += "{\"ms\":" + std::to_string(chapter.at_ms) + ",\"kind\":\"" +
+           kChapterKinds[static_cast<int>(chapter.kind)] +
+           "\",\"pass\":" + std::to_string(chapter.pass) +
+           ",\"caption\":" + json_string(chapter.caption) + "}";
+  }
+  return out + "]";
+}
 
 WebHost::WebHost() : start_ms_(emscripten_get_now()), last_yield_ms_(start_ms_) {}
 
@@ -164,7 +224,19 @@ void WebHost::sleep_until(std::optional<std::uint64_t> clock_ms) {
 void WebHost::indicate(const Indication& indication) {
   canal_web_indicate(indication.paused ? 1 : 0, indication.notice.c_str(),
                      indication.caption.c_str(), indication.scheme ? 1 : 0,
-                     scene_name(indication.scene));
+                     indication.where.c_str());
+}
+
+void WebHost::locate(const Position& position) {
+  const bool in_pass = position.pass > 0;
+  canal_web_position(static_cast<double>(position.at_ms), position.paused ? 1 : 0, position.pass,
+                     in_pass ? static_cast<double>(position.pass_start_ms) : -1.0,
+                     in_pass ? static_cast<double>(position.demonstration_start_ms) : -1.0,
+                     in_pass ? position.q.c_str() : "");
+}
+
+void WebHost::list_chapters(const std::vector<Chapter>& chapters) {
+  canal_web_chapters(chapters_json(chapters).c_str());
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/run/host.h"
@@ -13,6 +14,10 @@ namespace platform {
 // code, a typed character as its Unicode value, made code page 866 here. Sleeping hands control
 // back to the browser (Asyncify), so the page stays alive while the program waits, and the page
 // ends the sleep as soon as a key or a request comes; with nothing due no timer runs.
+// The chapters as the page takes them: a JSON array of { ms, kind, pass, caption }, kind one of
+// "pass", "step", "end".
+std::string chapters_json(const std::vector<Chapter>& chapters);
+
 class WebHost : public Host {
  public:
   WebHost();
@@ -29,6 +34,9 @@ class WebHost : public Host {
   void sleep_until(std::optional<std::uint64_t> clock_ms) override;
   // Tells the page whether the run is paused and what the picture shows.
   void indicate(const Indication& indication) override;
+  // Tell the page where the run stands and its chapters, for the seek bar.
+  void locate(const Position& position) override;
+  void list_chapters(const std::vector<Chapter>& chapters) override;
 
  private:
   double start_ms_;

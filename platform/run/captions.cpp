@@ -35,6 +35,9 @@ constexpr CaptionLanguage kLanguages[] = {
          "і світиться й у наступних проходах",
          {"рядок", "рядки", "рядків"},
          slavic_plural,
+         "Пауза на %T с",
+         "Пауза на %T с проходу %P",
+         ',',
      }},
     {"en",
      {
@@ -59,6 +62,9 @@ constexpr CaptionLanguage kLanguages[] = {
          "and stays lit through the later passes",
          {"row", "rows", "rows"},
          english_plural,
+         "Paused at %T s",
+         "Paused at %T s of pass %P",
+         '.',
      }},
 };
 
@@ -226,6 +232,40 @@ std::string Captions::steps_text(const std::vector<Step>& steps) const {
   for (std::size_t i = 0; i < steps.size(); ++i)
     out += (i == 0 ? "" : "; ") + step_text(steps[i]);
   return out;
+}
+
+namespace {
+
+// Tenths of a second, with the language's decimal mark: "3.2", "3,2".
+std::string seconds_text(std::uint64_t ms, char decimal_mark) {
+  const std::uint64_t tenths = ms / 100;
+  return std::to_string(tenths / 10) + decimal_mark + std::to_string(tenths % 10);
+}
+
+}  // namespace
+
+std::string Captions::where(std::uint64_t at_ms, std::optional<std::uint64_t> into_pass_ms) const {
+  const CaptionWords& w = *words_;
+  const bool in_pass = into_pass_ms && pass_ > 0;
+  std::string out;
+  for (const char* p = in_pass ? w.paused_in_pass : w.paused_at; *p != '\0'; ++p) {
+    if (p[0] == '%' && p[1] == 'T') {
+      out += seconds_text(in_pass ? *into_pass_ms : at_ms, w.decimal_mark);
+      ++p;
+    } else if (p[0] == '%' && p[1] == 'P') {
+      out += std::to_string(pass_);
+      ++p;
+    } else {
+      out += *p;
+    }
+  }
+  return out;
+}
+
+std::string Captions::moment_text() const {
+  if (!steps_.empty()) return step_text(steps_.back());
+  if (pass_ > 0) return std::string(words_->pass) + " " + std::to_string(pass_);
+  return "";
 }
 
 std::string Captions::text(bool key_waiting) const {

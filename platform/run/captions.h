@@ -32,6 +32,10 @@ struct CaptionWords {
   // The word for rows after a number, in the plural form `plural` picks for it: one, few, many.
   const char* rows[3];
   int (*plural)(int n);
+  // Where a paused run stands: %T the seconds, %P the pass.
+  const char* paused_at;       // outside a pass: seconds since the run began
+  const char* paused_in_pass;  // seconds since the pass began
+  char decimal_mark;
 };
 
 // The plural forms of English (one, many) and of Ukrainian (one, few, many), as indices into
@@ -65,6 +69,12 @@ class Captions {
   void set_language(std::string_view code);
   // The caption; `key_waiting` adds that the demonstration ends after the running pass.
   std::string text(bool key_waiting) const;
+  // Where a paused run stands: at program time `at_ms`, `into_pass_ms` into the running pass
+  // when one runs ("paused at 3.2 s of pass 1").
+  std::string where(std::uint64_t at_ms, std::optional<std::uint64_t> into_pass_ms) const;
+  // What begins at the last pass or step taken: the step's words, or the pass and its number.
+  std::string moment_text() const;
+  int pass() const { return pass_; }
   // Whether the picture shows the canal's scheme: from the first pass of a demonstration on.
   bool shows_scheme() const { return scene_ == Narration::Kind::kDemonstration && pass_ > 0; }
   // What the program is showing: the title, the menu, the prompt or a demonstration; the keys

@@ -1,6 +1,7 @@
 #include "platform/run/end_signals.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -43,7 +44,9 @@ EndSignals::EndSignals() {
     g_end_signal = 0;
     open_wake_pipe();
   }
-  guard_.emplace({SIGINT, SIGTERM}, note_end_signal);
+  // Without SA_RESTART (signal_guard.h), so that an open or a write that blocks returns with
+  // EINTR.
+  guard_.emplace({SIGINT, SIGTERM, SIGHUP}, note_end_signal);
 }
 
 EndSignals::~EndSignals() {
@@ -57,6 +60,14 @@ int requested_end_signal() {
 
 int end_signal_wake_fd() {
   return g_wake[0];
+}
+
+void block_end_signals() {
+  sigset_t ends;
+  sigemptyset(&ends);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+    sigaddset(&ends, signal);
+  ::pthread_sigmask(SIG_BLOCK, &ends, nullptr);
 }
 
 }  // namespace platform

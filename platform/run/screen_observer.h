@@ -22,6 +22,10 @@ class ScreenObserver {
     (void)narration;
   }
   virtual void on_end(std::uint64_t end_ms, const Framebuffer& screen) = 0;
+  // A timeline that watches frames (TimelineOptions::watch_frames) says that a new picture
+  // stands from `start_ms`: the first, and each that differs from the one before when program
+  // time moves on. These are the frames of a recording.
+  virtual void on_frame(std::uint64_t start_ms) { (void)start_ms; }
 };
 
 }  // namespace platform

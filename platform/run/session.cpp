@@ -6,6 +6,7 @@ namespace platform {
 
 Session::Session(Host& host, TimelineOptions options, Terminal& terminal)
     : timeline_(host, std::move(options)),
+      terminal_(terminal),
       machine_(std::make_unique<Machine>(timeline_, terminal)) {}
 
 Session::~Session() = default;
@@ -17,6 +18,15 @@ Session::Scope::Scope(Session& session)
 
 Session::Scope::~Scope() {
   finish();
+}
+
+void Session::Scope::restart(std::uint64_t to_ms) {
+  auto fresh = std::make_unique<Machine>(session_.timeline_, session_.terminal_);
+  fresh->screen.follow(session_.machine_->screen);
+  machine_scope_.reset();
+  session_.machine_ = std::move(fresh);
+  machine_scope_ = std::make_unique<MachineScope>(*session_.machine_);
+  session_.timeline_.begin_replay(to_ms);
 }
 
 void Session::Scope::finish() {

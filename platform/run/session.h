@@ -28,13 +28,24 @@ class Session {
 
   // Runs `program` on the machine to its end and returns its exit status: the status it exited
   // with, or 0 when it returned. The observers are finished on every way out, a throw included.
-  // SIGINT and SIGTERM end the run through the timeline while it runs.
+  // SIGINT, SIGTERM and SIGHUP end the run through the timeline while it runs. When the timeline
+  // goes back, the program is dropped and a fresh one runs on a fresh machine up to that time.
   template <class Program>
   int run(Program&& program) {
+    timeline_.set_program([&program] { program(); });
     Scope scope(*this);
-    const int status = exit_status_of(program).value_or(0);
+    std::optional<int> status;
+    while (true) {
+      try {
+        status = exit_status_of(program);
+        break;
+      } catch (const GoingBack& back) {
+        scope.restart(back.to_ms);
+      }
+    }
+    timeline_.set_program(nullptr);
     scope.finish();
-    return status;
+    return status.value_or(0);
   }
 
  private:
@@ -44,6 +55,8 @@ class Session {
     explicit Scope(Session& session);
     ~Scope();
     void finish();
+    // A fresh machine, for a fresh program that replays the run to `to_ms`.
+    void restart(std::uint64_t to_ms);
     Scope(const Scope&) = delete;
     Scope& operator=(const Scope&) = delete;
 
@@ -54,6 +67,7 @@ class Session {
   };
 
   Timeline timeline_;
+  Terminal& terminal_;
   std::unique_ptr<Machine> machine_;
 };
 

@@ -12,7 +12,39 @@ manual=$prefix/share/man/man1/canal.1.gz
 wrong=0
 
 problem() { echo "  $1"; wrong=1; }
-value_of() { sed -n "s/^$1=//p" "$entry"; }
+# The value of KEY (a regular expression) in the entry's GROUP, as written.
+value_in() {
+  awk -v group="[$1]" -v key="^$2=" '/^\[/ { inside = ($0 == group); next }
+    inside && $0 ~ key { sub(/^[^=]*=/, ""); print }' "$entry"
+}
+value_of() { value_in 'Desktop Entry' "$1"; }
+
+# The words a desktop starts for an Exec value, one a line: the value's escapes (\\ for \, \s
+# for a space), then the command line's quoting (double quotes, in which \ escapes ", `, $ and
+# \) and %% for %.
+exec_words() {
+  local value=$1 text='' word='' quoted=0 started=0 i c
+  for ((i = 0; i < ${#value}; i++)); do
+    c=${value:i:1}
+    if [[ $c == '\' ]]; then
+      i=$((i + 1))
+      case ${value:i:1} in s) c=' ' ;; n) c=$'\n' ;; t) c=$'\t' ;; r) c=$'\r' ;; *) c=${value:i:1} ;; esac
+    fi
+    text+=$c
+  done
+  for ((i = 0; i < ${#text}; i++)); do
+    c=${text:i:1}
+    if ((quoted)); then
+      if [[ $c == '\' ]]; then i=$((i + 1)) && word+=${text:i:1}
+      elif [[ $c == '"' ]]; then quoted=0
+      else word+=$c; fi
+    elif [[ $c == '"' ]]; then quoted=1 started=1
+    elif [[ $c == ' ' ]]; then ((started)) && printf '%s\n' "$word"; word='' started=0
+    elif [[ $c == '%' && ${text:i+1:1} == '%' ]]; then i=$((i + 1)) word+=% started=1
+    else word+=$c started=1; fi
+  done
+  ((started)) && printf '%s\n' "$word"
+}
 
 # The desktop entry: valid, named in Ukrainian and English, in Education, starting the program
 # that is installed beside it with the icon that is installed beside it.
@@ -21,6 +53,24 @@ report=$(desktop-file-validate "$entry" 2>&1) || problem "desktop-file-validate:
 [[ $(value_of 'Name\[uk\]') == *Канал* ]] || problem "the desktop entry has no Ukrainian name"
 [[ ";$(value_of Categories)" == *";Education;"* ]] || problem "the entry is not in Education"
 [[ -x $prefix/bin/$(value_of Exec) ]] || problem "Exec=$(value_of Exec) is not the program"
+
+# Its actions, on the launcher's menu: a demonstration of each flow class, named in both
+# languages, whose command, started as a desktop starts it, is the program with the keys that
+# start the demonstration of that Q at once.
+declare -A action_q=([low-flow]=20 [normal-flow]=26 [high-flow]=28)
+[[ $(value_of Actions) == 'low-flow;normal-flow;high-flow;' ]] ||
+  problem "the entry's actions are '$(value_of Actions)'"
+for action in "${!action_q[@]}"; do
+  q=${action_q[$action]} group="Desktop Action $action"
+  [[ $(value_in "$group" Name) == *"Q = $q"* && $(value_in "$group" 'Name\[uk\]') == *"Q = $q"* ]] ||
+    problem "the action $action is not named for Q = $q in both languages"
+  mapfile -t words < <(exec_words "$(value_in "$group" Exec)")
+  [[ ${#words[@]} -gt 0 && -x $prefix/bin/${words[0]} ]] ||
+    problem "the action $action does not start the program: ${words[*]}"
+  trace=$("$prefix/bin/${words[0]}" --headless "${words[@]:1}" --until 0 --trace - 2>/dev/null)
+  [[ $trace == *'{"ms":0,"event":"demonstration","q":'"$q"','* ]] ||
+    problem "the action $action does not start a demonstration of Q = $q at once: ${words[*]}"
+done
 
 # The icons: square PNGs of their sizes; the small one keeps every colour of the large one (a
 # reduction that dropped the thin lines or the regulator would lose colours), among them the

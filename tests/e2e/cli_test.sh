@@ -15,6 +15,7 @@ fail() { echo "FAIL $*"; failures=$((failures + 1)); }
 check() {  # check NAME EXPECTED_STATUS STDERR_PATTERN -- ARGS...   (a run that hangs: 124)
   local name=$1 expected=$2 pattern=$3
   shift 4
+  # A run that hangs fails here (status 124) instead of holding up the suite.
   timeout 60 "$canal" "$@" >"$work/out" 2>"$work/err" </dev/null
   local status=$?
   if [[ $status -ne $expected ]] ||
@@ -50,7 +51,25 @@ fi
 check bad-key-escape 2 'at byte 3: unknown escape' -- --headless --keys 'ab\q'
 check unknown-key-name 2 'unknown key \{F13\}' -- --headless --keys '{F13}'
 check bad-until 2 '--until needs' -- --headless --until soon
+check until-past-64-bits 2 '^canal: --until 18446744073709551616 is more than 18446744073709551615 ms$' \
+  -- --headless --until 18446744073709551616
+# The largest limits there are: the run goes on to the end of its script, and stops there.
+for until in 18446744073709551614 18446744073709551615; do
+  check "until-$until" 3 '^stopped at 20800 ms: no key left in the script$' \
+    -- --headless --keys '\r20\r{wait 100}x' --until "$until"
+done
 check until-needs-headless 2 'need --headless' -- --until 5
+check missing-capture-dir 2 '^canal: --capture-dir /nonexistent: No such file or directory$' \
+  -- --capture-dir /nonexistent
+check capture-dir-not-a-directory 2 '^canal: --capture-dir /dev/null: Not a directory$' \
+  -- --capture-dir /dev/null
+mkdir -m 555 "$work/read-only"
+if touch "$work/read-only/probe" 2>/dev/null; then
+  echo "skip read-only-capture-dir: this user writes in any directory"
+else
+  check read-only-capture-dir 2 'capture-dir .*read-only: Permission denied' \
+    -- --capture-dir "$work/read-only"
+fi
 check menu-stops-at-0 3 '^stopped at 0 ms: no key left in the script$' \
   -- --headless --keys 'x' --snapshot "end:$work/menu.png"
 check esc-in-menu 0 '' -- --headless --keys '\e'
@@ -165,6 +184,88 @@ for second in ./x/../a.gif hard.gif soft.gif; do
           [[ $(names "$d") == "a.gif hard.gif soft.gif x " ]]'
 done
 
+# The standard output is one file with the names of what it is open on: a pipe, or a file.
+d=$work/stdout-twice && mkdir "$d"
+for second in /dev/stdout /proc/self/fd/1; do
+  for on in pipe file; do
+    if [[ $on == pipe ]]; then
+      "$canal" --headless --keys x --trace - --record "$second" 2>"$work/err" | cat >"$d/o.bin"
+      status=${PIPESTATUS[0]}
+    else
+      "$canal" --headless --keys x --trace - --record "$second" >"$d/o.bin" 2>"$work/err"
+      status=$?
+    fi
+    expect "stdout-and-$second-on-a-$on" "status 2, nothing written" \
+      eval 'is_status 2 && err_has "name one file" && [[ ! -s $d/o.bin ]]'
+  done
+done
+
+# A link to a file that is not there yet: the file is made where the link points, and the link
+# stays; a link into a directory that is not there is an error that names where it points.
+d=$work/dangling && mkdir "$d" && ln -s gifs/today.gif "$d/today.gif"
+run_in "$d" --headless --keys x --record today.gif
+expect dangling-link-into-no-directory "status 1, the link and where it points named" \
+  eval 'is_status 1 &&
+        err_has "^canal: cannot write today.gif \(a link to gifs/today.gif\): No such file or directory$"'
+mkdir "$d/gifs"
+run_in "$d" --headless --keys x --record today.gif
+expect dangling-link-makes-the-file "status 3, the GIF where the link points, the link kept" \
+  eval 'is_status 3 && [[ -L $d/today.gif && $(head -c 6 "$d/gifs/today.gif") == GIF89a ]] &&
+        [[ $(names "$d") == "gifs today.gif " && $(names "$d/gifs") == "today.gif " ]]'
+
+# A closed standard stream (as cron and some service managers start programs) is never taken by
+# an output: what would go there goes nowhere, and every file holds what it should.
+d=$work/closed && mkdir "$d"
+(cd "$d" && "$canal" --headless --keys x --trace t.json --snapshot end:- >&- 2>"$work/err")
+status=$?
+expect closed-stdout-keeps-the-trace "status 3, the trace in t.json alone" \
+  eval 'is_status 3 && [[ $(head -c 7 "$d/t.json") == "{\"ms\":0" && $(names "$d") == "t.json " ]]'
+(cd "$d" && "$canal" --headless --keys x --record r.gif --trace - >&- 2>"$work/err")
+status=$?
+expect closed-stdout-keeps-the-recording "status 3, a GIF in r.gif" \
+  eval 'is_status 3 && [[ $(head -c 6 "$d/r.gif") == GIF89a && $(tail -c 1 "$d/r.gif") == ";" ]]'
+(cd "$d" && "$canal" --headless --keys x --record e.gif --snapshot end:/dev/full 2>&-)
+status=$?
+expect closed-stderr-keeps-messages-out "status 1, a GIF without a message in it" \
+  eval 'is_status 1 && [[ $(head -c 6 "$d/e.gif") == GIF89a ]] && ! grep -q canal "$d/e.gif"'
+
+# Memory that cannot be had ends an output as a failed write does: its name and the reason,
+# status 1, no temporary file, the other outputs whole. The limit is what a run with every output
+# needs, and 8 MB more; a picture enlarged 8 times needs 30 MB more. A build that cannot run
+# under a limit at all (the sanitizers reserve terabytes) skips this.
+d=$work/memory && mkdir "$d"
+outputs=(--record v.gif --trace v.json --snapshot end:v.png)
+limit=
+for kb in $(seq 20000 10000 300000); do
+  if (ulimit -v "$kb" && cd "$d" && "$canal" --headless --keys x "${outputs[@]}" 2>/dev/null); \
+    [[ $? -eq 3 ]]; then
+    limit=$((kb + 8000))
+    break
+  fi
+done
+rm -f "$d"/v.*
+if [[ -n $limit ]]; then
+  (ulimit -v "$limit" && cd "$d" && "$canal" --headless --keys '\r20\r{wait 100}x' "${outputs[@]}" \
+    --image-scale 8 >"$work/out" 2>"$work/err" </dev/null)
+  status=$?
+  expect out-of-memory "status 1, the picture named, the others whole, no temporary file" \
+    eval 'is_status 1 && err_has "^canal: cannot write v.png: Cannot allocate memory$" &&
+          [[ $(tail -c 1 "$d/v.gif") == ";" && $(names "$d") == "v.gif v.json " ]]'
+else
+  echo "skip out-of-memory: this build does not run under a memory limit"
+fi
+
+# The first failure of the standard output is the one reported: a pipe that nobody reads is
+# EPIPE, not what a later flush says. Descriptor 4 is the only end of a FIFO left, for writing.
+d=$work/epipe && mkdir "$d" && mkfifo "$d/fifo"
+exec 3<>"$d/fifo" 4>"$d/fifo"
+exec 3<&-
+"$canal" --headless --keys '\r20\r{wait 100}x' --trace - >&4 2>"$work/err" 4>&-
+status=$?
+exec 4>&-
+expect stdout-to-a-closed-pipe "status 1 and Broken pipe" \
+  eval 'is_status 1 && err_has "^canal: cannot write standard output: Broken pipe$"'
+
 # Outputs are opened only once the whole command line is valid.
 d=$work/early && mkdir "$d"
 run_in "$d" --headless --snapshot end:new.png --record /nonexistent/a.gif
@@ -212,9 +313,9 @@ else
   fail "window-loads-sdl-and-x: $(libraries_loaded | tail -5)"
 fi
 
-# SIGTERM and SIGINT end a long headless run with its outputs finished: Q = 1e30 makes passes of
-# hours of program time, which take real time to run.
-for signal in TERM INT; do
+# SIGTERM, SIGINT and SIGHUP (a closed terminal) end a long headless run with its outputs
+# finished: Q = 1e30 makes passes of hours of program time, which take real time to run.
+for signal in TERM INT HUP; do
   d=$work/signal-$signal && mkdir "$d" && echo old >"$d/long.gif"
   (cd "$d" && exec "$canal" --headless --keys '\r1e30\r' --until 100000000000 --record long.gif \
     --trace long.json --snapshot end:long.png >"$work/out" 2>"$work/err" </dev/null) &
@@ -232,10 +333,55 @@ for signal in TERM INT; do
   expect "sig$signal-finishes-outputs" "status $want, a whole GIF, the trace's end, no temporary file" \
     eval 'is_status $want && err_has "^interrupted at [0-9]+ ms$" &&
           [[ $(head -c 6 "$d/long.gif") == GIF89a ]] &&
-          [[ $(tail -c 1 "$d/long.gif" | od -An -tx1 | tr -d " ") == 3b ]] &&
+          [[ $(tail -c 1 "$d/long.gif") == ";" ]] &&
           { ! command -v identify >/dev/null || [[ $(identify "$d/long.gif" | wc -l) -gt 1 ]]; } &&
           grep -q "\"event\":\"end\",\"status\":$want}" "$d/long.json" &&
           [[ $(names "$d") == "long.gif long.json long.png " ]]'
+done
+
+# Waits up to 10 s until headless run $1 blocks (it never sleeps otherwise).
+await_blocked() {
+  for _ in $(seq 100); do
+    [[ $(awk '{ print $3 }' "/proc/$1/stat" 2>/dev/null) == S ]] && return
+    sleep 0.1
+  done
+}
+
+# Waits up to 10 s for background run $1 to end, then kills it; its status in $status.
+await_end() {
+  for _ in $(seq 100); do
+    kill -0 "$1" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -KILL "$1" 2>/dev/null
+  wait "$1"
+  status=$?
+}
+
+# An end signal ends an open or a write that blocks, of a FIFO nobody opens, a FIFO nobody reads
+# or a full pipe as standard output: that output is dropped, the others are finished and the
+# status is the signal's. Descriptor 3 holds the FIFO open for reading and never reads. The end
+# picture goes to a second FIFO that nobody opens: an output opened after the signal does not
+# wait for a reader either.
+long_pass='\r20\r{wait 600000}x'
+for case in open:INT write:INT write:TERM write:HUP standard-output:INT standard-output:TERM; do
+  blocked=${case%:*} signal=${case#*:}
+  want=$((128 + $(kill -l "$signal")))
+  d=$work/blocked-$blocked-$signal && mkdir "$d" && mkfifo "$d/fifo" "$d/later"
+  [[ $blocked == open ]] || exec 3<>"$d/fifo"
+  record=fifo out=$work/out
+  [[ $blocked == standard-output ]] && record=- out=$d/fifo
+  (cd "$d" && exec "$canal" --headless --keys "$long_pass" --record "$record" --trace run.json \
+    --snapshot end:later >"$out" 2>"$work/err" </dev/null 3<&-) &
+  runner=$!
+  await_blocked "$runner"
+  kill -"$signal" "$runner"
+  await_end "$runner"
+  exec 3<&-
+  expect "sig$signal-ends-a-blocked-$blocked" "status $want, the trace's end, no temporary file" \
+    eval 'is_status $want && ! err_has "Interrupted system call" &&
+          grep -q "\"event\":\"end\",\"status\":$want}" "$d/run.json" &&
+          [[ $(names "$d") == "fifo later run.json " ]]'
 done
 
 echo "$passes passed, $failures failed"

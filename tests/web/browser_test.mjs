@@ -22,6 +22,10 @@ import {
   BLACK, ECHO_CELL, LIGHT_RED, PALETTE, PROMPT_AREA, BLUE, REGULATOR_2,
   assertWalkTimes, count, findOnPath, menuShown, pixel, pixels, same, tapsWalk, titleShown, until,
 } from './walk.mjs';
+import {
+  CANVAS_PICTURE, WHERE, assertOpensOnEngagement, assertSamePicture, headless, pausedAt, stepFrom,
+  stepsFrom, timesOf,
+} from './moment.mjs';
 
 const ROOT = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const BUILD = join(ROOT, 'build-web');
@@ -401,6 +405,19 @@ test('the page on a desktop', (t) => onServedPage({ viewport: { width: 1920, hei
     await until('the menu of the new run', () => menuShown(driver), 3000);
   });
 
+  await t.test('40 Restart clicks 20 ms apart leave one working run', async () => {
+    const button = await page.locator('#restart').boundingBox();
+    for (let i = 0; i < 40; ++i) {
+      await page.mouse.click(button.x + button.width / 2, button.y + button.height / 2);
+      await sleep(20);
+    }
+    await until('the title of the last run', async () =>
+      !(await menuShown(driver)) && (await titleShown(driver)), 5000);
+    assert.equal(await page.evaluate(() => document.body.dataset.state), 'running');
+    await page.keyboard.press('x');
+    await until('the menu of that run', () => menuShown(driver), 3000);
+  });
+
   await t.test('Esc in the menu ends the program, and the page says so', async () => {
     await page.keyboard.press('Escape');
     await page.waitForSelector('#again', { state: 'visible', timeout: 3000 });
@@ -751,3 +768,219 @@ test('the page in one file, opened from the disk: from the title to Q = 20 and a
       await browser.close();
     }
   });
+
+// The Playwright page as a driver of going back (moment.mjs), with a mouse.
+const momentDriverOf = (page) => ({ ...driverOf(page, false), go: (url) => page.goto(url) });
+
+test('going back on the page: moments, steps, chapters, the seek bar and links', (t) =>
+  onServedPage({ viewport: { width: 1280, height: 900 } }, async (page, url) => {
+  const driver = momentDriverOf(page);
+  const where = () => page.evaluate(WHERE);
+
+  await t.test('?q=28&t=2200 opens paused where regulator 1 has just engaged', async () => {
+    await assertOpensOnEngagement(driver, url);
+    assert.equal(await page.isDisabled('#step-back'), false);
+    assert.equal(await page.isDisabled('#step'), false);
+    assert.ok((await where()).bar, 'the seek bar shows');
+    await screenshot(page, 'moment-q28-t2200');
+  });
+
+  // From each moment, Step a few times and Step back as many: every step lands on the next
+  // frame of the headless run, one that stands from its program time (the picture a
+  // millisecond before it is the one stepped from), and Step back retraces them.
+  const stepCases = [
+    { keys: '\\r28\\r', q: '28', at: () => 2200, steps: 4, what: 'from regulator 1 engaging' },
+    { keys: '\\r20\\r', q: '20', at: (trace) => timesOf(trace, 'pass')[1] - 150, steps: 4,
+      what: 'across the start of pass 2' },
+  ];
+  for (const { keys, q, at, steps, what } of stepCases) {
+    await t.test(`Step and Step back, Q = ${q}, ${what}`, async () => {
+      const start = at(headless(keys, [60000]).trace);
+      await driver.go(`${url}?q=${q}&t=${start}`);
+      const frames = [{ ms: start, picture: await pausedAt(driver, start) }];
+      frames.push(...await stepsFrom(driver, '#step', steps, start));
+      const back = await stepsFrom(driver, '#step-back', steps, frames.at(-1).ms);
+      const times = frames.flatMap((f) => [f.ms - 1, f.ms]).filter((ms) => ms >= 0);
+      const { pictures } = headless(keys, times);
+      frames.forEach((frame, i) => {
+        assertSamePicture(frame.picture, pictures.get(frame.ms), `frame ${i} at ${frame.ms} ms`);
+        if (i === 0) return;
+        assert.ok(frame.ms > frames[i - 1].ms, `step ${i} goes on`);
+        assertSamePicture(pictures.get(frame.ms - 1), frames[i - 1].picture,
+          `no frame between ${frames[i - 1].ms} and ${frame.ms} ms`);
+      });
+      back.forEach((frame, i) => {
+        const to = frames[steps - 1 - i];
+        assertSamePicture(frame.picture, to.picture, `Step back ${i + 1}`);
+        if (i < steps - 1) assert.equal(frame.ms, to.ms, `Step back ${i + 1} at its frame`);
+      });
+    });
+  }
+
+  // A key during the pass ends the demonstration after it; from the menu, Step back goes into
+  // the pass's last frames and Step comes back, each a frame of the headless run (whose key
+  // comes a little earlier, which changes no frame after it).
+  await t.test('Step back from the menu into the end of the demonstration, and on again',
+    async () => {
+      await driver.go(`${url}?q=28&t=9000`);
+      await pausedAt(driver, 9000);
+      await page.click('#pause');
+      await page.keyboard.press('x');
+      await until('the menu after the pass', () => menuShown(driver), 5000);
+      await page.click('#pause');
+      await until('paused in the menu', async () => (await where()).paused, 2000);
+      const menu = { ms: (await where()).ms, picture: await page.evaluate(CANVAS_PICTURE) };
+      const frames = [menu, ...await stepsFrom(driver, '#step-back', 4, menu.ms)];
+      const on = await stepsFrom(driver, '#step', 4, frames.at(-1).ms);
+      const { pictures } = headless('\\r28\\r{at 9000}x', frames.map((f) => f.ms));
+      frames.slice(1).forEach((frame, i) => {
+        assert.ok(frame.ms < frames[i].ms, `Step back ${i + 1} goes back`);
+        assertSamePicture(frame.picture, pictures.get(frame.ms), `Step back ${i + 1}`);
+      });
+      on.forEach((frame, i) => {
+        assertSamePicture(frame.picture, frames[3 - i].picture, `Step ${i + 1}`);
+      });
+    });
+
+  await t.test('Step back at the first frame of the run stays', async () => {
+    await driver.go(`${url}?t=0`);
+    const first = await pausedAt(driver, 0);
+    await page.click('#step-back');
+    await sleep(500);
+    assert.deepEqual(await where(), { paused: true, ms: 0, bar: false });
+    assertSamePicture(await page.evaluate(CANVAS_PICTURE), first, 'the first frame');
+  });
+
+  // The keys of the window, on the picture while paused, from where regulator 1 engages.
+  await t.test('Page Down, Page Up, Home and Left on the picture', async () => {
+    const { trace } = headless('\\r28\\r', [60000]);
+    const steps = [...new Set(timesOf(trace, 'step'))];
+    const next = steps.find((ms) => ms > 2200);
+    const keyCases = [
+      ['PageDown', next], ['PageDown', steps.find((ms) => ms > next)], ['PageUp', next],
+      ['Home', timesOf(trace, 'pass')[0]],
+    ];
+    await driver.go(`${url}?q=28&t=2200`);
+    await pausedAt(driver, 2200);
+    await page.click('#screen');
+    const landed = [];
+    for (const [key, ms] of keyCases) {
+      await page.keyboard.press(key);
+      landed.push({ key, ms, picture: await pausedAt(driver, ms, 5000) });
+    }
+    const { pictures } = headless('\\r28\\r', keyCases.map(([, ms]) => ms));
+    for (const { key, ms, picture } of landed) {
+      assertSamePicture(picture, pictures.get(ms), `${key} to ${ms} ms`);
+    }
+    // From the start of the pass, Right is a frame on and Left the same frame back.
+    const home = landed.at(-1);
+    await page.keyboard.press('ArrowRight');
+    await until('Right steps on', async () => (await where()).ms > home.ms, 5000);
+    await page.keyboard.press('ArrowLeft');
+    assertSamePicture(await pausedAt(driver, home.ms, 5000), home.picture, 'Left after Right');
+  });
+
+  // A tap on the bar near a mark goes to the mark: the start of a regulation step. The tap is
+  // a few pixels beside the tick, towards the middle of the bar, in the order late, early,
+  // middle.
+  await t.test('a tap near a mark of the seek bar goes to its regulation step', async () => {
+    await driver.go(`${url}?q=28&t=100`);
+    await pausedAt(driver, 100);
+    // The marks as they stand: their times and where to tap beside them.
+    const marks = () => page.$$eval('#seek-marks .mark.step', (all) => all.map((mark) => {
+      const box = mark.getBoundingClientRect();
+      const bar = mark.parentElement.getBoundingClientRect();
+      const x = box.x + box.width / 2;
+      return { ms: Number(mark.dataset.ms), x: x < bar.x + bar.width / 2 ? x + 3 : x - 3,
+        y: box.y + box.height / 2 };
+    }));
+    const { trace } = headless('\\r28\\r', [60000]);
+    const passes = trace.flatMap((e, i) => (e.event === 'pass' ? [i] : []));
+    const inPass = timesOf(trace.slice(passes[0], passes[1]), 'step'); // the first pass's steps
+    const times = [...new Set((await marks()).map((m) => m.ms))];
+    assert.deepEqual(times, [...new Set(inPass)], 'a mark a step');
+    const later = times.filter((ms) => ms > 100);
+    const landed = [];
+    for (const ms of [later.at(-1), later[0], later[Math.floor(later.length / 2)]]) {
+      const mark = (await marks()).find((m) => m.ms === ms);
+      await page.mouse.click(mark.x, mark.y);
+      landed.push({ ms, picture: await pausedAt(driver, ms, 5000) });
+    }
+    const { pictures } = headless('\\r28\\r', landed.map((l) => l.ms));
+    for (const { ms, picture } of landed) assertSamePicture(picture, pictures.get(ms), `${ms} ms`);
+  });
+
+  // Where the clipboard is refused the link shows in a field; either way it opens the same frame,
+  // for a demonstration the address started and for one whose Q was typed in the menu a while
+  // into the run (the link's time counts from the demonstration's start).
+  const fromAddress = async () => {
+    await driver.go(`${url}?q=20&t=5000&lang=en&speed=2`);
+    await pausedAt(driver, 5000);
+  };
+  const typedInTheMenu = async () => {
+    await driver.go(`${url}?lang=en&speed=2`);
+    await until('the title screen', () => titleShown(driver), 10000);
+    await page.keyboard.press('x');
+    await until('the menu', () => menuShown(driver), 5000);
+    await sleep(700);
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('20');
+    await page.keyboard.press('Enter');
+    await sleep(1500);
+    await page.click('#pause');
+    await until('paused', async () => (await where()).paused, 2000);
+  };
+  const linkCases = [['refused', false, 'the address', fromAddress],
+    ['allowed', true, 'the menu', typedInTheMenu]];
+  for (const [clipboard, allowed, started, start] of linkCases) {
+    await t.test(`Link to this moment, the clipboard ${clipboard}, Q from ${started}`, async () => {
+      await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
+      await start();
+      if (!allowed) {
+        await page.evaluate(() => {
+          const refusal = new DOMException('not allowed', 'NotAllowedError');
+          navigator.clipboard.writeText = () => Promise.reject(refusal);
+        });
+      }
+      const frame = await stepFrom(driver, '#step', (await where()).ms);
+      await page.click('#link');
+      let link;
+      if (allowed) {
+        await until('copied', async () => (await page.textContent('#status')) === 'Link copied.',
+          3000);
+        link = await page.evaluate(() => navigator.clipboard.readText());
+      } else {
+        await page.waitForSelector('#link-field', { state: 'visible', timeout: 3000 });
+        assert.equal(await page.evaluate(() => document.activeElement.id), 'link-field');
+        link = await page.inputValue('#link-field');
+      }
+      const asked = Object.fromEntries(new URL(link).searchParams);
+      assert.deepEqual({ ...asked, t: undefined }, { q: '20', t: undefined, speed: '2', lang: 'en' });
+      assert.ok(Number(asked.t) <= frame.ms, `t=${asked.t} for ${frame.ms} ms of the run`);
+      await driver.go(link);
+      assertSamePicture(await pausedAt(driver, Number(asked.t)), frame.picture, link);
+      assert.equal(await page.inputValue('#speed'), '2');
+    });
+  }
+
+  await t.test('values of the address the page cannot take are named and left out', async () => {
+    await driver.go(`${url}?lang=en&q=abc&speed=100&t=2200`);
+    await until('the title screen', () => titleShown(driver), 10000);
+    assert.equal(await page.textContent('#status'),
+      'The address has values the page cannot take (q, speed); left out.');
+    assert.equal(await page.inputValue('#speed'), '1');
+  });
+
+  await t.test('Another Q starts that demonstration at once, from its start', async () => {
+    await driver.go(`${url}?lang=en`);
+    await until('the title screen', () => titleShown(driver), 10000);
+    await page.fill('#another-q-value', 'x1');
+    await page.click('#another-q button');
+    assert.match(await page.textContent('#status'), /"x1" is not a number/);
+    await page.fill('#another-q-value', '26,5');
+    await page.press('#another-q-value', 'Enter');
+    await until('the demonstration', async () =>
+      (await page.textContent('#caption-text')).includes('26.5'), 5000);
+    assert.equal(new URL(page.url()).searchParams.get('q'), '26.5');
+  });
+}));

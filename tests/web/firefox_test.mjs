@@ -1,8 +1,9 @@
 // The web build in Firefox (Debian's firefox-esr, headless, driven over WebDriver BiDi by
 // puppeteer-core): a phone-sized page walks from the title to Q = 20 and out again with taps
 // on the on-screen keys and the picture, the desktop size shows the picture whole and visible,
-// and the page in one file (canal.html) opened from the disk does the same walk. Screenshots go
-// to CANAL_SCREENSHOTS (default build/web-screenshots).
+// the page in one file (canal.html) opened from the disk does the same walk, and a link to a
+// moment opens paused on its frame. Screenshots go to CANAL_SCREENSHOTS (default
+// build/web-screenshots).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
@@ -17,6 +18,7 @@ import {
   CANVAS_EXPRESSION, VIEW_EXPRESSION, assertAllInView, assertWalkTimes, canvasPixels,
   differingPixels, expectedPicture, findOnPath, menuShown, tapsWalk, titleShown, until,
 } from './walk.mjs';
+import { assertOpensOnEngagement } from './moment.mjs';
 
 const ROOT = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const BUILD = join(ROOT, 'build-web');
@@ -25,6 +27,7 @@ const SHOTS = process.env.CANAL_SCREENSHOTS ?? join(ROOT, 'build', 'web-screensh
 const driverOf = (page) => ({
   run: (expression) => page.evaluate(expression),
   tap: (selector) => page.click(selector),
+  go: (url) => page.goto(url),
 });
 
 const canvasBox = (page) => page.evaluate(`(() => {
@@ -107,6 +110,11 @@ test('the page in Firefox', async (t) => {
       const times = await tapsWalk(driverOf(page), (line) => st.diagnostic(line));
       assertWalkTimes(times);
       await screenshot(page, 'one-file-ended');
+    });
+
+    await t.test('?q=28&t=2200 opens paused where regulator 1 has just engaged', async () => {
+      await assertOpensOnEngagement(driverOf(page), server.url);
+      await screenshot(page, 'moment-q28-t2200');
     });
 
     assert.deepEqual(errors, []);

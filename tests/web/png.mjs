@@ -25,12 +25,13 @@ function unfilter(type, row, previous, left) {
   return out;
 }
 
-// { width, height, at(x, y) -> palette index } of the PNG at `path`.
+// { width, height, palette: [[r, g, b], ...], at(x, y) -> palette index } of the PNG at `path`.
 export function readIndexedPng(path) {
   const file = readFileSync(path);
   let width = 0;
   let height = 0;
   let depth = 0;
+  const palette = [];
   const data = [];
   for (let at = 8; at < file.length;) {
     const length = file.readUInt32BE(at);
@@ -39,6 +40,8 @@ export function readIndexedPng(path) {
     if (type === 'IHDR') {
       [width, height, depth] = [body.readUInt32BE(0), body.readUInt32BE(4), body[8]];
       if (body[9] !== 3 || body[12] !== 0) throw new Error(`${path}: not a plain indexed PNG`);
+    } else if (type === 'PLTE') {
+      for (let i = 0; i + 2 < body.length; i += 3) palette.push([...body.subarray(i, i + 3)]);
     } else if (type === 'IDAT') {
       data.push(body);
     }
@@ -59,7 +62,7 @@ export function readIndexedPng(path) {
     const byte = rows[y][Math.floor(x / perByte)];
     return (byte >> (8 - depth * ((x % perByte) + 1))) & mask;
   };
-  return { width, height, at };
+  return { width, height, palette, at };
 }
 
 // { width, height, rgba } of an 8-bit truecolour PNG (with or without alpha) in `file`, a

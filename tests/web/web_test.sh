@@ -3,7 +3,8 @@
 # the page's key, queue, text and layout tests and the browser tests in headless Chromium
 # (Playwright), Firefox (puppeteer-core over WebDriver BiDi) and WebKit (MiniBrowser and
 # WebKitWebDriver under Xvfb). Installs the browsers and drivers if missing (scripts/setup
-# web-test). One test file at a time: the real-time checks share no processor with another
+# web-test). The tests of going back hold the page to the native program's headless pictures:
+# CANAL_PROGRAM, else build/debug/canal or build/release/canal, built in debug if neither is. One test file at a time: the real-time checks share no processor with another
 # browser.
 # Screenshots go to build/web-screenshots. Prints PASS or FAIL; exits non-zero on failure.
 set -uo pipefail
@@ -19,6 +20,10 @@ fail() {
 "$root/scripts/setup" web-test || fail "cannot install what the test needs"
 
 "$root/scripts/build-web" || fail "the web build failed"
+if [[ -z ${CANAL_PROGRAM:-} && ! -x $root/build/debug/canal && ! -x $root/build/release/canal ]]; then
+  (cd "$root" && cmake --preset debug >/dev/null && cmake --build --preset debug --target canal) ||
+    fail "the native build failed"
+fi
 (cd "$here" && npm ci --no-audit --no-fund --loglevel=error) || fail "npm ci failed"
 (cd "$here" && npm test) || fail "see above"
 echo "PASS: web test"

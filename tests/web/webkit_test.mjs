@@ -1,8 +1,9 @@
 // The web build in WebKit: WebKitGTK's MiniBrowser under a virtual X display (Xvfb), driven
 // by WebKitWebDriver over plain W3C WebDriver HTTP. A phone-sized window walks from the title
 // to Q = 20 and out again with clicks on the on-screen keys and the picture, the desktop size
-// shows the picture whole and visible, and the page in one file (canal.html) opened from the
-// disk does the same walk. Screenshots go to CANAL_SCREENSHOTS (default
+// shows the picture whole and visible, the page in one file (canal.html) opened from the disk
+// does the same walk, and a link to a moment opens paused on its frame. Screenshots go to
+// CANAL_SCREENSHOTS (default
 // build/web-screenshots). MiniBrowser is found in MINIBROWSER or in libwebkit2gtk-4.1's folder.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -16,6 +17,7 @@ import {
   VIEW_EXPRESSION, assertAllInView, assertWalkTimes, findOnPath, menuShown, tapsWalk, titleShown,
   until,
 } from './walk.mjs';
+import { assertOpensOnEngagement } from './moment.mjs';
 
 const ROOT = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const BUILD = join(ROOT, 'build-web');
@@ -198,6 +200,11 @@ test('the page in WebKit', async (t) => {
       const times = await tapsWalk(session, (line) => st.diagnostic(line));
       assertWalkTimes(times);
       await session.screenshot('one-file-ended');
+    });
+
+    await t.test('?q=28&t=2200 opens paused where regulator 1 has just engaged', async () => {
+      await assertOpensOnEngagement(session, server.url);
+      await session.screenshot('moment-q28-t2200');
     });
   } finally {
     if (session) await session.close().catch(() => {});

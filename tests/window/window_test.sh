@@ -6,7 +6,9 @@
 #  - Pause and a click on the picture freeze program time (a regulator that engages at 3200 ms
 #    stays black while paused and engages on time after resuming), Space, Right and the wheel
 #    step while paused, keys typed while paused reach the program only after resuming, and the
-#    title says paused first;
+#    title says first where the paused run stands;
+#  - --start-at opens paused on the headless frame of its time, and Left, Right, Page Up, Page
+#    Down and Home go back and on to the headless frames of their times;
 #  - PrintScreen writes one exact 4-bit PNG, named by the time and never over another file,
 #    here or in --capture-dir, paused too, and the title names it for three seconds;
 #  - the caption band below the picture says what the pass does, its text changing with the
@@ -23,7 +25,10 @@
 #    headless ones, and still do when the process is stopped for 3 s mid-pass, with every picture
 #    shown all the same;
 #  - a lost display (the window killed, the X server killed) finishes the GIF and the trace,
-#    says so and ends with status 1; SIGTERM ends the program with status 0.
+#    says so and ends with status 1; SIGTERM and SIGHUP end the program with status 0, its
+#    outputs finished, a closed standard output too;
+#  - a picture that cannot be saved is named in the title with the reason, the run goes on
+#    and ends with status 1.
 # Needs Xvfb, openbox, xdotool, xprop, xwininfo and ImageMagick (import, convert, compare,
 # identify).
 # WINDOW_TEST_SHOTS=DIR keeps the screenshots of the window, paused and full screen there.
@@ -136,12 +141,14 @@ keep_shot() { [[ -n $shots ]] && mkdir -p "$shots" && cp "$1" "$shots/$2"; }
 
 title() { xprop -id "$window" _NET_WM_NAME 2>/dev/null; }
 
-# Starts canal in $work/run with the arguments given and waits for its window.
+# Starts canal in $work/run with the arguments given and waits for its window; with
+# close_stdout=1 its standard output is closed, as cron and some service managers leave it.
 launch() {
   mkdir -p "$work/run"
   # In a sanitizer build, leak checking is off for runs that start SDL: the desktop libraries
   # behind it (D-Bus) keep memory until the process ends.
-  (cd "$work/run" && ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+  (cd "$work/run" && { [[ -z ${close_stdout:-} ]] || exec >&-; } &&
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
     exec env -u SDL_VIDEODRIVER CANAL_DISPLAY_STATS=1 "$canal" "$@") >"$work/canal.out" \
     2>"$work/canal.err" &
   canal_pid=$!
@@ -349,14 +356,15 @@ toggle_pause() {
 # resuming.
 check_pause_freezes_program_time() {
   local how=$1 t_pause t_resume t_engaged t_end end_ms at_pause waited expected colour
+  mkdir -p "$work/pictures"
   launch --scale 1 --keys '\r20\r' --trace "$work/pause.trace" --capture-dir "$work/pictures"
   sleep 0.8
   toggle_pause "$how"
   t_pause=$(now_ms)
   sleep 0.3
   shot "$work/paused_a.png"
-  if title | grep -qF '= "пауза — canal'; then
-    pass "paused by $how: the title says paused first: $(title | sed 's/^[^=]*= //')"
+  if title | grep -qE '= "Пауза на [0-9]+,[0-9] с проходу 1 — canal'; then
+    pass "paused by $how: the title says first where the run stands: $(title | sed 's/^[^=]*= //')"
   else
     fail "paused by $how: the title does not say paused first: $(title)"
   fi
@@ -418,7 +426,6 @@ check_pause_freezes_program_time() {
 # PrintScreen while paused, with --capture-dir: the picture goes there, and it is the screen.
 check_print_screen_while_paused() {
   local files
-  mkdir -p "$work/pictures"
   key Print
   sleep 0.5
   files=$(saved_pictures "$work/pictures")
@@ -452,7 +459,7 @@ check_steps_while_paused() {
     sleep 0.8
     shot "$work/step_b.png"
     if ! same_picture "$work/step_0.png" "$work/step_a.png" &&
-      same_picture "$work/step_a.png" "$work/step_b.png" && title | grep -qF "пауза"; then
+      same_picture "$work/step_a.png" "$work/step_b.png" && title | grep -qF "Пауза"; then
       pass "while paused, $step stepped to a new picture ($(differing "$work/step_0.png" \
         "$work/step_a.png") pixels changed) and the run stayed paused"
     else
@@ -461,6 +468,52 @@ check_steps_while_paused() {
     fi
     cp "$work/step_b.png" "$work/step_0.png"
   done
+  end_canal
+}
+
+# --start-at opens the window paused on the headless frame of its time; while paused, Left
+# steps back and Right on again, Page Down and Page Up go to the next and previous regulation
+# step, Home to the start of the pass; each lands on the headless frame of that time, in the
+# window and in PrintScreen's picture. A high-flow pass: regulator 1 engages at 2200 ms, the
+# middle reach drops from 4700, the pass begins at 0.
+check_going_back() {
+  local ms moves files
+  for ms in 0 2200 4700; do
+    "$canal" --headless --keys '\r28\r' --snapshot "$ms:$work/ref_high_$ms.png" --until 5000 \
+      2>/dev/null
+  done
+  mkdir -p "$work/back_pictures"
+  launch --scale 1 --keys '\r28\r' --start-at 2200 --capture-dir "$work/back_pictures"
+  if await_picture "$work/back.png" "$work/ref_high_2200.png" 1 0 0 &&
+    title | grep -qF "Пауза на 2,2 с проходу 1"; then
+    pass "--start-at 2200 opened paused on the headless frame: $(title | sed 's/^[^=]*= //')"
+  else
+    fail "--start-at 2200: $(differing "$work/back.png.logical.png" "$work/ref_high_2200.png")" \
+      "pixels differ from the headless frame; title: $(title)"
+  fi
+  key Print
+  sleep 0.5
+  files=$(saved_pictures "$work/back_pictures")
+  [[ -n $files ]] && check_saved_picture "$(head -n 1 <<<"$files")" \
+    "PrintScreen after --start-at" "$work/ref_high_2200.png"
+  key Left
+  sleep 0.5
+  shot "$work/back_left.png"
+  if ! same_picture "$work/back_left.png" "$work/ref_high_2200.png"; then
+    pass "Left stepped back to the frame before"
+  else
+    fail "Left left the picture as it was"
+  fi
+  for moves in "Right 2200" "Next 4700" "Prior 2200" "Home 0"; do
+    key "${moves% *}"
+    if await_picture "$work/back_move.png" "$work/ref_high_${moves#* }.png" 1 0 0; then
+      pass "${moves% *} while paused landed on the headless frame at ${moves#* } ms"
+    else
+      fail "${moves% *} while paused: $(differing "$work/back_move.png.logical.png" \
+        "$work/ref_high_${moves#* }.png") pixels differ from the headless frame at ${moves#* } ms"
+    fi
+  done
+  keep_shot "$work/back_move.png" window-home.png
   end_canal
 }
 
@@ -765,16 +818,73 @@ check_lost_display() {
   fi
 }
 
-# The recording and the trace of the run that SIGTERM ended: whole, and no temporary file left.
+# The recording $1.gif and the trace $1.json (unless $2 is "no-trace") of the run a signal
+# ended: whole, and no temporary file left.
 check_outputs_finished() {
-  local frames leftovers
-  frames=$(identify "$work/window.gif" 2>/dev/null | wc -l)
-  leftovers=$(find "$work" "$work/run" -maxdepth 1 -name '.window.*' | wc -l)
-  if ((frames > 1)) && [[ $(tail -c 1 "$work/window.gif" | od -An -tx1 | tr -d ' ') == 3b ]] &&
-    grep -q '"event":"end","status":0}' "$work/window.json" && ((leftovers == 0)); then
+  local name=$1 frames leftovers
+  frames=$(identify "$work/$name.gif" 2>/dev/null | wc -l)
+  leftovers=$(find "$work" "$work/run" -maxdepth 1 -name ".$name.*" | wc -l)
+  if ((frames > 1)) && [[ $(tail -c 1 "$work/$name.gif" | od -An -tx1 | tr -d ' ') == 3b ]] &&
+    { [[ ${2:-} == no-trace ]] || grep -q '"event":"end","status":0}' "$work/$name.json"; } &&
+    ((leftovers == 0)); then
     pass "recording of $frames frames and trace finished"
   else
-    fail "outputs not finished: $frames frames, $leftovers temporary files, trace: $(tail -c 200 "$work/window.json")"
+    fail "outputs not finished: $frames frames, $leftovers temporary files, trace: $(tail -c 200 "$work/$name.json")"
+  fi
+}
+
+# SIGHUP (a closed terminal) ends the program as SIGTERM does, its outputs finished; so does
+# SIGTERM with the standard output closed and the trace sent there.
+check_sighup_and_closed_stdout() {
+  launch --scale 1 --record "$work/hangup.gif" --trace "$work/hangup.json"
+  key x
+  sleep 1
+  kill -HUP "$canal_pid"
+  await_end
+  if [[ $ended_status -eq 0 ]]; then
+    pass "SIGHUP ended the program with status 0"
+  else
+    fail "SIGHUP ended the program with status $ended_status"
+  fi
+  check_outputs_finished hangup
+  close_stdout=1 launch --scale 1 --record "$work/closed.gif" --trace -
+  key x
+  sleep 1
+  end_canal
+  if [[ $ended_status -eq 0 ]]; then
+    pass "with the standard output closed, SIGTERM ended the program with status 0"
+  else
+    fail "with the standard output closed, SIGTERM ended the program with status $ended_status"
+  fi
+  check_outputs_finished closed no-trace
+}
+
+# PrintScreen into a --capture-dir that has gone since the start: the title names the picture
+# and why it was not saved, the run goes on, and it ends with status 1.
+check_failed_print_screen() {
+  mkdir "$work/gone"
+  launch --scale 1 --capture-dir "$work/gone"
+  rmdir "$work/gone"
+  key x
+  await_picture "$work/menu_gone.png" "$work/ref_menu.png" 1 0 0 || fail "the menu did not show"
+  key Print
+  sleep 0.5
+  if title | grep -qE "= \"Не збережено $work/gone/canal-[0-9]{8}-[0-9]{6}\.png: No such file or directory — "; then
+    pass "the title names the picture not saved and why: $(title | sed 's/^[^=]*= //')"
+  else
+    fail "the title does not say the picture was not saved: $(title)"
+  fi
+  key Return
+  if await_picture "$work/prompt_gone.png" "$work/ref_prompt.png" 1 0 0; then
+    pass "after the failed picture the run went on to the flow prompt"
+  else
+    fail "after the failed picture the run did not go on to the flow prompt"
+  fi
+  end_canal
+  if [[ $ended_status -eq 1 ]] && grep -q "cannot save a picture in $work/gone" "$work/canal.err"; then
+    pass "a run with a picture not saved ends with status 1 and says why on stderr"
+  else
+    fail "a run with a picture not saved ended with status $ended_status: $(cat "$work/canal.err")"
   fi
 }
 
@@ -844,11 +954,14 @@ check_menu_shows
 check_print_screen
 check_print_screen_keeps_files
 check_sigterm_ends_with_0
-check_outputs_finished
+check_outputs_finished window
+check_sighup_and_closed_stdout
+check_failed_print_screen
 check_trace_matches_headless
 check_pause_freezes_program_time key
 check_pause_freezes_program_time click
 check_steps_while_paused
+check_going_back
 check_keys_wait_for_resume
 check_scale_and_resize
 check_band_and_sharp_resize

@@ -1,0 +1,177 @@
+// Going back: a fresh program replays the run to a program time, and runs replayed aside find
+// the moments to go to (timeline.h).
+#include "platform/run/session.h"
+#include "platform/run/terminal.h"
+#include "platform/run/timeline.h"
+#include "platform/run/virtual_host.h"
+
+namespace platform {
+namespace {
+
+// Observers of a run replayed aside.
+
+// Where each frame begins, up to the end of the replay.
+class FrameStarts : public ScreenObserver {
+ public:
+  void on_advance(std::uint64_t, std::uint64_t, const Framebuffer&) override {}
+  void on_end(std::uint64_t, const Framebuffer&) override {}
+  void on_frame(std::uint64_t start_ms) override { starts.push_back(start_ms); }
+  std::vector<std::uint64_t> starts;
+};
+
+// The narrations after `after_ms`, until one that `last` takes as the last; the replay ends
+// there.
+class NarrationsAfter : public ScreenObserver {
+ public:
+  using Last = bool (*)(const Narration&);
+  NarrationsAfter(std::uint64_t after_ms, Last last) : after_ms_(after_ms), last_(last) {}
+  void on_advance(std::uint64_t, std::uint64_t, const Framebuffer&) override {}
+  void on_end(std::uint64_t, const Framebuffer&) override {}
+  void on_narration(std::uint64_t at_ms, const Narration& narration) override {
+    if (at_ms <= after_ms_) return;
+    told.push_back({at_ms, narration});
+    if (last_(narration)) throw ProgramExit{0};
+  }
+  struct Told {
+    std::uint64_t at_ms;
+    Narration narration;
+  };
+  std::vector<Told> told;
+
+ private:
+  std::uint64_t after_ms_;
+  Last last_;
+};
+
+}  // namespace
+
+void Timeline::begin_replay(std::uint64_t to_ms) {
+  log_.forget_after(to_ms);
+  replay_keys_ = LoggedKeyPlayer(log_.entries());
+  script_ = ScriptedKeyPlayer(script_plan_);
+  clock_ = ProgramClock(clock_.speed());
+  clock_.set(0, 0);
+  clock_.hold(0, 0);
+  replay_to_ = to_ms;
+  waits_begun_ = 0;
+  wait_number_ = 0;
+  stepping_ = false;
+  held_keys_.clear();
+  captions_ = Captions();
+  captions_.set_language(language_);
+  demonstration_.reset();
+  marks_.clear();
+  in_pass_ = false;
+  indication_stale_ = true;
+}
+
+// The replay has got to where it was going: the run goes on live from here, paused.
+void Timeline::land(Framebuffer& screen) {
+  const std::uint64_t to_ms = *replay_to_;
+  replay_to_.reset();
+  replay_keys_ = LoggedKeyPlayer();
+  clock_.set(to_ms, host_.clock_ms());
+  clock_.set_paused(true, host_.clock_ms());
+  // The observers' time goes on from where it was; from here it follows program time again.
+  shown_base_ms_ = told_ms_;
+  program_base_ms_ = to_ms;
+  present_whole(screen);
+  indication_stale_ = true;
+  update_position();
+  send_chapters(false);
+}
+
+void Timeline::go_to(std::optional<std::uint64_t> ms, KeyQueue& keys) {
+  if (!clock_.paused()) set_paused(true, keys);
+  if (!ms || *ms == now_ms()) return;
+  throw GoingBack{*ms};
+}
+
+std::optional<std::uint64_t> Timeline::frame_before_shown() {
+  FrameStarts frames;
+  replay_aside(now_ms(), frames, true);
+  // The last frame begins at or before now: it is the one shown; the one before it is wanted.
+  if (frames.starts.size() < 2) return std::nullopt;
+  return frames.starts[frames.starts.size() - 2];
+}
+
+std::optional<std::uint64_t> Timeline::mark_before(std::uint64_t now) const {
+  std::optional<std::uint64_t> found;
+  for (const Mark& mark : marks_) {
+    if (mark.at_ms < now) found = mark.at_ms;
+  }
+  return found;
+}
+
+std::optional<std::uint64_t> Timeline::pass_start() const {
+  if (!in_pass_) return std::nullopt;
+  std::optional<std::uint64_t> found;
+  for (const Mark& mark : marks_) {
+    if (mark.narration.kind == Narration::Kind::kPass) found = mark.at_ms;
+  }
+  return found;
+}
+
+std::optional<std::uint64_t> Timeline::mark_after_now() {
+  const std::uint64_t now = now_ms();
+  NarrationsAfter after(now, [](const Narration&) { return true; });
+  replay_aside(now + kLookAheadMs, after, false);
+  if (after.told.empty() || !is_mark(after.told.front().narration)) return std::nullopt;
+  return after.told.front().at_ms;
+}
+
+void Timeline::send_chapters(bool to_pass_end) {
+  if (!live_) return;
+  std::vector<Mark> marks = marks_;
+  std::optional<std::uint64_t> end_ms;
+  if (to_pass_end && in_pass_) {
+    NarrationsAfter after(now_ms(), [](const Narration& narration) {
+      return narration.kind != Narration::Kind::kStep;
+    });
+    replay_aside(now_ms() + kLookAheadMs, after, false);
+    for (const auto& told : after.told) {
+      if (told.narration.kind != Narration::Kind::kStep) {
+        end_ms = told.at_ms;
+        break;
+      }
+      marks.push_back({told.at_ms, told.narration});
+    }
+  }
+  std::vector<Chapter> chapters = chapters_of(marks);
+  if (end_ms) chapters.push_back({*end_ms, Chapter::Kind::kEnd, captions_.pass(), ""});
+  host_.list_chapters(chapters);
+}
+
+std::vector<Chapter> Timeline::chapters_of(const std::vector<Mark>& marks) const {
+  std::vector<Chapter> chapters;
+  if (!demonstration_) return chapters;
+  Captions captions;
+  captions.set_language(language_);
+  captions.take(*demonstration_);
+  for (const Mark& mark : marks) {
+    captions.take(mark.narration);
+    const bool pass = mark.narration.kind == Narration::Kind::kPass;
+    chapters.push_back({mark.at_ms, pass ? Chapter::Kind::kPass : Chapter::Kind::kStep,
+                        captions.pass(), captions.moment_text()});
+  }
+  return chapters;
+}
+
+void Timeline::replay_aside(std::uint64_t until_ms, ScreenObserver& observer, bool watch_frames) {
+  if (!program_) return;
+  const std::uint64_t before = now_ms();
+  VirtualHost host;
+  NoTerminal no_terminal;
+  Session session(host,
+                  {.script = script_plan_,
+                   .until_ms = until_ms,
+                   .typed = log_.entries(),
+                   .watch_frames = watch_frames},
+                  no_terminal);
+  session.add_observer(observer);
+  session.run(program_);
+  // The replay took real time that is none of the program's.
+  if (!clock_.paused()) clock_.set(before, host_clock());
+}
+
+}  // namespace platform

@@ -1,0 +1,444 @@
+// Going back: a live run rebuilt to a program time, step forward and back between the frames of
+// a recording, the passes and regulation steps as chapters, and --start-at; each against a
+// headless run of the same keys.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/app/command_line.h"
+#include "platform/app/frame_recorder.h"
+#include "platform/app/program_runner.h"
+#include "platform/core/pc_keys.h"
+#include "platform/run/session.h"
+#include "platform/run/terminal.h"
+#include "src/driver/driver.h"
+#include "tests/fake_live_host.h"
+#include "tests/harness.h"
+
+namespace {
+
+using namespace platform;
+using canal_test::FakeLiveHost;
+using canal_test::keys_from;
+
+bool same(const Framebuffer& a, const Framebuffer& b) {
+  return std::memcmp(a.data(), b.data(), kScreenWidth * kScreenHeight) == 0;
+}
+
+// The screen of a headless run of `script` as it stands when program time first moves past
+// `ms`: what --snapshot MS:FILE writes.
+Framebuffer headless_screen_at(std::string_view script, std::uint64_t ms) {
+  canal_test::HeadlessMachine run(script, ms);
+  run.run_program();
+  return run.machine.screen;
+}
+
+// The frames of a headless recording of `script` up to `until_ms` (what --record writes), whole.
+class FrameList : public FrameEncoder {
+ public:
+  explicit FrameList(std::vector<Framebuffer>& frames, std::vector<std::uint64_t>* delays = nullptr)
+      : frames_(frames), delays_(delays) {}
+  void add_frame(const Framebuffer& picture, std::uint64_t delay_cs) override {
+    frames_.push_back(picture);
+    if (delays_ != nullptr) delays_->push_back(delay_cs);
+  }
+  bool finish(std::string&) override { return true; }
+
+ private:
+  std::vector<Framebuffer>& frames_;
+  std::vector<std::uint64_t>* delays_;
+};
+
+std::vector<Framebuffer> recorded_frames(std::string_view script, std::uint64_t until_ms) {
+  std::vector<Framebuffer> frames;
+  FrameRecorder recorder(std::make_unique<FrameList>(frames), {});
+  canal_test::HeadlessMachine run(script, until_ms);
+  run.session.add_observer(recorder);
+  run.run_program();
+  std::string error;
+  recorder.close(3, error);
+  frames.pop_back();  // the last screen once more, standing for its second
+  return frames;
+}
+
+// A live host that keeps what it shows, and a copy of it at every stop of a paused run.
+class ShowingHost : public FakeLiveHost {
+ public:
+  void present(const Framebuffer& screen, const Region& changed) override {
+    FakeLiveHost::present(screen, changed);
+    for (const Rect& part : changed.rects())
+      shown.copy_from(screen, part);
+  }
+  void locate(const Position& position) override {
+    if (position.paused) stops.push_back({position, shown});
+  }
+  void list_chapters(const std::vector<Chapter>& list) override { chapters = list; }
+  void indicate(const Indication& indication) override {
+    FakeLiveHost::indicate(indication);
+    if (indication.paused) wheres.push_back(indication.where);
+  }
+
+  struct Stop {
+    Position position;
+    Framebuffer picture;
+  };
+  Framebuffer shown;
+  std::vector<Stop> stops;
+  std::vector<Chapter> chapters;
+  std::vector<std::string> wheres;  // of every indication while paused
+};
+
+// Runs the program live with `script` and what the test has put on the host, until the host
+// ends it.
+void run_live(ShowingHost& host, std::string_view script, TimelineOptions options = {}) {
+  options.script = keys_from(script);
+  NoTerminal terminal;
+  Session session(host, std::move(options), terminal);
+  EXPECT_EQ(session.run(canal::main), 0);
+}
+
+HostControl seek(std::uint64_t ms) {
+  return {.kind = HostControl::Kind::kSeek, .ms = ms};
+}
+
+constexpr std::string_view kHighFlow = "\\r28\\r";
+
+// Seeks back and forth, past a pass boundary and onto the moment regulator 1 engages: each lands
+// paused on the frame the headless run of the same keys shows at that time.
+TEST(GoingBack, ASeekLandsOnTheHeadlessFrameOfItsTime) {
+  const std::uint64_t targets[] = {2200, 0, 1, 21000, 600, 45000, 3000};
+  ShowingHost host;
+  host.control_at(700, {HostControl::Kind::kPause});
+  std::uint64_t clock = 800;
+  for (const std::uint64_t target : targets)
+    host.control_at(clock += 100, seek(target));
+  host.control_at(clock += 100, {HostControl::Kind::kEnd});
+  run_live(host, kHighFlow);
+  ASSERT_EQ(host.stops.size(), std::size(targets) + 1) << "a pause, then one stop a seek";
+  for (std::size_t i = 0; i < std::size(targets); ++i) {
+    const auto& stop = host.stops[i + 1];
+    EXPECT_EQ(stop.position.at_ms, targets[i]);
+    EXPECT_TRUE(same(stop.picture, headless_screen_at(kHighFlow, targets[i])))
+        << "the picture after the seek to " << targets[i];
+  }
+}
+
+// Keys typed live are typed again on the way back: the run after a seek is the headless run of
+// the same keys at the same program times.
+TEST(GoingBack, TypedKeysAreReplayedAtTheirTimes) {
+  ShowingHost host;
+  host.key_at(30000, 'x');  // ends the demonstration after its second pass: the menu
+  host.control_at(50000, {HostControl::Kind::kPause});
+  host.control_at(50100, seek(42000));
+  host.control_at(50200, seek(25000));
+  host.control_at(50300, {HostControl::Kind::kEnd});
+  run_live(host, kHighFlow);
+  ASSERT_EQ(host.stops.size(), 3u);
+  const std::string same_keys = std::string(kHighFlow) + "{at 30000}x";
+  EXPECT_TRUE(same(host.stops[0].picture, headless_screen_at(same_keys, 50000)));
+  EXPECT_TRUE(same(host.stops[1].picture, headless_screen_at(same_keys, 42000)));
+  EXPECT_TRUE(same(host.stops[2].picture, headless_screen_at(same_keys, 25000)));
+}
+
+// From a seek, the run goes on with the frames of a run that never went back, at their times.
+TEST(GoingBack, PlaysOnFromASeekAsIfItHadNeverGoneBack) {
+  ShowingHost host;
+  host.control_at(9000, {HostControl::Kind::kPause});
+  host.control_at(9100, seek(2000));
+  host.control_at(9200, {HostControl::Kind::kPause});  // resumes at program time 2000
+  // Paused again between two of the program's moments, not on one: a pause at a moment comes
+  // before what the program draws then.
+  host.control_at(9200 + 5050, {HostControl::Kind::kPause});
+  host.control_at(9200 + 5100, {HostControl::Kind::kEnd});
+  run_live(host, kHighFlow);
+  ASSERT_EQ(host.stops.size(), 3u);
+  EXPECT_EQ(host.stops[2].position.at_ms, 7050u);
+  EXPECT_TRUE(same(host.stops[2].picture, headless_screen_at(kHighFlow, 7050)));
+}
+
+// A recording of a window run holds what was shown, in order: after a seek back it goes on with
+// the frame gone back to, and its time with the time shown, never back.
+TEST(GoingBack, ARecordingHoldsWhatWasShownInOrder) {
+  ShowingHost host;
+  host.control_at(5050, {HostControl::Kind::kPause});
+  host.control_at(5100, seek(2200));
+  host.control_at(5200, {HostControl::Kind::kPause});  // on from 2200 for a second
+  host.control_at(6200, {HostControl::Kind::kEnd});
+  std::vector<Framebuffer> frames;
+  std::vector<std::uint64_t> delays;
+  FrameRecorder recorder(std::make_unique<FrameList>(frames, &delays), {});
+  NoTerminal terminal;
+  Session session(host, {.script = keys_from(kHighFlow)}, terminal);
+  session.add_observer(recorder);
+  session.run(canal::main);
+  std::string error;
+  recorder.close(0, error);
+  std::uint32_t shown_cs = 0;
+  for (std::size_t i = 0; i + 1 < delays.size(); ++i)
+    shown_cs += delays[i];
+  EXPECT_EQ(shown_cs, (5050 + 1000) / 10) << "the time shown, without the pauses";
+  const Framebuffer before = headless_screen_at(kHighFlow, 5050);
+  const Framebuffer back = headless_screen_at(kHighFlow, 2200);
+  const auto at_seek = std::find_if(frames.begin(), frames.end(),
+                                    [&](const Framebuffer& frame) { return same(frame, before); });
+  ASSERT_NE(at_seek, frames.end());
+  ASSERT_NE(at_seek + 1, frames.end());
+  EXPECT_TRUE(same(at_seek[1], back)) << "the frame gone back to comes next";
+}
+
+// Step and Step back go through the frames of the recording of the same keys, over the ends of
+// passes, the end of the demonstration and the menu; Step back at the first frame stays there.
+struct StepCase {
+  std::string_view script;
+  std::uint64_t until_ms;  // of the recording: past the menu's coming back
+};
+
+class Steps : public ::testing::TestWithParam<StepCase> {};
+
+TEST_P(Steps, GoThroughTheFramesOfTheRecording) {
+  const std::string script(GetParam().script);
+  ShowingHost host;
+  host.control_at(1, {HostControl::Kind::kPause});  // on the first frame
+  const std::vector<Framebuffer> frames = recorded_frames(script, GetParam().until_ms);
+  const std::size_t count = frames.size();
+  std::uint64_t clock = 1;
+  for (std::size_t i = 1; i < count; ++i)
+    host.control_at(clock += 10, {HostControl::Kind::kStep});
+  for (std::size_t i = 0; i < count; ++i)  // one more than there are frames before
+    host.control_at(clock += 10, {HostControl::Kind::kStepBack});
+  host.control_at(clock += 10, {HostControl::Kind::kEnd});
+  run_live(host, script);
+  // The stops: the pause, each step forward, then each step back; the last back stays.
+  std::vector<Framebuffer> forward;
+  std::vector<Framebuffer> back;
+  for (std::size_t i = 0; i < host.stops.size(); ++i)
+    (i < count ? forward : back).push_back(host.stops[i].picture);
+  ASSERT_EQ(forward.size(), count);
+  for (std::size_t i = 0; i < count; ++i)
+    EXPECT_TRUE(same(forward[i], frames[i])) << "step forward to frame " << i;
+  ASSERT_EQ(back.size(), count - 1) << "Step back at the first frame goes nowhere";
+  for (std::size_t i = 0; i < back.size(); ++i)
+    EXPECT_TRUE(same(back[i], frames[count - 2 - i])) << "step back to frame " << count - 2 - i;
+  EXPECT_TRUE(same(host.shown, frames.front()));
+}
+
+// Each flow class, with a key that ends the demonstration: over the passes' boundaries (a
+// normal-flow pass is 0.6 s, and its scheme redrawn at each start stands no time) and back in
+// the menu.
+INSTANTIATE_TEST_SUITE_P(FlowClasses, Steps,
+                         ::testing::Values(StepCase{"\\r20\\r{at 20000}x", 30000},
+                                           StepCase{"\\r26\\r{at 2000}x", 4000},
+                                           StepCase{"\\r28\\r{at 12000}x", 25000}));
+
+// Page Down goes to each next pass or regulation step, Page Up and Home back; each stop is the
+// headless frame at the time of that narration.
+TEST(GoingBack, PassesAndStepsAreChapters) {
+  canal_test::HeadlessMachine headless(kHighFlow, 45000);
+  canal_test::Recorder<> told;
+  headless.session.add_observer(told);
+  headless.run_program();
+  constexpr std::uint64_t kPausedAt = 100;
+  // The passes and steps after the pause; those of one moment are one place to go to.
+  std::vector<canal_test::Recorder<>::Told> marks;
+  for (const auto& t : told.narrations) {
+    const bool mark =
+        t.narration.kind == Narration::Kind::kPass || t.narration.kind == Narration::Kind::kStep;
+    if (mark && t.at_ms > kPausedAt && (marks.empty() || marks.back().at_ms != t.at_ms))
+      marks.push_back(t);
+  }
+  ASSERT_GT(marks.size(), 4u);
+  ASSERT_EQ(marks[0].narration.kind, Narration::Kind::kStep) << "the first pass began before";
+  std::uint64_t pass_start = 0;
+  for (const auto& t : told.narrations) {
+    if (t.narration.kind == Narration::Kind::kPass && t.at_ms <= marks[2].at_ms)
+      pass_start = t.at_ms;
+  }
+  ShowingHost host;
+  host.control_at(kPausedAt, {HostControl::Kind::kPause});
+  std::uint64_t clock = kPausedAt;
+  for (std::size_t i = 0; i < 4; ++i)
+    host.control_at(clock += 10, {HostControl::Kind::kChapterOn});
+  host.control_at(clock += 10, {HostControl::Kind::kChapterBack});
+  host.control_at(clock += 10, {HostControl::Kind::kPassStart});
+  host.control_at(clock += 10, {HostControl::Kind::kEnd});
+  run_live(host, kHighFlow);
+  const std::uint64_t expected[] = {marks[0].at_ms, marks[1].at_ms, marks[2].at_ms,
+                                    marks[3].at_ms, marks[2].at_ms, pass_start};
+  ASSERT_EQ(host.stops.size(), std::size(expected) + 1);
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    EXPECT_EQ(host.stops[i + 1].position.at_ms, expected[i]) << "stop " << i;
+    EXPECT_TRUE(same(host.stops[i + 1].picture, headless_screen_at(kHighFlow, expected[i])));
+  }
+  EXPECT_EQ(host.stops.back().position.pass, 1);
+  EXPECT_EQ(host.stops.back().position.pass_start_ms, pass_start);
+}
+
+// Past the last step of a pass, Page Down goes to the start of the next pass.
+TEST(GoingBack, PageDownPastThePassGoesToTheNextPass) {
+  canal_test::HeadlessMachine headless(kHighFlow, 45000);
+  canal_test::Recorder<> told;
+  headless.session.add_observer(told);
+  headless.run_program();
+  std::uint64_t second_pass = 0;
+  for (const auto& t : told.narrations) {
+    if (t.narration.kind == Narration::Kind::kPass && t.narration.pass == 2) {
+      second_pass = t.at_ms;
+      break;
+    }
+  }
+  ASSERT_GT(second_pass, 1u);
+  ShowingHost host;
+  host.control_at(100, seek(second_pass - 1));  // in the last step that takes time
+  host.control_at(200, {HostControl::Kind::kChapterOn});
+  host.control_at(300, {HostControl::Kind::kEnd});
+  run_live(host, kHighFlow);
+  ASSERT_FALSE(host.stops.empty());
+  EXPECT_EQ(host.stops.back().position.at_ms, second_pass);
+  EXPECT_EQ(host.stops.back().position.pass, 2);
+  EXPECT_TRUE(same(host.stops.back().picture, headless_screen_at(kHighFlow, second_pass)));
+}
+
+// --start-at opens the run paused at its time, on the headless frame, and says where it stands.
+TEST(GoingBack, StartAtOpensPausedOnTheHeadlessFrame) {
+  ShowingHost host;
+  host.control_at(0, {HostControl::Kind::kLanguage, 1.0, "en"});
+  host.control_at(100, {HostControl::Kind::kStep});
+  host.control_at(200, {HostControl::Kind::kEnd});
+  run_live(host, kHighFlow, {.start_at_ms = 2200});
+  ASSERT_EQ(host.stops.size(), 2u);
+  EXPECT_EQ(host.stops[0].position.at_ms, 2200u);
+  EXPECT_TRUE(same(host.stops[0].picture, headless_screen_at(kHighFlow, 2200)));
+  // Where it stands, in seconds of the pass to a tenth, after opening and after the step.
+  for (const auto& stop : {host.stops.front(), host.stops.back()}) {
+    const std::uint64_t into_pass = stop.position.at_ms - stop.position.pass_start_ms;
+    const std::string where = "Paused at " + std::to_string(into_pass / 1000) + "." +
+                              std::to_string(into_pass / 100 % 10) + " s of pass 1";
+    EXPECT_NE(std::find(host.wheres.begin(), host.wheres.end(), where), host.wheres.end()) << where;
+  }
+}
+
+// Step back, then Step: the same frame again, from a moment opened at and from a frame stepped to.
+TEST(GoingBack, StepBackThenStepReturnsToTheSameFrame) {
+  ShowingHost host;
+  host.control_at(100, {HostControl::Kind::kStepBack});
+  host.control_at(200, {HostControl::Kind::kStep});
+  host.control_at(300, {HostControl::Kind::kStep});
+  host.control_at(400, {HostControl::Kind::kStepBack});
+  host.control_at(500, {HostControl::Kind::kStep});
+  host.control_at(600, {HostControl::Kind::kEnd});
+  run_live(host, kHighFlow, {.start_at_ms = 2250});
+  ASSERT_EQ(host.stops.size(), 6u);
+  EXPECT_FALSE(same(host.stops[1].picture, host.stops[0].picture)) << "back is another frame";
+  EXPECT_TRUE(same(host.stops[2].picture, host.stops[0].picture));
+  EXPECT_FALSE(same(host.stops[3].picture, host.stops[2].picture));
+  EXPECT_TRUE(same(host.stops[4].picture, host.stops[2].picture));
+  EXPECT_TRUE(same(host.stops[5].picture, host.stops[3].picture));
+  EXPECT_EQ(host.stops[5].position.at_ms, host.stops[3].position.at_ms);
+}
+
+// A program that ends before the moment asked for shows nothing, and the run says so.
+TEST(GoingBack, StartAtPastTheProgramsEndSaysSo) {
+  ShowingHost host;
+  CommandLine command;
+  command.keys = keys_from("\\e");  // leaves the title and, as the menu's first key, the program
+  command.start_at_ms = 5000;
+  std::ostringstream out;
+  std::ostringstream err;
+  std::istringstream in;
+  const int status = run_command_on(
+      host, command, [] { canal::main(); }, out, err, in);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(host.presents.empty());
+  EXPECT_EQ(err.str(), "canal: the program ended at 0 ms, before --start-at 5000\n");
+}
+
+// The chapters of the running pass, played out to its end, for a seek bar.
+TEST(GoingBack, TheHostGetsTheChaptersOfThePassToItsEnd) {
+  ShowingHost host;
+  host.control_at(100, {HostControl::Kind::kPause});
+  host.control_at(200, {HostControl::Kind::kChapters});
+  host.control_at(300, {HostControl::Kind::kEnd});
+  run_live(host, kHighFlow);
+  canal_test::HeadlessMachine headless(kHighFlow, 45000);
+  canal_test::Recorder<> told;
+  headless.session.add_observer(told);
+  headless.run_program();
+  std::vector<std::uint64_t> pass_one;  // its passes and steps up to the second pass
+  std::optional<std::uint64_t> second_pass;
+  for (const auto& t : told.narrations) {
+    if (t.narration.kind == Narration::Kind::kPass && t.narration.pass == 2) {
+      second_pass = t.at_ms;
+      break;
+    }
+    if (t.narration.kind == Narration::Kind::kPass || t.narration.kind == Narration::Kind::kStep)
+      pass_one.push_back(t.at_ms);
+  }
+  ASSERT_TRUE(second_pass);
+  ASSERT_EQ(host.chapters.size(), pass_one.size() + 1);
+  for (std::size_t i = 0; i < pass_one.size(); ++i)
+    EXPECT_EQ(host.chapters[i].at_ms, pass_one[i]);
+  EXPECT_EQ(host.chapters.front().kind, Chapter::Kind::kPass);
+  EXPECT_EQ(host.chapters.back().kind, Chapter::Kind::kEnd);
+  EXPECT_EQ(host.chapters.back().at_ms, *second_pass);
+}
+
+// A key costs an entry of the log, not a frame: an hour of typing stays small.
+TEST(GoingBack, TheInputLogKeepsOneEntryAKey) {
+  ShowingHost host;
+  for (std::uint64_t at = 1000; at <= 10000; at += 1000)
+    host.key_at(at, 'x');
+  host.control_at(10500, {HostControl::Kind::kEnd});
+  NoTerminal terminal;
+  Session session(host, {}, terminal);
+  session.run(canal::main);
+  EXPECT_EQ(session.timeline().input_log().entries().size(), 10u);
+  EXPECT_LE(sizeof(InputLog::Entry), 24u);
+}
+
+}  // namespace
+
+// Where a run stands names its demonstration's Q as typed, so that a link to the moment can type
+// it again; outside a demonstration it names none.
+TEST(GoingBack, ThePositionNamesTheDemonstrationsQ) {
+  const struct {
+    std::string_view script;
+    std::string q;
+  } cases[] = {{"\\r28\\r", "28"}, {"\\r26.5\\r", "26.5"}, {"\\r-5\\r", "-5"}, {"", ""}};
+  for (const auto& c : cases) {
+    ShowingHost host;
+    host.control_at(100, {HostControl::Kind::kPause});
+    host.control_at(110, {HostControl::Kind::kEnd});
+    run_live(host, c.script);
+    ASSERT_FALSE(host.stops.empty()) << c.script;
+    EXPECT_EQ(host.stops.back().position.q, c.q) << c.script;
+    EXPECT_EQ(host.stops.back().position.pass, c.q.empty() ? 0 : 1) << c.script;
+  }
+}
+
+// A key ends the demonstration after its pass: paused in the menu, Step back goes to the pass's
+// last frame and Step comes back to the menu, whether the key was typed or scripted.
+TEST(GoingBack, StepBackFromTheMenuAndOnAgain) {
+  const std::string scripted = "\\r28\\r{at 9000}x";
+  for (const bool typed : {true, false}) {
+    ShowingHost host;
+    if (typed) host.key_at(9000, 'x');
+    host.control_at(10547, {HostControl::Kind::kPause});
+    host.control_at(10550, {HostControl::Kind::kStepBack});
+    host.control_at(10560, {HostControl::Kind::kStep});
+    host.control_at(10570, {HostControl::Kind::kEnd});
+    run_live(host, typed ? kHighFlow : scripted);
+    ASSERT_EQ(host.stops.size(), 3u) << (typed ? "typed" : "scripted");
+    const std::uint64_t expected[] = {10547, 10300, 10500};
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+      EXPECT_EQ(host.stops[i].position.at_ms, expected[i]) << "stop " << i << ", typed " << typed;
+      EXPECT_TRUE(same(host.stops[i].picture, headless_screen_at(scripted, expected[i])))
+          << "stop " << i << ", typed " << typed;
+    }
+  }
+}

@@ -1,0 +1,122 @@
+// The address of a moment and the seek bar's arithmetic (web/moment.js): what a link may ask
+// for and what the page refuses, the link the page gives back for a moment, the keys that start a
+// demonstration at once, and places and times along the bar.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { createRequire } from 'node:module';
+
+const {
+  qOf, momentOf, momentAddress, demonstrationScript, passesOf, mergeChapters, spanOf, placeOf,
+  timeAt, markNear, clockText,
+} = createRequire(import.meta.url)('../../web/moment.js');
+
+test('Q is a decimal number as the prompt reads it, or nothing', () => {
+  const cases = [
+    ['28', '28'], [' 26.5 ', '26.5'], ['26,5', '26.5'], ['-5', '-5'], ['+3', '+3'], ['.5', '.5'],
+    ['20.', '20.'], ['1000000', '1000000'], ['', null], ['abc', null], ['2O', null],
+    ['1e3', null], ['26,5,1', null], ['1234567890123', null], [null, null], ['Infinity', null],
+  ];
+  for (const [typed, q] of cases) assert.equal(qOf(typed), q, `typed ${JSON.stringify(typed)}`);
+});
+
+test('an address asks for Q, a time, a speed and a language; the page refuses what it cannot take', () => {
+  const cases = [
+    ['?q=28&t=2200', { q: '28', t: 2200, speed: null, lang: null, refused: [] }],
+    ['?q=20&t=0&speed=2&lang=en', { q: '20', t: 0, speed: 2, lang: 'en', refused: [] }],
+    ['?t=500', { q: null, t: 500, speed: null, lang: null, refused: [] }],
+    ['', { q: null, t: null, speed: null, lang: null, refused: [] }],
+    ['?q=x&t=-5&speed=100', { q: null, t: null, speed: null, lang: null,
+      refused: ['q', 't', 'speed'] }],
+    ['?t=2.5&speed=0.1', { q: null, t: null, speed: null, lang: null, refused: ['t', 'speed'] }],
+    ['?t=86400001', { q: null, t: null, speed: null, lang: null, refused: ['t'] }],
+    ['?speed=16&q=%2026,5', { q: '26.5', t: null, speed: 16, lang: null, refused: [] }],
+  ];
+  for (const [search, moment] of cases) assert.deepEqual(momentOf(search), moment, search);
+});
+
+test('the link to a moment keeps the rest of the address and reads back as the same moment', () => {
+  const base = 'https://example.org/canal/?x=1&t=5#top';
+  const cases = [
+    [{ q: '28', t: 2200, speed: 1, lang: 'uk' }, 'https://example.org/canal/?x=1&t=2200&q=28'],
+    [{ q: '20', t: 1234.6, speed: 2, lang: 'en' },
+      'https://example.org/canal/?x=1&t=1235&q=20&speed=2&lang=en'],
+    [{ q: '26.5', t: 0, speed: 0.25, lang: 'uk' },
+      'https://example.org/canal/?x=1&t=0&q=26.5&speed=0.25'],
+  ];
+  for (const [moment, address] of cases) {
+    const link = momentAddress(base, { ...moment, ownLanguage: 'uk' });
+    assert.equal(link, address);
+    const back = momentOf(new URL(link).search);
+    assert.deepEqual([back.q, back.t, back.refused], [moment.q, Math.round(moment.t), []]);
+  }
+});
+
+test('a demonstration at once is Enter, Q typed and Enter, as a key script', () => {
+  assert.equal(demonstrationScript('26.5'), '\\r26.5\\r');
+});
+
+const pass = (ms, n) => ({ ms, kind: 'pass', pass: n, caption: `pass ${n}` });
+const step = (ms, n) => ({ ms, kind: 'step', pass: n, caption: `step at ${ms}` });
+const end = (ms, n) => ({ ms, kind: 'end', pass: n, caption: '' });
+
+test('the passes and steps of a demonstration come from its chapters', () => {
+  const earlier = [pass(0, 1), step(500, 1)]; // a demonstration before the one from 9000
+  const cases = [
+    ['one pass, its end not told: up to the latest moment', [pass(9000, 1), step(9800, 1)], 9500,
+      [[1, 9000, 9800]], [9800]],
+    ['one pass played out to its end', [pass(9000, 1), step(9800, 1), end(29800, 1)], 9500,
+      [[1, 9000, 29800]], [9800]],
+    ['two passes played out, the last by its own end', [pass(9000, 1), end(29800, 1),
+      pass(29800, 2), end(50600, 2)], 30000, [[1, 9000, 29800], [2, 29800, 50600]], []],
+    ['two passes, the second still running', [pass(9000, 1), step(9800, 1), pass(29800, 2),
+      step(30600, 2)], 31000, [[1, 9000, 29800], [2, 29800, 31000]], [9800, 30600]],
+    ['no pass yet', [], 9000, [], []],
+  ];
+  for (const [what, chapters, latest, passes, steps] of cases) {
+    const read = passesOf([...earlier, ...chapters], 9000, latest);
+    assert.deepEqual(read.passes.map((p) => [p.n, p.start, p.end]), passes, what);
+    assert.deepEqual(read.steps.map((s) => s.ms), steps, what);
+  }
+  assert.equal(passesOf([step(9800, 1)], 9000, 0).steps[0].caption, 'step at 9800');
+});
+
+test('the bar spans the passes; places and times go both ways and stay inside it', () => {
+  const span = spanOf([{ n: 1, start: 0, end: 20800 }, { n: 2, start: 20800, end: 41200 }]);
+  assert.deepEqual(span, { from: 0, to: 41200 });
+  assert.equal(spanOf([]), null);
+  const cases = [[0, 0], [20600, 0.5], [41200, 1], [-10, 0], [50000, 1]];
+  for (const [ms, place] of cases) assert.equal(placeOf(span, ms), place, `${ms} ms`);
+  assert.equal(timeAt(span, 0.5), 20600);
+  assert.equal(timeAt(span, 1), 41199, 'the end of the last pass, not the next one');
+  assert.equal(timeAt(span, -1), 0);
+  const late = spanOf([{ n: 3, start: 41200, end: 61600 }]);
+  assert.equal(timeAt(late, placeOf(late, 50000)), 50000);
+});
+
+test('a tap near a mark goes to the nearest mark within reach, the earlier of two as near', () => {
+  const marks = [{ ms: 2000 }, { ms: 3200 }, { ms: 5500 }];
+  const cases = [[2100, 300, 2000], [2700, 600, 3200], [2600, 700, 2000], [4300, 300, null]];
+  for (const [ms, reach, at] of cases) {
+    assert.equal(markNear(marks, ms, reach)?.ms ?? null, at, `${ms} within ${reach}`);
+  }
+});
+
+test('program time reads as seconds, minutes from a minute on', () => {
+  const cases = [[0, '0.0'], [3249, '3.2'], [59999, '59.9'], [60000, '1:00.0'], [65300, '1:05.3'],
+    [600000, '10:00.0']];
+  for (const [ms, text] of cases) assert.equal(clockText(ms), text, `${ms} ms`);
+});
+
+test('what was known of a demonstration stays known when the program tells less', () => {
+  const known = [pass(0, 1), step(1000, 1), step(2200, 1), end(10500, 1)];
+  const cases = [
+    ['back to 1000: what it saw so far', [pass(0, 1), step(1000, 1)], known],
+    ['on into pass 2', [...known, pass(10500, 2)], [...known, pass(10500, 2)]],
+    ['another demonstration', [pass(30000, 1)], [pass(30000, 1)]],
+    ['nothing told yet', [], []],
+  ];
+  for (const [what, told, merged] of cases) {
+    assert.deepEqual(mergeChapters(known, told).map((c) => [c.ms, c.kind]),
+      merged.map((c) => [c.ms, c.kind]), what);
+  }
+});

@@ -1,0 +1,156 @@
+// Going back on the page: the address of a moment (?q=Q&t=MS&speed=F&lang=L), the keys that
+// start a demonstration of Q at once, and the seek bar's passes, span, marks and places over the
+// running demonstration. Plain values in and out, so that they can be tested outside the browser.
+(function (root) {
+  'use strict';
+
+  // The speeds the program takes (--speed), and the longest Q the page types for it.
+  const SLOWEST = 0.25;
+  const FASTEST = 16;
+  const LONGEST_Q = 12;
+  // The latest program time an address may name: a day.
+  const LATEST_MS = 24 * 60 * 60 * 1000;
+
+  // Q as the program's prompt reads it, from what a lecturer typed or a link holds: a decimal
+  // number, a decimal comma read as a point; null when the text is no such number.
+  function qOf(text) {
+    const q = String(text ?? '').trim().replace(',', '.');
+    return q.length <= LONGEST_Q && /^[-+]?(\d+\.?\d*|\.\d+)$/.test(q) ? q : null;
+  }
+
+  // A whole number of milliseconds in 0..LATEST_MS; null for anything else.
+  function msOf(text) {
+    if (text === null || !/^\d+$/.test(text)) return null;
+    const ms = Number(text);
+    return ms <= LATEST_MS ? ms : null;
+  }
+
+  // A speed the program takes; null for anything else.
+  function speedOf(text) {
+    if (text === null || !/^\d*\.?\d+$/.test(text)) return null;
+    const speed = Number(text);
+    return speed >= SLOWEST && speed <= FASTEST ? speed : null;
+  }
+
+  // What an address's query asks for: q (text, as typed), t (ms), speed, lang; null for each one
+  // it lacks, and in `refused` the names of those it gives but the page cannot take.
+  function momentOf(search) {
+    const query = new URLSearchParams(search);
+    const asked = { q: qOf, t: msOf, speed: speedOf };
+    const moment = { lang: query.get('lang'), refused: [] };
+    for (const [name, read] of Object.entries(asked)) {
+      const text = query.get(name);
+      moment[name] = text === null ? null : read(text);
+      if (text !== null && moment[name] === null) moment.refused.push(name);
+    }
+    return moment;
+  }
+
+  // The address of a moment: `href` with q, t, speed and lang set from `moment` and every other
+  // part kept; a speed of 1 and the page's own language are left out.
+  function momentAddress(href, { q, t, speed, lang, ownLanguage }) {
+    const url = new URL(href);
+    url.hash = '';
+    const set = (name, value) => {
+      if (value === null || value === undefined) url.searchParams.delete(name);
+      else url.searchParams.set(name, String(value));
+    };
+    set('q', q);
+    set('t', t === null || t === undefined ? null : Math.max(0, Math.round(t)));
+    set('speed', speed === 1 ? null : speed);
+    set('lang', lang === ownLanguage ? null : lang);
+    return url.href;
+  }
+
+  // The keys that start a demonstration of Q from the title screen, as a key script (--keys):
+  // Enter leaves the title and is the menu's first key, Q is typed at the prompt, and Enter
+  // ends it.
+  function demonstrationScript(q) {
+    return `\\r${q}\\r`;
+  }
+
+  // The passes and regulation steps of the demonstration that started at `from`, out of the
+  // chapters the program told ([{ ms, kind: 'pass' | 'step' | 'end', pass, caption }]): each
+  // pass ends where the next begins, the last where an 'end' chapter says or, until one does,
+  // at `latest`, the latest moment known. Chapters before `from` belong to an earlier
+  // demonstration and are left out.
+  function passesOf(chapters, from, latest) {
+    const own = chapters.filter((chapter) => chapter.ms >= from);
+    const starts = own.filter((chapter) => chapter.kind === 'pass');
+    const lastStart = starts.length > 0 ? starts[starts.length - 1].ms : from;
+    const end = own.find((chapter) => chapter.kind === 'end' && chapter.ms > lastStart);
+    const last = Math.max(latest, ...own.map((chapter) => chapter.ms));
+    const passes = starts.map((chapter, i) => ({
+      n: chapter.pass,
+      start: chapter.ms,
+      end: i + 1 < starts.length ? starts[i + 1].ms : (end ? end.ms : last),
+    }));
+    const steps = own.filter((chapter) => chapter.kind === 'step')
+      .map(({ ms, caption }) => ({ ms, caption }));
+    return { passes, steps };
+  }
+
+  // The chapters known of a demonstration once the program has told `told`: the program tells
+  // only what it has seen so far after going back, but what was known of the same
+  // demonstration (it begins with the same pass) stays known, as it plays the same again.
+  function mergeChapters(known, told) {
+    const firstPass = (list) => list.find((chapter) => chapter.kind === 'pass')?.ms;
+    if (told.length === 0 || firstPass(known) !== firstPass(told)) return told;
+    const key = ({ ms, kind, pass }) => `${ms}:${kind}:${pass}`;
+    const toldKeys = new Set(told.map(key));
+    const kept = known.filter((chapter) => !toldKeys.has(key(chapter)));
+    return [...told, ...kept].sort((a, b) => a.ms - b.ms);
+  }
+
+  // The seek bar over the passes of a demonstration, [{ n, start, end }] in program time: it
+  // spans from the first pass's start to the last one's end. Null without a pass.
+  function spanOf(passes) {
+    if (!passes || passes.length === 0) return null;
+    const from = passes[0].start;
+    const to = Math.max(from + 1, passes[passes.length - 1].end);
+    return { from, to };
+  }
+
+  // Where program time `ms` is on the bar, 0 to 1.
+  function placeOf(span, ms) {
+    return Math.min(1, Math.max(0, (ms - span.from) / (span.to - span.from)));
+  }
+
+  // The program time at `place` (0 to 1) along the bar, a whole millisecond inside the span; the
+  // span's end is the last millisecond of the last pass, not the start of the next.
+  function timeAt(span, place) {
+    const ms = span.from + Math.round(Math.min(1, Math.max(0, place)) * (span.to - span.from));
+    return Math.min(ms, span.to - 1);
+  }
+
+  // The mark of the bar nearest to `ms` when it is within `reach` ms, else null; a tap near a
+  // mark goes to the mark.
+  function markNear(marks, ms, reach) {
+    let nearest = null;
+    for (const mark of marks) {
+      const distance = Math.abs(mark.ms - ms);
+      if (distance <= reach && (nearest === null || distance < Math.abs(nearest.ms - ms))) {
+        nearest = mark;
+      }
+    }
+    return nearest;
+  }
+
+  // Program time as a lecturer reads it: seconds with one decimal, minutes from a minute on
+  // ("3.2", "1:05.0").
+  function clockText(ms) {
+    const tenths = Math.floor(Math.max(0, ms) / 100);
+    const seconds = (tenths % 600) / 10;
+    const minutes = Math.floor(tenths / 600);
+    if (minutes === 0) return seconds.toFixed(1);
+    return `${minutes}:${seconds.toFixed(1).padStart(4, '0')}`;
+  }
+
+  const api = {
+    qOf, momentOf, momentAddress, demonstrationScript, passesOf, mergeChapters, spanOf, placeOf,
+    timeAt,
+    markNear, clockText, SLOWEST, FASTEST, LATEST_MS,
+  };
+  if (typeof module === 'object' && module.exports) module.exports = api;
+  else root.canalMoment = api;
+})(this);

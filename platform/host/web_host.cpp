@@ -224,7 +224,7 @@ void WebHost::sleep_until(std::optional<std::uint64_t> clock_ms) {
 void WebHost::indicate(const Indication& indication) {
   canal_web_indicate(indication.paused ? 1 : 0, indication.notice.c_str(),
                      indication.caption.c_str(), indication.scheme ? 1 : 0,
-                     indication.where.c_str());
+                     indication.where.c_str(), scene_name(indication.scene));
 }
 
 void WebHost::locate(const Position& position) {

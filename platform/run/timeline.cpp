@@ -138,7 +138,9 @@ void Timeline::narrate(const Narration& narration) {
     marks_.clear();
   }
   in_pass_ = is_mark(narration);
-  if (!in_pass_ || !demonstration_) return;
+  // Only a live run goes back or shows chapters; a headless one keeps no marks, so that its
+  // memory stays flat however many passes it plays.
+  if (!in_pass_ || !demonstration_ || !live_) return;
   marks_.push_back({now, narration});
   if (!replaying() && live_) send_chapters(false);
 }

@@ -2,10 +2,11 @@
 
 // The platform operations the program calls, under their classic names, brought into the
 // program's namespace so that they never meet the C library's functions of the same names.
-// Only those it calls: the platform has the rest of the classic surface too (getpixel, putpixel,
-// getmaxx, getmaxy, getmaxcolor, getcolor, rand, random, srand), which the title screen's
-// dissolve stage would call; that stage never runs (the prompt loop ends only with a key
-// waiting, and the stage runs only while none is), so the program leaves it out.
+// Only those it calls: the platform has the rest of the classic surface too (putpixel, getmaxx,
+// getmaxy, getmaxcolor, getcolor, rand, random, srand), which the title screen's dissolve stage
+// would call; that stage never runs (the prompt loop ends only with a key waiting, and the stage
+// runs only while none is), so the program leaves it out. getpixel only tells the narration how
+// much of the picture a step will change.
 #include "platform/console/console.h"
 #include "platform/core/cp866.h"
 #include "platform/graphics/graphics.h"
@@ -22,6 +23,7 @@ using platform::floodfill;
 using platform::getch;
 using platform::getchar;
 using platform::getgraphmode;
+using platform::getpixel;
 using platform::grapherrormsg;
 using platform::graphresult;
 using platform::initgraph;

@@ -174,57 +174,71 @@ TEST(Captions, SayTheClassThePassAndTheStepInBothLanguages) {
   captions.take({.kind = Narration::Kind::kPass, .pass = 1});
   captions.take({.kind = Narration::Kind::kStep, .step = StepKind::kGateRaise, .gate = 2});
   EXPECT_EQ(captions.text(true),
-            "Low flow, Q = 20 · pass 1 · regulator 2 raises gate 2: more water flows through it"
-            " · the demonstration ends after this pass");
+            "Low flow, Q = 20 · pass 1 · regulator 2 raises gate 2: the opening under the gate "
+            "widens · the demonstration ends after this pass");
   captions.set_language("uk");
   EXPECT_EQ(captions.text(false),
-            "Мала витрата, Q = 20 · прохід 1 · регулятор 2 піднімає затвор 2: витрата через "
-            "нього зростає");
+            "Мала витрата, Q = 20 · прохід 1 · регулятор 2 піднімає затвор 2: отвір під затвором "
+            "ширшає");
   captions.set_language("en");
-  captions.take(
-      {.kind = Narration::Kind::kStep, .step = StepKind::kLevelDrop, .reach = ReachName::kLower});
+  captions.take({.kind = Narration::Kind::kStep,
+                 .step = StepKind::kLevelDrop,
+                 .reach = ReachName::kLower,
+                 .rows = 5});
   EXPECT_EQ(captions.text(false),
-            "Low flow, Q = 20 · pass 1 · the water level in the lower reach drops");
+            "Low flow, Q = 20 · pass 1 · the water level in the lower reach falls by 5 rows");
   captions.set_language("xx");
   EXPECT_EQ(captions.text(false),
-            "Мала витрата, Q = 20 · прохід 1 · рівень води у нижньому б'єфі "
-            "знижується")
+            "Мала витрата, Q = 20 · прохід 1 · рівень води у нижньому б'єфі опускається на 5 "
+            "рядків")
       << "a language without captions falls back to the first";
 }
 
 // A language is one block of words: one more block, and its code chooses it.
 TEST(Captions, AThirdLanguageIsOneBlockOfWords) {
   std::vector<CaptionLanguage> languages(caption_languages().begin(), caption_languages().end());
-  languages.push_back(
-      {"xx",
-       {"TITLE",
-        "MENU",
-        "PROMPT",
-        {"LOW", "NORMAL", "HIGH"},
-        "PASS",
-        "ENDS",
-        {"IN-UPPER", "IN-MIDDLE", "IN-LOWER"},
-        {"UPPER", "MIDDLE", "LOWER"},
-        {"FILLS %R", "RISES %I", "DROPS %I", "SIGNAL %G", "ENGAGES %G", "RAISES %G", "LOWERS %G"},
-        "PAUSED %T",
-        "PAUSED %T OF %P",
-        '.'}});
+  languages.push_back({"xx",
+                       {"TITLE",
+                        "MENU",
+                        "PROMPT",
+                        {"LOW", "NORMAL", "HIGH"},
+                        "PASS",
+                        "ENDS",
+                        {"IN-UPPER", "IN-MIDDLE", "IN-LOWER"},
+                        {"UPPER", "MIDDLE", "LOWER"},
+                        {"FILLS %R", "RISES %I %N", "DROPS %I", "SIGNAL %G", "ENGAGES %G",
+                         "RAISES %G", "LOWERS %G"},
+                        "HOLDS %I",
+                        "STAYS LIT",
+                        {"ROW", "ROWS", "ROWZ"},
+                        slavic_plural,
+                        "PAUSED %T",
+                        "PAUSED %T OF %P",
+                        '.'}});
   Captions captions(languages);
   captions.set_language("xx");
   EXPECT_EQ(captions.text(false), "TITLE");
   captions.take({.kind = Narration::Kind::kDemonstration, .q = 28, .flow = FlowClass::kHigh});
   captions.take({.kind = Narration::Kind::kPass, .pass = 2});
-  captions.take(
-      {.kind = Narration::Kind::kStep, .step = StepKind::kWedgeFill, .reach = ReachName::kMiddle});
+  captions.take({.kind = Narration::Kind::kStep,
+                 .step = StepKind::kWedgeFill,
+                 .reach = ReachName::kMiddle,
+                 .rows = 25});
   EXPECT_EQ(captions.text(true), "HIGH, Q = 28 · PASS 2 · FILLS MIDDLE · ENDS");
   captions.take(
-      {.kind = Narration::Kind::kStep, .step = StepKind::kLevelRise, .reach = ReachName::kUpper});
-  EXPECT_EQ(captions.text(false), "HIGH, Q = 28 · PASS 2 · RISES IN-UPPER");
+      {.kind = Narration::Kind::kStep, .step = StepKind::kWedgeFill, .reach = ReachName::kMiddle});
+  EXPECT_EQ(captions.text(false), "HIGH, Q = 28 · PASS 2 · HOLDS IN-MIDDLE");
+  captions.take({.kind = Narration::Kind::kStep,
+                 .step = StepKind::kLevelRise,
+                 .reach = ReachName::kUpper,
+                 .rows = 3});
+  EXPECT_EQ(captions.text(false), "HIGH, Q = 28 · PASS 2 · RISES IN-UPPER 3 ROWS");
   captions.take({.kind = Narration::Kind::kStep, .step = StepKind::kGateLower, .gate = 1});
   EXPECT_EQ(captions.text(false), "HIGH, Q = 28 · PASS 2 · LOWERS 1");
   captions.set_language("en");
   EXPECT_EQ(captions.text(false),
-            "High flow, Q = 28 · pass 2 · regulator 1 lowers gate 1: less water flows through it")
+            "High flow, Q = 28 · pass 2 · regulator 1 lowers gate 1: the opening under the gate "
+            "narrows")
       << "the other languages stay as they were";
 }
 
@@ -267,6 +281,56 @@ TEST(Captions, WriteQAsStored) {
   EXPECT_EQ(q_text(-5.0f), "-5");
   EXPECT_EQ(q_text(1e30f), "1e+30");
   EXPECT_EQ(q_text(std::numeric_limits<float>::infinity()), "1e999");
+}
+
+// The row word's form after a number: Ukrainian has one, few and many, English one and many.
+TEST(Captions, PickThePluralFormOfTheNumber) {
+  struct Case {
+    int n;
+    int uk;
+    int en;
+  };
+  for (const Case& c : {Case{1, 0, 0}, Case{2, 1, 2}, Case{4, 1, 2}, Case{5, 2, 2}, Case{11, 2, 2},
+                        Case{12, 2, 2}, Case{14, 2, 2}, Case{21, 0, 2}, Case{22, 1, 2},
+                        Case{25, 2, 2}, Case{111, 2, 2}, Case{0, 2, 2}}) {
+    EXPECT_EQ(slavic_plural(c.n), c.uk) << c.n;
+    EXPECT_EQ(english_plural(c.n), c.en) << c.n;
+  }
+}
+
+// Steps that start at one program time show in one picture: the caption says them together,
+// in order; a step at a later time is said alone.
+TEST(Captions, SayTheStepsOfOneMomentTogether) {
+  Captions captions;
+  captions.set_language("en");
+  captions.take({.kind = Narration::Kind::kDemonstration, .q = 20, .flow = FlowClass::kLow}, 0);
+  captions.take({.kind = Narration::Kind::kPass, .pass = 1}, 0);
+  const Narration engage{
+      .kind = Narration::Kind::kStep, .step = StepKind::kRegulatorEngagement, .gate = 2};
+  const Narration raise{.kind = Narration::Kind::kStep, .step = StepKind::kGateRaise, .gate = 2};
+  captions.take(engage, 1200);
+  captions.take(raise, 1200);
+  EXPECT_EQ(captions.text(false),
+            "Low flow, Q = 20 · pass 1 · regulator 2 engages and stays lit through the later "
+            "passes; regulator 2 raises gate 2: the opening under the gate widens");
+  captions.take({.kind = Narration::Kind::kStep,
+                 .step = StepKind::kLevelDrop,
+                 .reach = ReachName::kLower,
+                 .rows = 5},
+                1500);
+  EXPECT_EQ(captions.text(false),
+            "Low flow, Q = 20 · pass 1 · the water level in the lower reach falls by 5 rows");
+  captions.take(engage, 1800);
+  EXPECT_EQ(captions.text(false), "Low flow, Q = 20 · pass 1 · regulator 2 engages")
+      << "said to stay lit once a demonstration";
+  captions.take({.kind = Narration::Kind::kPass, .pass = 2}, 1800);
+  captions.take(raise, 1800);
+  EXPECT_EQ(captions.text(false),
+            "Low flow, Q = 20 · pass 1 · regulator 2 engages · pass 2 · regulator 2 raises gate "
+            "2: the opening under the gate widens")
+      << "the end of a pass, shown with the start of the next";
+  captions.take(engage, 2000);
+  EXPECT_EQ(captions.text(false), "Low flow, Q = 20 · pass 2 · regulator 2 engages");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The size the 640 x 480 picture is shown at, and where the legend puts the names of the
-// scheme's elements (their words are the page texts', web/texts.js). Plain values in and out,
+// The size the 640 x 480 picture is shown at, the filter that enlarges it where a whole factor
+// does not do, and where the legend puts the names of the scheme's elements (their words are the page texts', web/texts.js). Plain values in and out,
 // so that they can be tested outside the browser.
 (function (root) {
   'use strict';
@@ -7,19 +7,129 @@
   const SCREEN_WIDTH = 640;
   const SCREEN_HEIGHT = 480;
 
-  // The picture's size in CSS pixels in a space of `width` x `height` CSS pixels on a display of
+  // Whether layout engines hold the CSS length exactly: they keep lengths in 64ths of a CSS
+  // pixel, and a length between two of those is rounded, which shifts or stretches the picture
+  // by a device pixel somewhere in it. Chromium also draws a canvas that lies between two CSS
+  // pixels one device pixel off, so whole CSS pixels come first where they are whole device
+  // pixels too.
+  const exact = (css) => Math.abs(css * 64 - Math.round(css * 64)) < 1e-6;
+  const whole = (css) => Math.abs(css - Math.round(css)) < 1e-6;
+
+  // Of the whole device-pixel counts `candidates` gives, nearest first, the first that is a
+  // whole CSS length, else the first that is exact, else the first.
+  function bestDevicePixels(candidates, ratio) {
+    const all = [...candidates];
+    return all.find((d) => whole(d / ratio)) ?? all.find((d) => exact(d / ratio)) ?? all[0];
+  }
+
+  // The largest whole number of device pixels, at most `device`, whose CSS length is exact.
+  function exactDevicePixels(device, ratio) {
+    const most = Math.max(1, Math.floor(device + 1e-9));
+    function* downwards() {
+      for (let d = most; d >= 1 && d > most - 64; --d) yield d;
+    }
+    return bestDevicePixels(downwards(), ratio);
+  }
+
+  // The picture's size in CSS pixels in a room of `width` x `height` CSS pixels on a display of
   // `ratio` device pixels per CSS pixel. Every screen pixel becomes the same square of device
-  // pixels (the largest whole factor that fits) when that fills at least three quarters of the
-  // width or height the picture could have; otherwise the picture takes the largest size that
-  // fits, in whole device pixels, drawn nearest-pixel. `whole` tells which.
+  // pixels (the largest whole factor that fits, `factor`) while that leaves no more than a
+  // quarter of the room's width or height unused, the side that limits the picture; otherwise,
+  // or where that size is no exact CSS length, the picture takes the largest exact size that
+  // fits and is drawn by sharp-bilinear filtering. `whole` tells which; sizes are whole device
+  // pixels (`deviceWidth`, `deviceHeight`) and exact CSS lengths.
   function pictureSize(width, height, ratio) {
     const fit = Math.min(width * ratio / SCREEN_WIDTH, height * ratio / SCREEN_HEIGHT);
-    const factor = Math.floor(fit);
-    const whole = factor >= 1 && factor >= 0.75 * fit;
-    const scale = whole ? factor : fit;
-    const deviceWidth = Math.max(1, Math.floor(SCREEN_WIDTH * scale + 1e-9));
-    const deviceHeight = Math.max(1, Math.floor(SCREEN_HEIGHT * scale + 1e-9));
-    return { width: deviceWidth / ratio, height: deviceHeight / ratio, whole };
+    const factor = Math.floor(fit + 1e-9);
+    const whole = factor >= 1 && factor >= 0.75 * fit &&
+      exact(SCREEN_WIDTH * factor / ratio) && exact(SCREEN_HEIGHT * factor / ratio);
+    // Fitted, the height first and the width no wider than 4 : 3 of it.
+    const deviceHeight = whole ? SCREEN_HEIGHT * factor
+      : exactDevicePixels(SCREEN_HEIGHT * fit, ratio);
+    const deviceWidth = whole ? SCREEN_WIDTH * factor
+      : exactDevicePixels(Math.min(SCREEN_WIDTH * fit, (deviceHeight * 4) / 3 + 0.5), ratio);
+    return { width: deviceWidth / ratio, height: deviceHeight / ratio, whole,
+      factor: whole ? factor : 0, deviceWidth, deviceHeight };
+  }
+
+  // The CSS coordinate nearest `css` that lies on a device pixel and is an exact CSS length
+  // (a whole CSS pixel where there is one near).
+  function snapToDevice(css, ratio) {
+    const device = Math.round(css * ratio);
+    function* outwards() {
+      for (let step = 0; step < 64; ++step) {
+        yield device - step;
+        if (step > 0) yield device + step;
+      }
+    }
+    return bestDevicePixels(outwards(), ratio) / ratio;
+  }
+
+  // Sharp-bilinear filtering along one axis, from `source` pixels to `out`: each output pixel's
+  // centre is looked up in the picture enlarged by the whole factor just above the scale,
+  // nearest-pixel, and blended between the two source pixels only where it falls on the edge
+  // between them. Gives, for each output pixel, the source pixels a and b and the weight of b
+  // in 256ths. At a whole scale it is nearest-pixel.
+  function sharpAxis(source, out) {
+    const scale = out / source;
+    const p = Math.ceil(scale - 1e-9);
+    const a = new Int32Array(out);
+    const b = new Int32Array(out);
+    const weight = new Int32Array(out);
+    for (let i = 0; i < out; ++i) {
+      const e = ((i + 0.5) / scale) * p - 0.5;
+      const cell = Math.floor(e);
+      a[i] = Math.min(source - 1, Math.max(0, Math.floor(cell / p)));
+      b[i] = Math.min(source - 1, Math.max(0, Math.floor((cell + 1) / p)));
+      weight[i] = a[i] === b[i] ? 0 : Math.round((e - cell) * 256);
+      if (weight[i] === 0) b[i] = a[i];
+      if (weight[i] === 256) [a[i], weight[i]] = [b[i], 0];
+    }
+    return { a, b, weight };
+  }
+
+  // The filter of a picture of out x outHeight pixels: its two axes.
+  const sharpFilter = (outWidth, outHeight) => ({
+    x: sharpAxis(SCREEN_WIDTH, outWidth), y: sharpAxis(SCREEN_HEIGHT, outHeight),
+    width: outWidth, height: outHeight,
+  });
+
+  // The output span [first, last] of pixels that read source pixels first..last of an axis.
+  function outputSpan(axis, first, last) {
+    let from = 0;
+    while (from < axis.a.length && axis.b[from] < first) ++from;
+    let to = axis.a.length - 1;
+    while (to >= 0 && axis.a[to] > last) --to;
+    return [from, to];
+  }
+
+  // Filters the source pixels in [left, left + width) x [top, top + height) of `rgba` (the 640 x
+  // 480 screen, 4 bytes a pixel) into `out` (filter.width x filter.height, 4 bytes a pixel).
+  // Returns the output rectangle it wrote, [x, y, width, height], or null for none.
+  function sharpRegion(filter, rgba, out, left, top, width, height) {
+    const [x0, x1] = outputSpan(filter.x, left, left + width - 1);
+    const [y0, y1] = outputSpan(filter.y, top, top + height - 1);
+    if (x1 < x0 || y1 < y0) return null;
+    const { x, y } = filter;
+    for (let j = y0; j <= y1; ++j) {
+      const rowA = y.a[j] * SCREEN_WIDTH * 4;
+      const rowB = y.b[j] * SCREEN_WIDTH * 4;
+      const wy = y.weight[j];
+      let o = (j * filter.width + x0) * 4;
+      for (let i = x0; i <= x1; ++i) {
+        const ca = x.a[i] * 4;
+        const cb = x.b[i] * 4;
+        const wx = x.weight[i];
+        for (let c = 0; c < 3; ++c) {
+          const top0 = rgba[rowA + ca + c] * (256 - wx) + rgba[rowA + cb + c] * wx;
+          const bottom = rgba[rowB + ca + c] * (256 - wx) + rgba[rowB + cb + c] * wx;
+          out[o + c] = (top0 * (256 - wy) + bottom * wy + 32768) >> 16;
+        }
+        out[o + 3] = 255;
+        o += 4;
+      }
+    }
+    return [x0, y0, x1 - x0 + 1, y1 - y0 + 1];
   }
 
   // The elements of the scheme and their places in screen pixels: `name` is the key of its name
@@ -46,7 +156,8 @@
   // The element of the legend called `name`.
   const legendElement = (name) => LEGEND.find((element) => element.name === name);
 
-  const api = { pictureSize, LEGEND, legendElement, SCREEN_WIDTH, SCREEN_HEIGHT };
+  const api = { pictureSize, snapToDevice, sharpAxis, sharpFilter, sharpRegion, LEGEND,
+    legendElement, SCREEN_WIDTH, SCREEN_HEIGHT };
   if (typeof module === 'object' && module.exports) module.exports = api;
   else root.canalLayout = api;
 })(this);

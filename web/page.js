@@ -8,7 +8,8 @@ var Module = (function () {
   'use strict';
 
   const { keyEntries, screenKeyEntries, EntryQueue, TAP } = canalKeys;
-  const { pictureSize, LEGEND, SCREEN_WIDTH, SCREEN_HEIGHT } = canalLayout;
+  const { pictureSize, snapToDevice, sharpFilter, sharpRegion, LEGEND, SCREEN_WIDTH,
+    SCREEN_HEIGHT } = canalLayout;
   const { TEXTS, languages, languageOf } = canalTexts;
   const { momentOf, momentAddress, demonstrationScript } = canalMoment;
 
@@ -26,7 +27,15 @@ var Module = (function () {
   const inlineProgram = byId('canal-wasm');
   const canvas = byId('screen');
   const stage = byId('stage');
+  const room = byId('room');
   const frame = byId('frame');
+  const view = byId('view'); // the fitted picture, filtered, in device pixels
+  const viewContext = view.getContext('2d', { alpha: false });
+  const screenPixels = new Uint8ClampedArray(SCREEN_WIDTH * SCREEN_HEIGHT * 4).fill(255);
+  let filter = null; // the sharp-bilinear filter of the fitted picture; null when whole
+  let filtered = null; // its output, as ImageData
+  // Whether the device has no keyboard to speak of: the help speaks of taps, not keys.
+  const touch = window.matchMedia('(pointer: coarse)').matches;
   const legend = byId('legend');
   const context = canvas.getContext('2d', { alpha: false });
   // The program's wait for input (waitForInput), while it waits: ends it.
@@ -52,6 +61,7 @@ var Module = (function () {
     paused: false,
     legend: false, // the legend is asked for; it shows while the picture shows the scheme
     scheme: false, // the picture shows the canal's scheme
+    scene: 'loading', // what the program shows: title, menu, prompt, demonstration; ended
     caption: '', // in the page's language, as the program wrote it
     status: null, // [text name, argument] of the status line
     pointer: 'mouse', // the kind of pointer of the last press
@@ -63,17 +73,68 @@ var Module = (function () {
   // The seek bar, Step back, the link to a moment and Another Q (web/seek.js); made by start().
   let seek = null;
 
-  // Sizes and places the picture in the stage (web/layout.js), on whole device pixels.
+  // The caption's font in full screen, for a picture `scale` times its size: it grows with the
+  // picture, two lines of it under the picture.
+  const FULLSCREEN_CAPTION_LINES = 2;
+  const captionFontFor = (scale) => Math.max(16, Math.min(44, Math.round(13 * scale)));
+
+  // Sizes and places the picture in its room (web/layout.js), on whole device pixels and exact
+  // CSS lengths; in full screen, the caption's font and room too.
   function fit() {
     const ratio = window.devicePixelRatio || 1;
-    const size = pictureSize(stage.clientWidth, stage.clientHeight, ratio);
-    const snap = (css) => Math.max(0, Math.round(css * ratio)) / ratio;
+    const full = document.fullscreenElement === stage;
+    let band = 0;
+    if (full) {
+      const roughScale = Math.min(stage.clientWidth / SCREEN_WIDTH,
+        stage.clientHeight / SCREEN_HEIGHT);
+      const font = captionFontFor(roughScale);
+      band = Math.ceil(FULLSCREEN_CAPTION_LINES * 1.35 * font) + 8;
+      stage.style.setProperty('--fullscreen-caption-font', `${font}px`);
+      stage.style.setProperty('--caption-height', `${band}px`);
+    }
+    const roomBox = full ? { left: 0, top: 0, width: stage.clientWidth,
+      height: stage.clientHeight - band } : room.getBoundingClientRect();
+    const size = pictureSize(roomBox.width, roomBox.height, ratio);
+    if (full) stage.style.setProperty('--caption-width', `${size.width}px`);
+    // The room may itself lie between device pixels: place the picture so that its left and
+    // top edges, on the screen, do not.
+    const origin = full ? { left: 0, top: 0 } : room.getBoundingClientRect();
+    const left = snapToDevice(origin.left + (roomBox.width - size.width) / 2, ratio) -
+      origin.left;
+    const atEnd = getComputedStyle(room).getPropertyValue('--picture-align').trim() === 'end';
+    const top = snapToDevice(origin.top + (roomBox.height - size.height) / (atEnd ? 1 : 2),
+      ratio) - origin.top;
+    frame.classList.add('placed');
     frame.style.width = `${size.width}px`;
     frame.style.height = `${size.height}px`;
-    frame.style.left = `${snap((stage.clientWidth - size.width) / 2)}px`;
-    frame.style.top = `${snap((stage.clientHeight - size.height) / 2)}px`;
+    frame.style.left = `${Math.max(0, left)}px`;
+    frame.style.top = `${Math.max(0, top)}px`;
     frame.style.setProperty('--px', `${size.width / SCREEN_WIDTH}px`);
     document.body.dataset.scale = size.whole ? 'whole' : 'fit';
+    useFilter(size.whole ? null : size);
+  }
+
+  // Draws a fitted picture through the sharp-bilinear filter into `view`, at its size in
+  // device pixels; a whole factor needs none (the canvas is enlarged nearest-pixel).
+  function useFilter(size) {
+    view.hidden = size === null;
+    if (size === null) {
+      filter = null;
+      filtered = null;
+      return;
+    }
+    if (filter && filter.width === size.deviceWidth && filter.height === size.deviceHeight) return;
+    filter = sharpFilter(size.deviceWidth, size.deviceHeight);
+    view.width = size.deviceWidth;
+    view.height = size.deviceHeight;
+    filtered = viewContext.createImageData(size.deviceWidth, size.deviceHeight);
+    refilter(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
+  }
+
+  function refilter(left, top, width, height) {
+    if (!filter) return;
+    const written = sharpRegion(filter, screenPixels, filtered.data, left, top, width, height);
+    if (written) viewContext.putImageData(filtered, 0, 0, ...written);
   }
 
   // --- the texts -------------------------------------------------------------------------
@@ -98,6 +159,7 @@ var Module = (function () {
     showCaption();
     showPause();
     showStatus();
+    showScene();
     seek.applyTexts();
   }
 
@@ -144,6 +206,19 @@ var Module = (function () {
   function showCaption() {
     byId('caption-state').textContent = state.paused ? text().paused : '';
     byId('caption-text').textContent = state.caption;
+  }
+
+  // What the program shows now: the canvas's name says it, and the keypad shows the keys the
+  // program reads in it (data-for in index.html).
+  function showScene() {
+    const t = text();
+    document.body.dataset.scene = state.scene;
+    const now = state.scene === 'demonstration' && state.caption ? state.caption
+      : t.scenes[state.scene];
+    canvas.setAttribute('aria-label', `${t.screen}: ${now}`);
+    for (const button of byId('keypad').querySelectorAll('button[data-for]')) {
+      button.hidden = !button.dataset.for.split(' ').includes(state.scene);
+    }
   }
 
   function showPause() {
@@ -213,8 +288,8 @@ var Module = (function () {
   }
 
   function showKeypad(shown) {
-    byId('keypad').classList.remove('by-pointer'); // the page decides from now on
     byId('keypad').hidden = !shown;
+    byId('keypad').classList.toggle('shown', shown);
     byId('keys-button').setAttribute('aria-pressed', String(shown));
   }
 
@@ -251,7 +326,8 @@ var Module = (function () {
   function onScreenKey(event) {
     const button = event.target.closest('button[data-key]');
     if (!button) return;
-    keys.push(...screenKeyEntries(button.dataset.key));
+    if (button.dataset.key === TAP) keys.push(TAP);
+    else keys.push(...screenKeyEntries(button.dataset.key));
     focusProgram();
   }
 
@@ -264,10 +340,22 @@ var Module = (function () {
     };
   }
 
+  // Full screen is the stage's: the picture and its caption, not the page. In the page the
+  // stage is no box of its own (its parts have their places in the page's grid); it becomes
+  // one before it asks, so that the browser has a box to show.
   function toggleFullscreen() {
-    const root = document.documentElement;
-    if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
-    else if (root.requestFullscreen) root.requestFullscreen().catch(() => {});
+    if (document.fullscreenElement) {
+      document.exitFullscreen().catch(() => {});
+      return;
+    }
+    if (!stage.requestFullscreen) return;
+    stage.classList.add('filling');
+    stage.requestFullscreen().catch(() => stage.classList.remove('filling'));
+  }
+
+  function onFullscreenChange() {
+    if (document.fullscreenElement !== stage) stage.classList.remove('filling');
+    fit();
   }
 
   function pictureName() {
@@ -342,7 +430,9 @@ var Module = (function () {
 
   function startRun() {
     state.starting = false;
-    byId('again').hidden = true;
+    byId('ended').hidden = true;
+    state.scene = 'title';
+    showScene();
     say(null);
     keys.clear();
     requests.clear();
@@ -385,12 +475,20 @@ var Module = (function () {
 
   function wire() {
     canvas.addEventListener('keydown', onKeyDown);
-    canvas.addEventListener('focus', () => { byId('focus-hint').hidden = true; });
-    canvas.addEventListener('blur', () => { byId('focus-hint').hidden = false; });
+    canvas.addEventListener('focus', () => {
+      byId('focus-hint').hidden = true;
+      frame.classList.add('focused');
+    });
+    canvas.addEventListener('blur', () => {
+      byId('focus-hint').hidden = touch;
+      frame.classList.remove('focused');
+    });
     canvas.addEventListener('click', onPictureClick);
     stage.addEventListener('pointerdown', (event) => { state.pointer = event.pointerType; },
       { capture: true });
-    stage.addEventListener('click', focusProgram);
+    room.addEventListener('click', (event) => {
+      if (!event.target.closest('#ended')) focusProgram();
+    });
     byId('keypad').addEventListener('click', onScreenKey);
     byId('pause').addEventListener('click', onControl(() => requests.push(PAUSE)));
     byId('step').addEventListener('click', onControl(() => requests.push(STEP)));
@@ -404,8 +502,8 @@ var Module = (function () {
     byId('language').addEventListener('change', () => switchLanguage(byId('language').value));
     byId('speed').addEventListener('change', requestSpeed);
     window.addEventListener('resize', fit);
-    document.addEventListener('fullscreenchange', fit);
-    if (window.ResizeObserver) new ResizeObserver(fit).observe(stage);
+    document.addEventListener('fullscreenchange', onFullscreenChange);
+    if (window.ResizeObserver) new ResizeObserver(fit).observe(room);
   }
 
   function createSeek() {
@@ -429,13 +527,14 @@ var Module = (function () {
     takeAskedSpeed();
     requests.push(languageRequest(state.language)); // for the first run
     if (byId('speed').value !== '1') requestSpeed();
-    byId('fullscreen').hidden = !document.fullscreenEnabled;
-    showKeypad(window.matchMedia('(pointer: coarse)').matches);
+    // Where the browser has no full screen the button stays, dimmed: nothing moves.
+    byId('fullscreen').disabled = !document.fullscreenEnabled;
+    showKeypad(touch);
     applyTexts();
     wire();
     fit();
     focusProgram();
-    byId('focus-hint').hidden = document.activeElement === canvas;
+    byId('focus-hint').hidden = touch || document.activeElement === canvas;
     say(asked.refused.length > 0 ? 'refused' : 'loading', asked.refused.join(', '));
     if (location.protocol === 'file:') {
       setTimeout(() => { if (!state.ready) explainFileUse(); }, FILE_WAIT_MS);
@@ -451,6 +550,11 @@ var Module = (function () {
       context.putImageData(new ImageData(pixels, width, height), left, top);
       shown.calls += 1;
       shown.pixels += width * height;
+      for (let row = 0; row < height; ++row) {
+        screenPixels.set(pixels.subarray(row * width * 4, (row + 1) * width * 4),
+          ((top + row) * SCREEN_WIDTH + left) * 4);
+      }
+      refilter(left, top, width, height);
     },
     countChanged(pixels) { shown.changed += pixels; },
     shown,
@@ -469,11 +573,14 @@ var Module = (function () {
         };
       });
     },
-    // Where a paused run stands (the last argument) the seek bar shows in its own words.
-    indicate(paused, notice, caption, scheme) {
+    // Where a paused run stands (`where`) the seek bar shows in its own words; `scene` is what
+    // the program shows (platform/host/web_host.cpp).
+    indicate(paused, notice, caption, scheme, where, scene) {
       state.paused = paused;
       state.caption = caption;
       state.scheme = scheme;
+      state.scene = scene;
+      showScene();
       showLegend();
       document.body.dataset.paused = String(paused);
       if (notice) say('savedAs', notice);
@@ -505,9 +612,11 @@ var Module = (function () {
         return;
       }
       document.body.dataset.state = 'ended';
+      state.scene = 'ended';
+      showScene();
       say(status === 0 ? 'ended' : 'endedWith', status);
-      byId('again').hidden = false;
-      if (document.activeElement === canvas) byId('again').focus();
+      byId('ended').hidden = false;
+      if (document.activeElement === canvas || touch) byId('again').focus();
     },
   };
 

@@ -35,6 +35,7 @@ std::uint8_t read_key() {
 std::string edit_line() {
   std::string line;
   while (true) {
+    machine().timeline.typed(line);
     const std::uint8_t code = read_key();
     if (code == kEnter) break;
     if (code == 0) {

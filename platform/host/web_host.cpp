@@ -32,9 +32,11 @@ EM_JS(int, canal_web_take_control, (char* buffer, int size), {
   return 1;
 });
 EM_JS(void, canal_web_indicate,
-      (int paused, const char* notice, const char* caption, int scheme, const char* where), {
+      (int paused, const char* notice, const char* caption, int scheme, const char* where,
+       const char* scene),
+      {
         Module.canalPage.indicate(paused != 0, UTF8ToString(notice), UTF8ToString(caption),
-                                  scheme != 0, UTF8ToString(where));
+                                  scheme != 0, UTF8ToString(where), UTF8ToString(scene));
       });
 // Where the run stands; the starts are -1 and Q empty outside a pass.
 EM_JS(void, canal_web_position,
@@ -90,6 +92,22 @@ constexpr Request kWholeRequests[] = {
     {"chapter:previous", HostControl::Kind::kChapterBack},
     {"chapter:next", HostControl::Kind::kChapterOn},
 };
+// The page's names of what the program shows (web/page.js keeps the keys each one reads).
+const char* scene_name(Narration::Kind scene) {
+  switch (scene) {
+    case Narration::Kind::kTitle:
+      return "title";
+    case Narration::Kind::kMenu:
+      return "menu";
+    case Narration::Kind::kPrompt:
+      return "prompt";
+    case Narration::Kind::kDemonstration:
+    case Narration::Kind::kPass:
+    case Narration::Kind::kStep:
+      break;
+  }
+  return "demonstration";
+}
 // How long a program that only polls may run before the browser gets its turn.
 constexpr double kYieldIntervalMs = 16;
 
@@ -206,7 +224,7 @@ void WebHost::sleep_until(std::optional<std::uint64_t> clock_ms) {
 void WebHost::indicate(const Indication& indication) {
   canal_web_indicate(indication.paused ? 1 : 0, indication.notice.c_str(),
                      indication.caption.c_str(), indication.scheme ? 1 : 0,
-                     indication.where.c_str());
+                     indication.where.c_str(), scene_name(indication.scene));
 }
 
 void WebHost::locate(const Position& position) {

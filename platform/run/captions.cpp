@@ -8,7 +8,9 @@
 namespace platform {
 namespace {
 
-// One block a language.
+// One block a language. A step's words say what its picture shows: the gate rises and the
+// opening under it widens, a level falls by so many rows. They name no cause that the picture
+// would not bear out, such as more water flowing through a gate whose reach then falls.
 constexpr CaptionLanguage kLanguages[] = {
     {"uk",
      {
@@ -22,13 +24,17 @@ constexpr CaptionLanguage kLanguages[] = {
          {"верхній б'єф", "середній б'єф", "нижній б'єф"},
          {
              "вода наповнює %R",
-             "рівень води %I піднімається",
-             "рівень води %I знижується",
-             "рівень біля датчика %G змінився: датчик подає сигнал регулятору %G",
+             "рівень води %I піднімається на %N",
+             "рівень води %I опускається на %N",
+             "датчик рівня %G подає сигнал регулятору %G: лінія сигналу %G блимає",
              "регулятор %G вмикається",
-             "регулятор %G піднімає затвор %G: витрата через нього зростає",
-             "регулятор %G опускає затвор %G: витрата через нього зменшується",
+             "регулятор %G піднімає затвор %G: отвір під затвором ширшає",
+             "регулятор %G опускає затвор %G: отвір під затвором вужчає",
          },
+         "рівень води %I не змінюється",
+         "і світиться й у наступних проходах",
+         {"рядок", "рядки", "рядків"},
+         slavic_plural,
          "Пауза на %T с",
          "Пауза на %T с проходу %P",
          ',',
@@ -45,20 +51,24 @@ constexpr CaptionLanguage kLanguages[] = {
          {"the upper reach", "the middle reach", "the lower reach"},
          {
              "water fills %R",
-             "the water level %I rises",
-             "the water level %I drops",
-             "the level at sensor %G has changed: the sensor signals regulator %G",
+             "the water level %I rises by %N",
+             "the water level %I falls by %N",
+             "level sensor %G signals regulator %G: signal line %G flashes",
              "regulator %G engages",
-             "regulator %G raises gate %G: more water flows through it",
-             "regulator %G lowers gate %G: less water flows through it",
+             "regulator %G raises gate %G: the opening under the gate widens",
+             "regulator %G lowers gate %G: the opening under the gate narrows",
          },
+         "the water level %I does not change",
+         "and stays lit through the later passes",
+         {"row", "rows", "rows"},
+         english_plural,
          "Paused at %T s",
          "Paused at %T s of pass %P",
          '.',
      }},
 };
 
-// Fills in a pattern: %G the gate's number, %R the reach, %I "in the reach".
+// Fills in a pattern: %G the gate's number, %R the reach, %I "in the reach", %N the rows.
 std::string fill_in(const char* pattern, const CaptionWords& w, const Narration& step) {
   const auto reach = static_cast<std::size_t>(step.reach);
   std::string out;
@@ -71,6 +81,10 @@ std::string fill_in(const char* pattern, const CaptionWords& w, const Narration&
     if (*p == 'G') out += std::to_string(step.gate);
     if (*p == 'R') out += w.reach_of[reach];
     if (*p == 'I') out += w.reach_in[reach];
+    if (*p == 'N') {
+      out +=
+          std::to_string(step.rows) + " " + w.rows[static_cast<std::size_t>(w.plural(step.rows))];
+    }
   }
   return out;
 }
@@ -114,6 +128,18 @@ std::string shortest_decimal(float q) {
 
 }  // namespace
 
+int english_plural(int n) {
+  return n == 1 ? 0 : 2;
+}
+
+int slavic_plural(int n) {
+  const int last = n % 10;
+  const int last_two = n % 100;
+  if (last == 1 && last_two != 11) return 0;
+  if (last >= 2 && last <= 4 && (last_two < 12 || last_two > 14)) return 1;
+  return 2;
+}
+
 std::span<const CaptionLanguage> caption_languages() {
   return kLanguages;
 }
@@ -139,34 +165,73 @@ std::string q_text(float q) {
 #endif
 }
 
-void Captions::take(const Narration& narration) {
+void Captions::take(const Narration& narration, std::optional<std::uint64_t> at_ms) {
   switch (narration.kind) {
     case Narration::Kind::kTitle:
     case Narration::Kind::kMenu:
     case Narration::Kind::kPrompt:
       scene_ = narration.kind;
-      has_step_ = false;
+      steps_.clear();
+      carried_.clear();
+      typed_.clear();
       return;
     case Narration::Kind::kDemonstration:
       scene_ = narration.kind;
       q_ = narration.q;
       flow_ = narration.flow;
       pass_ = 0;
-      has_step_ = false;
+      steps_.clear();
+      carried_.clear();
+      engaged_[0] = engaged_[1] = false;
       return;
     case Narration::Kind::kPass:
+      carried_.clear();
+      if (at_ms && steps_at_ == at_ms && !steps_.empty()) {
+        carried_ = std::move(steps_);
+        carried_pass_ = pass_;
+      }
       pass_ = narration.pass;
-      has_step_ = false;
+      steps_.clear();
       return;
     case Narration::Kind::kStep:
-      step_ = narration;
-      has_step_ = true;
-      return;
+      break;
   }
+  const bool same_moment = at_ms && steps_at_ == at_ms;
+  if (!same_moment) {
+    steps_.clear();
+    carried_.clear();
+  }
+  steps_at_ = at_ms;
+  Step step{narration};
+  if (narration.step == StepKind::kRegulatorEngagement && narration.gate >= 1 &&
+      narration.gate <= 2) {
+    bool& engaged = engaged_[narration.gate - 1];
+    step.first_engagement = !engaged;
+    engaged = true;
+  }
+  steps_.push_back(step);
 }
 
-std::string Captions::step_text() const {
-  return fill_in(words_->steps[static_cast<std::size_t>(step_.step)], *words_, step_);
+void Captions::take_typed(std::string typed) {
+  typed_ = std::move(typed);
+}
+
+std::string Captions::step_text(const Step& step) const {
+  const Narration& n = step.narration;
+  const bool on_reach = n.step == StepKind::kWedgeFill || n.step == StepKind::kLevelRise ||
+                        n.step == StepKind::kLevelDrop;
+  const char* pattern = on_reach && n.rows == 0 ? words_->level_holds
+                                                : words_->steps[static_cast<std::size_t>(n.step)];
+  std::string out = fill_in(pattern, *words_, n);
+  if (step.first_engagement) out += std::string(" ") + words_->stays_lit;
+  return out;
+}
+
+std::string Captions::steps_text(const std::vector<Step>& steps) const {
+  std::string out;
+  for (std::size_t i = 0; i < steps.size(); ++i)
+    out += (i == 0 ? "" : "; ") + step_text(steps[i]);
+  return out;
 }
 
 namespace {
@@ -198,7 +263,7 @@ std::string Captions::where(std::uint64_t at_ms, std::optional<std::uint64_t> in
 }
 
 std::string Captions::moment_text() const {
-  if (has_step_) return step_text();
+  if (!steps_.empty()) return step_text(steps_.back());
   if (pass_ > 0) return std::string(words_->pass) + " " + std::to_string(pass_);
   return "";
 }
@@ -211,14 +276,18 @@ std::string Captions::text(bool key_waiting) const {
     case Narration::Kind::kMenu:
       return w.menu;
     case Narration::Kind::kPrompt:
-      return w.prompt;
+      return typed_.empty() ? std::string(w.prompt) : "Q = " + typed_ + " · " + w.prompt;
     default:
       break;
   }
   std::string out = w.flow[static_cast<std::size_t>(flow_)];
   out += ", Q = " + q_text(q_);
+  if (!carried_.empty()) {
+    out += std::string(" · ") + w.pass + " " + std::to_string(carried_pass_) + " · " +
+           steps_text(carried_);
+  }
   if (pass_ > 0) out += std::string(" · ") + w.pass + " " + std::to_string(pass_);
-  if (has_step_) out += " · " + step_text();
+  if (!steps_.empty()) out += " · " + steps_text(steps_);
   if (key_waiting && pass_ > 0) out += std::string(" · ") + w.ends_after_pass;
   return out;
 }

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/run/narration.h"
 
@@ -21,13 +22,26 @@ struct CaptionWords {
   const char* reach_in[3];  // "in the upper reach", in the order of ReachName
   const char* reach_of[3];  // "the upper reach" as the thing that fills
   // What each step does, in the order of StepKind: %G is the gate's number, %R the reach,
-  // %I "in the reach".
+  // %I "in the reach", %N the number of level rows and its word ("5 rows").
   const char* steps[7];
+  // A wedge fill, level rise or level drop that changes no row of the picture (%I as above).
+  const char* level_holds;
+  // Added after a space, once a demonstration, to a regulator's first engagement: it stays lit
+  // from then on.
+  const char* stays_lit;
+  // The word for rows after a number, in the plural form `plural` picks for it: one, few, many.
+  const char* rows[3];
+  int (*plural)(int n);
   // Where a paused run stands: %T the seconds, %P the pass.
   const char* paused_at;       // outside a pass: seconds since the run began
   const char* paused_in_pass;  // seconds since the pass began
   char decimal_mark;
 };
+
+// The plural forms of English (one, many) and of Ukrainian (one, few, many), as indices into
+// CaptionWords::rows.
+int english_plural(int n);
+int slavic_plural(int n);
 
 // A language of the captions: its code, as the page names its own ("uk", "en"), and its words.
 struct CaptionLanguage {
@@ -39,12 +53,17 @@ struct CaptionLanguage {
 std::span<const CaptionLanguage> caption_languages();
 
 // Says in plain words what the picture shows now, from the program's narrations: the flow class
-// and Q, the pass, and what the running regulation step does.
+// and Q (from the prompt on, as it is typed), the pass, and what the running regulation step
+// does. Each step's words say what the picture shows next and nothing it does not show.
 class Captions {
  public:
   explicit Captions(std::span<const CaptionLanguage> languages = caption_languages());
 
-  void take(const Narration& narration);
+  // `at_ms` is the program time of the narration: steps that start at one time, which the
+  // picture shows at once, are said together. Without it every step is said alone.
+  void take(const Narration& narration, std::optional<std::uint64_t> at_ms = std::nullopt);
+  // The line being typed at the prompt, in UTF-8: the caption names it as Q from then on.
+  void take_typed(std::string typed);
   // Writes the captions in the language of `code` from now on; a code without words, in the
   // first language.
   void set_language(std::string_view code);
@@ -58,9 +77,18 @@ class Captions {
   int pass() const { return pass_; }
   // Whether the picture shows the canal's scheme: from the first pass of a demonstration on.
   bool shows_scheme() const { return scene_ == Narration::Kind::kDemonstration && pass_ > 0; }
+  // What the program is showing: the title, the menu, the prompt or a demonstration; the keys
+  // it reads follow from it.
+  Narration::Kind scene() const { return scene_; }
 
  private:
-  std::string step_text() const;
+  // A step being said, and whether it is a regulator's first engagement.
+  struct Step {
+    Narration narration;
+    bool first_engagement = false;
+  };
+  std::string step_text(const Step& step) const;
+  std::string steps_text(const std::vector<Step>& steps) const;
 
   std::span<const CaptionLanguage> languages_;
   const CaptionWords* words_;
@@ -69,8 +97,14 @@ class Captions {
   float q_ = 0;
   FlowClass flow_ = FlowClass::kLow;
   int pass_ = 0;
-  bool has_step_ = false;
-  Narration step_{Narration::Kind::kStep};
+  bool engaged_[2] = {false, false};  // regulators 1 and 2 engaged in this demonstration
+  std::string typed_;
+  std::vector<Step> steps_;  // the running steps, all started at steps_at_
+  std::optional<std::uint64_t> steps_at_;
+  // The steps that ended the pass before, at the moment this one started: the picture shows
+  // them with the new pass's first, so the caption says them first.
+  std::vector<Step> carried_;
+  int carried_pass_ = 0;
 };
 
 // Q as the trace and the captions write it: the shortest decimal that reads back as the stored

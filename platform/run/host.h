@@ -7,6 +7,7 @@
 
 #include "platform/core/framebuffer.h"
 #include "platform/core/region.h"
+#include "platform/run/narration.h"
 
 namespace platform {
 
@@ -66,6 +67,9 @@ struct Indication {
   // While paused, where the run stands, in the captions' language ("paused at 3.2 s of pass 1");
   // empty while it runs.
   std::string where;
+  // What the program shows, and so which keys it reads: any key on the title and in a
+  // demonstration, Enter and Esc in the menu, Q's characters and Enter at the prompt.
+  Narration::Kind scene = Narration::Kind::kTitle;
   bool operator==(const Indication&) const = default;
 };
 

@@ -32,8 +32,8 @@ void narrate_gate_step(StepKind step, int gate) {
   narrate({.kind = Narration::Kind::kStep, .step = step, .gate = gate});
 }
 
-void narrate_reach_step(StepKind step, ReachName reach) {
-  narrate({.kind = Narration::Kind::kStep, .step = step, .reach = reach});
+void narrate_reach_step(StepKind step, ReachName reach, int rows) {
+  narrate({.kind = Narration::Kind::kStep, .step = step, .reach = reach, .rows = rows});
 }
 
 std::string_view name_of(FlowClass flow) {

@@ -30,6 +30,7 @@ struct Narration {
   StepKind step = StepKind::kWedgeFill;
   int gate = 0;  // kStep: 1 or 2 for the steps of a gate, its regulator or signal line
   ReachName reach = ReachName::kUpper;  // kStep with gate 0: the reach it works on
+  int rows = 0;  // kStep of a level rise or drop: how many level rows it draws
 };
 
 // Tells the current machine's timeline; draws nothing, takes no time.
@@ -41,7 +42,7 @@ void narrate_prompt();
 void narrate_demonstration(float q, FlowClass flow);
 void narrate_pass(int pass);
 void narrate_gate_step(StepKind step, int gate);
-void narrate_reach_step(StepKind step, ReachName reach);
+void narrate_reach_step(StepKind step, ReachName reach, int rows = 0);
 
 // The names the trace uses: "low", "wedge fill", "upper", ...
 std::string_view name_of(FlowClass flow);

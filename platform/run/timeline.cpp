@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/cp866.h"
 #include "platform/core/pc_keys.h"
 #include "platform/core/region.h"
 #include "platform/run/end_signals.h"
@@ -130,7 +131,7 @@ void Timeline::narrate(const Narration& narration) {
     for (ScreenObserver* observer : observers_)
       observer->on_narration(shown_ms(now), narration);
   }
-  captions_.take(narration);
+  captions_.take(narration, now);
   indication_stale_ = true;
   if (narration.kind == Narration::Kind::kDemonstration) {
     demonstration_ = narration;
@@ -142,6 +143,11 @@ void Timeline::narrate(const Narration& narration) {
   if (!in_pass_ || !demonstration_ || !live_) return;
   marks_.push_back({now, narration});
   if (!replaying() && live_) send_chapters(false);
+}
+
+void Timeline::typed(std::string_view line) {
+  captions_.take_typed(cp866::to_utf8(line));
+  indication_stale_ = true;
 }
 
 void Timeline::finish(Framebuffer& screen) {
@@ -403,7 +409,8 @@ void Timeline::update_indication(bool keys_waiting) {
                  .notice_failed = notice_failed_,
                  .caption = captions_.text(keys_waiting),
                  .scheme = captions_.shows_scheme(),
-                 .where = {}};
+                 .where = {},
+                 .scene = captions_.scene()};
   if (now.paused) {
     const auto start = pass_start();
     now.where = captions_.where(now_ms(), start ? std::optional(now_ms() - *start) : std::nullopt);

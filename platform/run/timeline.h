@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/framebuffer.h"
@@ -98,6 +99,8 @@ class Timeline {
   void poll(Framebuffer& screen, KeyQueue& keys);
   // Tells the observers and the captions; takes no time.
   void narrate(const Narration& narration);
+  // Tells the captions the line being typed (code page 866); takes no time.
+  void typed(std::string_view line);
   // Presents the last screen and tells the observers that the run has ended. Once; later calls
   // do nothing.
   void finish(Framebuffer& screen);

@@ -1,5 +1,6 @@
 #include "src/steps/steps.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -55,6 +56,38 @@ void level_run(Reach reach, int16 first, int16 last, int base, int pause_ms, int
     pause(pause_ms);
     if (counter == last) break;
   }
+}
+
+// Whether the picture shows water in the reach's row y, on screen. The narration counts the
+// rows a step turns to water or back, which is how far the picture shows the level move.
+bool shows_water(Reach reach, int y) {
+  const ReachRows r = reach_rows(reach);
+  return getpixel((r.level_left + r.right) / 2, y) == kBlue;
+}
+
+bool on_screen(int y) {
+  return y >= 0 && y < 480;
+}
+
+// Whether the picture shows water all along row y from x0 to x1 (the part on screen).
+bool all_water(int x0, int x1, int y) {
+  for (int x = std::max(x0, 0); x <= std::min(x1, 639); ++x) {
+    if (getpixel(x, y) != kBlue) return false;
+  }
+  return true;
+}
+
+// How many of the level rows base - first, ..., base - last a rise turns to water or a drop
+// turns from water: the rows the picture shows the level move by.
+int rows_changed(Reach reach, int16 first, int16 last, int base, bool rise) {
+  const int step = last >= first ? 1 : -1;
+  int rows = 0;
+  for (int counter = first;; counter += step) {
+    const int y = wrap16(base - counter);
+    if (on_screen(y) && shows_water(reach, y) != rise) ++rows;
+    if (counter == last) break;
+  }
+  return rows;
 }
 
 // The moving edges of a gate, in the gate state, and the x span of its erase rows.
@@ -122,10 +155,15 @@ int16 wedge_left(Reach reach, int16 i) {
 }
 
 int wedge_fill(Reach reach, int16 first, float bound, int pause_ms, int16& i) {
-  narrate_reach_step(StepKind::kWedgeFill, narrated(reach));
+  const ReachRows r = reach_rows(reach);
+  int rows = 0;  // of the rows the loop below draws, the ones not yet water all along
+  for (int n = first; n <= kLastRow && static_cast<float>(n) < bound; ++n) {
+    const int y = wrap16(r.base - n);
+    if (on_screen(y) && !all_water(wedge_left(reach, wrap16(n)), r.right, y)) ++rows;
+  }
+  narrate_reach_step(StepKind::kWedgeFill, narrated(reach), rows);
   setcolor(kBlue);
   setlinestyle(0, 0, 1);
-  const ReachRows r = reach_rows(reach);
   for (i = first; static_cast<float>(i) < bound; ++i) {
     const int16 y = wrap16(r.base - i);
     line(wedge_left(reach, i), y, r.right, y);
@@ -136,23 +174,30 @@ int wedge_fill(Reach reach, int16 first, float bound, int pause_ms, int16& i) {
 }
 
 int level_rise(Reach reach, int16 first, int16 last, int base, int pause_ms, int16& counter) {
-  narrate_reach_step(StepKind::kLevelRise, narrated(reach));
+  narrate_reach_step(StepKind::kLevelRise, narrated(reach),
+                     rows_changed(reach, first, last, base, true));
   setcolor(kBlue);
   level_run(reach, first, last, base, pause_ms, counter);
   return 0;
 }
 
 int level_drop(Reach reach, int16 first, int16 last, int base, int pause_ms, int16& counter) {
-  narrate_reach_step(StepKind::kLevelDrop, narrated(reach));
+  narrate_reach_step(StepKind::kLevelDrop, narrated(reach),
+                     rows_changed(reach, first, last, base, false));
   setcolor(kBlack);
   level_run(reach, first, last, base, pause_ms, counter);
   return 0;
 }
 
 int middle_rise_by_q(float k, int16& e) {
-  narrate_reach_step(StepKind::kLevelRise, platform::ReachName::kMiddle);
-  setcolor(kBlue);
   const float bound = k - 8.0f;
+  int rows = 0;  // of those the loop below draws, the ones not yet water
+  for (int n = 15; n <= kLastRow && static_cast<float>(n) < bound; ++n) {
+    const int y = wrap16(273 - n);
+    if (on_screen(y) && !shows_water(Reach::middle, y)) ++rows;
+  }
+  narrate_reach_step(StepKind::kLevelRise, platform::ReachName::kMiddle, rows);
+  setcolor(kBlue);
   for (e = 15; static_cast<float>(e) < bound; ++e) {
     level_row(Reach::middle, wrap16(273 - e));
     pause(kLevelRowMs);

@@ -197,7 +197,8 @@ test('the page on a desktop', (t) => onServedPage({ viewport: { width: 1920, hei
     await sizeIn({ width: 2600, height: 1700 }, (b) => b.width === 1920);
     // 900 px wide: once would be 640 of 900, less than three quarters: the whole width.
     await sizeIn({ width: 900, height: 1200 }, (b) => b.width === 900 && b.height === 675);
-    await sizeIn({ width: 1366, height: 768 }, (b) => b.height === 768 &&
+    // Beside the controls the room is 1021 px wide: the width limits the picture.
+    await sizeIn({ width: 1366, height: 768 }, (b) => b.width === 1020 && b.height === 765 &&
       b.scrollHeight <= b.innerHeight);
     await page.setViewportSize({ width: 1920, height: 969 });
     await until('back to twice', async () => (await canvasBox(page)).width === 1280, 2000);
@@ -235,7 +236,7 @@ test('the page on a desktop', (t) => onServedPage({ viewport: { width: 1920, hei
       await page.keyboard.press('Tab');
       assert.notEqual(await page.evaluate(() => document.activeElement?.id), 'screen');
       assert.equal((await page.textContent('#focus-hint')).trim(),
-        'Клацніть на малюнок, щоб вводити з клавіатури');
+        'Щоб вводити з клавіатури, клацніть на малюнок або перейдіть до нього клавішею Tab');
       assert.ok(await page.isVisible('#focus-hint'));
       await page.mouse.click(20, 400); // the stage beside the picture
       assert.equal(await page.evaluate(() => document.activeElement?.id), 'screen');
@@ -456,7 +457,8 @@ test('the page in English, by ?lang=en and by its list of languages', () => onSe
   assert.equal(await page.getAttribute('#legend-button', 'aria-pressed'), 'true');
   assert.equal(await page.isVisible('#legend'), false, 'no legend over the title screen');
   await page.keyboard.press('Tab');
-  assert.equal((await page.textContent('#focus-hint')).trim(), 'Click the picture to type');
+  assert.equal((await page.textContent('#focus-hint')).trim(),
+    'To type, click the picture or Tab to it');
   await screenshot(page, 'desktop-1280x800-english');
   await page.selectOption('#language', 'uk');
   assert.equal(await page.title(), TITLE);
@@ -511,9 +513,11 @@ test('a phone: from the title to Q = 20 and out again with taps alone', (t) => o
 
   await t.test('the on-screen keys are shown, every button at least 44 x 44', async () => {
     assert.ok(await page.isVisible('#keypad'));
-    for (const name of ['Enter', 'Esc', '0', '1', '2', '3', '4', '5', '6', '7', '8', '9', '.',
-      '-', 'Backspace']) {
-      assert.equal(await page.getByRole('button', { name, exact: true }).count(), 1, name);
+    await until('the title screen', () => titleShown(driverOf(page, true)), 10000);
+    assert.equal(await page.getByRole('button', { name: 'Будь-яка клавіша', exact: true })
+      .count(), 1, 'the title screen reads any key');
+    for (const name of ['Enter', 'Esc', '0', '9', 'Backspace']) {
+      assert.equal(await page.getByRole('button', { name, exact: true }).count(), 0, name);
     }
     const small = await page.$$eval('button, select', (all) => all
       .filter((b) => b.getClientRects().length > 0)

@@ -13,7 +13,11 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 import puppeteer from 'puppeteer-core';
 
 import { serve } from './serve.mjs';
-import { assertWalkTimes, findOnPath, tapsWalk, titleShown, until } from './walk.mjs';
+import { decodeRgbaPng } from './png.mjs';
+import {
+  CANVAS_EXPRESSION, VIEW_EXPRESSION, assertAllInView, assertWalkTimes, canvasPixels,
+  differingPixels, expectedPicture, findOnPath, menuShown, tapsWalk, titleShown, until,
+} from './walk.mjs';
 import { assertOpensOnEngagement } from './moment.mjs';
 
 const ROOT = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
@@ -74,6 +78,31 @@ test('the page in Firefox', async (t) => {
       assert.ok(box.scrollHeight <= box.innerHeight, 'nothing to scroll');
       await screenshot(page, 'desktop-1920x969-legend');
     });
+
+    // The keys shown by their button: Firefox's headless pointer is a mouse.
+    for (const [name, width, height, ratio] of [['phone-sideways', 844, 390, 3],
+      ['desktop', 1920, 1080, 1]]) {
+      await t.test(`${name}, ${width} x ${height} at ${ratio}: all in view, no seams`, async () => {
+        await page.setViewport({ width, height, deviceScaleFactor: ratio });
+        await page.goto(server.url);
+        await until('the title screen', () => titleShown(driverOf(page)), 15000);
+        await page.click('#keys-button');
+        await page.focus('#screen');
+        await page.keyboard.press('x');
+        await until('the menu', () => menuShown(driverOf(page)), 5000);
+        await page.keyboard.press('Enter');
+        await page.keyboard.type('2');
+        await until('the prompt', () => page.evaluate(() =>
+          document.body.dataset.scene === 'prompt'), 5000);
+        const view = await page.evaluate(VIEW_EXPRESSION);
+        assertAllInView(view, true, name);
+        await screenshot(page, `${name}-prompt`);
+        const pixels = await page.evaluate(CANVAS_EXPRESSION);
+        const shot = decodeRgbaPng(Buffer.from(await page.screenshot({ clip: view.picture })));
+        assert.equal(differingPixels(shot, expectedPicture(canvasPixels(pixels), view)), 0,
+          'device pixels off the canvas\'s own');
+      });
+    }
 
     await t.test('the page in one file, opened from the disk, walked with taps', async (st) => {
       await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 3 });

@@ -1,6 +1,7 @@
 // The size of the picture (web/layout.js): whole device pixels per screen pixel when that fills
-// at least three quarters of the room, else all the room; and the legend's places, against a
-// golden picture of the scheme.
+// at least three quarters of the room and is an exact CSS length, else all the room with
+// sharp-bilinear filtering; the filter; and the legend's places, against a golden picture of
+// the scheme.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createRequire } from 'node:module';
@@ -10,7 +11,7 @@ import { fileURLToPath } from 'node:url';
 
 import { readIndexedPng } from './png.mjs';
 
-const { pictureSize, LEGEND, legendElement } =
+const { pictureSize, snapToDevice, sharpAxis, sharpFilter, sharpRegion, LEGEND, legendElement } =
   createRequire(import.meta.url)('../../web/layout.js');
 const GOLDEN = join(dirname(fileURLToPath(import.meta.url)), '..', 'golden');
 
@@ -22,10 +23,13 @@ const sizes = [
   ['3.28 times: three times, 91 % of the room', 2100, 1700, 1, 1920, 1440, true],
   ['1.41 times: once would fill 71 %, so all of it', 900, 1200, 1, 900, 675, false],
   ['1.33 times: once fills 75 %, enough', 853.34, 640, 1, 640, 480, true],
-  ['a phone, 390 px at 3 device pixels each', 390, 300, 3, 390, 877 / 3, false],
+  // At 3 device pixels a CSS pixel only multiples of 3 device pixels are exact CSS lengths.
+  ['a phone, 390 px at 3 device pixels each', 390, 300, 3, 389, 292, false],
+  ['a phone sideways at 3: twice is no exact length, so all of it', 520, 390, 3, 520, 390, false],
+  ['three times at 3 device pixels a CSS pixel: once in CSS pixels', 700, 500, 3, 640, 480, true],
   ['a phone at 2: once fills 82 %, enough', 390, 600, 2, 320, 240, true],
-  ['a phone at 2.625: once fills 62 %, so all of it', 412, 600, 2.625, 1081 / 2.625,
-    811 / 2.625, false],
+  // At 2.625 = 21 / 8 the exact lengths are multiples of 21 device pixels.
+  ['a phone at 2.625: once fills 62 %, so all of it', 412, 600, 2.625, 400, 304, false],
   ['two device pixels a CSS pixel, 2.5 times', 800, 600, 2, 640, 480, true],
   ['smaller than the picture: shrunk to fit', 320, 500, 1, 320, 240, false],
 ];
@@ -47,10 +51,80 @@ test('the picture always fits its room, in whole device pixels', () => {
         assert.ok(size.width <= width + 1e-9 && size.height <= height + 1e-9);
         const device = [size.width * ratio, size.height * ratio];
         for (const d of device) assert.ok(Math.abs(d - Math.round(d)) < 1e-6, `${d} device px`);
+        for (const css of [size.width, size.height]) {
+          assert.ok(Math.abs(css * 64 - Math.round(css * 64)) < 1e-6, `${css} CSS px`);
+        }
         if (size.whole) assert.equal(device[0] % 640, 0);
+        if (device[0] >= 600) {
+          assert.ok(Math.abs(device[1] / device[0] - 0.75) < 0.02, `${device} is no 4 : 3`);
+        }
       }
     }
   }
+});
+
+test('places snap to device pixels that are exact CSS lengths', () => {
+  for (const [css, ratio, snapped] of [[10.2, 1, 10], [205.97, 3, 206], [0.4, 3, 0],
+    [100.1, 2, 100], [13.3, 1.5, 14], [7.9, 1.25, 8]]) {
+    const at = snapToDevice(css, ratio);
+    assert.ok(Math.abs(at - snapped) < 1e-9, `${css} at ${ratio}: ${at}, not ${snapped}`);
+  }
+});
+
+// [source pixels, output pixels, output pixel, its source pixels a and b, b's weight in 256ths]
+const filterCases = [
+  ['twice: nearest', 640, 1280, 3, 1, 1, 0],
+  ['once: itself', 480, 480, 100, 100, 100, 0],
+  ['1.52 times, pixel 1: on the edge of 0 and 1', 640, 971, 1, 0, 1, 122],
+  ['1.52 times, pixel 2: inside source 1', 640, 971, 2, 1, 1, 0],
+  ['the last pixel reads the last source pixel', 640, 971, 970, 639, 639, 0],
+];
+for (const [name, source, out, i, a, b, weight] of filterCases) {
+  test(`sharp-bilinear: ${name}`, () => {
+    const axis = sharpAxis(source, out);
+    assert.deepEqual([axis.a[i], axis.b[i], axis.weight[i]], [a, b, weight]);
+  });
+}
+
+test('sharp-bilinear keeps each pixel where it was and blends only at pixel edges', () => {
+  const axis = sharpAxis(640, 971);
+  for (let i = 1; i < 971; ++i) {
+    assert.ok(axis.a[i] >= axis.a[i - 1] && axis.b[i] - axis.a[i] <= 1, `pixel ${i}`);
+  }
+  // Enlarged twice nearest-pixel, half of the sampled places at most lie across an edge.
+  const blended = axis.weight.filter((w) => w > 0).length;
+  assert.ok(blended > 0 && blended <= 971 / 2, `${blended} blended of 971`);
+});
+
+// A 640 x 480 screen with one white pixel at (x, y), as 4 bytes a pixel.
+function screenWithPixel(x, y) {
+  const rgba = new Uint8ClampedArray(640 * 480 * 4);
+  for (let i = 3; i < rgba.length; i += 4) rgba[i] = 255;
+  rgba.fill(255, (y * 640 + x) * 4, (y * 640 + x) * 4 + 3);
+  return rgba;
+}
+
+test('a region filters only the output it reads and, at twice, gives 2 x 2 squares', () => {
+  const filter = sharpFilter(1280, 960);
+  const out = new Uint8ClampedArray(1280 * 960 * 4);
+  const written = sharpRegion(filter, screenWithPixel(10, 20), out, 10, 20, 1, 1);
+  assert.deepEqual(written, [20, 40, 2, 2]);
+  const at = (x, y) => out[(y * 1280 + x) * 4];
+  assert.deepEqual([at(20, 40), at(21, 40), at(20, 41), at(21, 41)], [255, 255, 255, 255]);
+  assert.equal(at(19, 40) + at(22, 40) + at(20, 39) + at(20, 42), 0, 'nothing outside');
+});
+
+test('a region at 1.52 times blends a lone pixel into its neighbours only at the edges', () => {
+  const filter = sharpFilter(971, 728);
+  const out = new Uint8ClampedArray(971 * 728 * 4);
+  sharpRegion(filter, screenWithPixel(300, 200), out, 0, 0, 640, 480);
+  const row = [];
+  for (let x = 0; x < 971; ++x) row.push(out[(Math.round(200.5 * 728 / 480) * 971 + x) * 4]);
+  const lit = row.map((v, x) => [x, v]).filter(([, v]) => v > 0);
+  assert.ok(lit.length >= 1 && lit.length <= 3, JSON.stringify(lit));
+  assert.ok(lit.every(([x]) => Math.abs(x - 300.5 * 971 / 640) < 2), JSON.stringify(lit));
+  const light = lit.reduce((sum, [, v]) => sum + v, 0) / 255;
+  assert.ok(light >= 1 && light <= 2, `as much light as 1.52 pixels: ${light}`);
 });
 
 test('a phone 390 px wide shows the picture at least 351 px wide', () => {

@@ -64,3 +64,41 @@ export function readIndexedPng(path) {
   };
   return { width, height, palette, at };
 }
+
+// { width, height, rgba } of an 8-bit truecolour PNG (with or without alpha) in `file`, a
+// Buffer: what browsers give as screenshots.
+export function decodeRgbaPng(file) {
+  let width = 0;
+  let height = 0;
+  let channels = 0;
+  const data = [];
+  for (let at = 8; at < file.length;) {
+    const length = file.readUInt32BE(at);
+    const type = file.toString('latin1', at + 4, at + 8);
+    const body = file.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      [width, height] = [body.readUInt32BE(0), body.readUInt32BE(4)];
+      if (body[8] !== 8 || ![2, 6].includes(body[9]) || body[12] !== 0) {
+        throw new Error('not an 8-bit truecolour PNG');
+      }
+      channels = body[9] === 6 ? 4 : 3;
+    } else if (type === 'IDAT') {
+      data.push(body);
+    }
+    at += 12 + length;
+  }
+  const raw = inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  const rgba = new Uint8Array(width * height * 4);
+  let previous = new Uint8Array(stride);
+  for (let y = 0; y < height; ++y) {
+    const start = y * (stride + 1);
+    previous = unfilter(raw[start], raw.subarray(start + 1, start + 1 + stride), previous,
+      channels);
+    for (let x = 0; x < width; ++x) {
+      for (let c = 0; c < 3; ++c) rgba[(y * width + x) * 4 + c] = previous[x * channels + c];
+      rgba[(y * width + x) * 4 + 3] = 255;
+    }
+  }
+  return { width, height, rgba };
+}

@@ -7,7 +7,8 @@ import { accessSync, constants } from 'node:fs';
 import { createRequire } from 'node:module';
 import { delimiter, join } from 'node:path';
 
-const { legendElement } = createRequire(import.meta.url)('../../web/layout.js');
+const { legendElement, sharpFilter, sharpRegion } =
+  createRequire(import.meta.url)('../../web/layout.js');
 
 export const BLUE = [0x00, 0x00, 0xaa];
 export const LIGHT_GREEN = [0x55, 0xff, 0x55];
@@ -126,3 +127,90 @@ export function assertWalkTimes({ engagedAfter, passMs }) {
   assert.ok(engagedAfter >= 3000 && engagedAfter <= 4800, `engaged after ${engagedAfter} ms`);
   assert.ok(passMs >= 20500 && passMs <= 24000, `the pass took ${passMs} ms`);
 }
+
+// An expression that gives what a student sees of the page: the viewport, how far the page
+// scrolls, and the boxes of the picture, the caption and every key of the program's keypad
+// shown now; the scene the page shows and how the picture is scaled.
+export const VIEW_EXPRESSION = `(() => {
+  const box = (element) => {
+    const r = element.getBoundingClientRect();
+    return { x: r.x, y: r.y, width: r.width, height: r.height };
+  };
+  const keypad = document.getElementById('keypad');
+  const keys = keypad.hidden ? [] : [...keypad.querySelectorAll('button')]
+    .filter((b) => !b.hidden).map((b) => ({ key: b.dataset.key, ...box(b) }));
+  return {
+    innerWidth, innerHeight, ratio: devicePixelRatio,
+    scrollWidth: document.documentElement.scrollWidth,
+    scrollHeight: document.documentElement.scrollHeight,
+    picture: box(document.getElementById('screen')),
+    caption: box(document.getElementById('caption')),
+    keys,
+    scene: document.body.dataset.scene,
+    scale: document.body.dataset.scale,
+  };
+})()`;
+
+// The keys each scene needs on the keypad (web/index.html's data-for).
+export const KEYS_NEEDED = {
+  title: ['tap'],
+  menu: ['Escape', 'Enter'],
+  prompt: ['7', '8', '9', 'Backspace', 'Escape', '4', '5', '6', '.', '-', '1', '2', '3', '0',
+    'Enter'],
+  demonstration: ['tap'],
+  ended: [],
+};
+
+// Fails unless the picture, the caption and the keys needed now lie inside the viewport and
+// the page does not scroll; `keypadShown` when the on-screen keys are on.
+export function assertAllInView(view, keypadShown, where) {
+  const inside = (b) => b.x >= -0.01 && b.y >= -0.01 && b.x + b.width <= view.innerWidth + 0.01 &&
+    b.y + b.height <= view.innerHeight + 0.01 && b.width > 0 && b.height > 0;
+  const say = `${where}: ${JSON.stringify(view)}`;
+  assert.ok(view.scrollWidth <= view.innerWidth && view.scrollHeight <= view.innerHeight,
+    `${say}: scrolls`);
+  assert.ok(inside(view.picture), `${say}: the picture`);
+  assert.ok(inside(view.caption), `${say}: the caption`);
+  if (keypadShown) {
+    assert.deepEqual(view.keys.map((k) => k.key), KEYS_NEEDED[view.scene], `${say}: the keys`);
+    for (const key of view.keys) assert.ok(inside(key), `${say}: key ${key.key}`);
+  }
+}
+
+// The picture as the screen should show it, in device pixels, from the canvas's own pixels
+// `rgba` (640 x 480): each pixel a square at a whole factor, else sharp-bilinear filtered.
+export function expectedPicture(rgba, view) {
+  const width = Math.round(view.picture.width * view.ratio);
+  const height = Math.round(view.picture.height * view.ratio);
+  const out = new Uint8ClampedArray(width * height * 4);
+  const filter = sharpFilter(width, height);
+  sharpRegion(filter, rgba, out, 0, 0, 640, 480);
+  return { width, height, rgba: out };
+}
+
+// How many device pixels of `shot` (the picture's part of a screenshot) differ from `expected`.
+export function differingPixels(shot, expected) {
+  assert.deepEqual([shot.width, shot.height], [expected.width, expected.height], 'the size');
+  let differ = 0;
+  for (let i = 0; i < shot.rgba.length; i += 4) {
+    if (shot.rgba[i] !== expected.rgba[i] || shot.rgba[i + 1] !== expected.rgba[i + 1] ||
+      shot.rgba[i + 2] !== expected.rgba[i + 2]) {
+      if (process.env.DBG && differ < 10) console.log('at', (i / 4) % shot.width, Math.floor(i / 4 / shot.width), [...shot.rgba.subarray(i, i + 3)], [...expected.rgba.subarray(i, i + 3)]);
+      ++differ;
+    }
+  }
+  return differ;
+}
+
+// An expression that gives the canvas's 640 x 480 pixels, RGBA, as base64.
+export const CANVAS_EXPRESSION = `(() => {
+  const data = document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 480)
+    .data;
+  let text = '';
+  for (let i = 0; i < data.length; i += 8192) {
+    text += String.fromCharCode(...data.subarray(i, i + 8192));
+  }
+  return btoa(text);
+})()`;
+
+export const canvasPixels = (base64) => new Uint8ClampedArray(Buffer.from(base64, 'base64'));

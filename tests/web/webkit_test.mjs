@@ -13,7 +13,10 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
 import { freePort, serve } from './serve.mjs';
-import { assertWalkTimes, findOnPath, tapsWalk, titleShown, until } from './walk.mjs';
+import {
+  VIEW_EXPRESSION, assertAllInView, assertWalkTimes, findOnPath, menuShown, tapsWalk, titleShown,
+  until,
+} from './walk.mjs';
 import { assertOpensOnEngagement } from './moment.mjs';
 
 const ROOT = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
@@ -169,6 +172,27 @@ test('the page in WebKit', async (t) => {
       assert.ok(box.scrollHeight <= box.innerHeight, 'nothing to scroll');
       await session.screenshot('desktop-1920x969-legend');
     });
+
+    // With the on-screen keys, as a student with a mouse or a tablet would use them.
+    for (const [name, width, height] of [['phone-sideways', 844, 390], ['desktop', 1920, 1080]]) {
+      await t.test(`${name}, ${width} x ${height}: all in view`, async (st) => {
+        await session.resize(width, height);
+        await session.go(server.url);
+        await until('the title screen', () => titleShown(session), 15000);
+        await session.tap('#keys-button');
+        assertAllInView(await session.run(VIEW_EXPRESSION), true, `${name}, title`);
+        await session.tap('#keypad [data-key="tap"]');
+        await until('the menu', () => menuShown(session), 5000);
+        assertAllInView(await session.run(VIEW_EXPRESSION), true, `${name}, menu`);
+        await session.tap('#keypad [data-key="Enter"]');
+        await until('the prompt', () => session.run("document.body.dataset.scene === 'prompt'"),
+          5000);
+        const view = await session.run(VIEW_EXPRESSION);
+        st.diagnostic(`the page is ${view.innerWidth} x ${view.innerHeight}`);
+        assertAllInView(view, true, `${name}, prompt`);
+        await session.screenshot(`${name}-prompt`);
+      });
+    }
 
     await t.test('the page in one file, opened from the disk, walked with taps', async (st) => {
       await session.resize(390, 844);

@@ -232,7 +232,8 @@ TEST_P(StepCaptions, SayWhatThePictureThenShows) {
       EXPECT_EQ(s.uk.find(word), std::string::npos) << s.uk << " has: " << word;
     for (const Said& said : kSaidOfChange) {
       if (change.what != said.change) continue;
-      const std::string rows = change.rows > 0 ? " " + std::to_string(change.rows) + " " : "";
+      std::string rows;
+      if (change.rows > 0) rows.append(" ").append(std::to_string(change.rows)).append(" ");
       EXPECT_NE(s.en.find(said.en + rows), std::string::npos) << "lacks: " << said.en << rows;
       EXPECT_NE(s.uk.find(said.uk + rows), std::string::npos)
           << s.uk << " lacks: " << said.uk << rows;

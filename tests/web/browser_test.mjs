@@ -193,10 +193,14 @@ test('the page on a desktop', (t) => onServedPage({ viewport: { width: 1920, hei
         async () => check(await canvasBox(page)), 2000)
         .catch(async () => assert.fail(JSON.stringify(await canvasBox(page))));
     };
-    await sizeIn({ width: 1400, height: 1200 }, (b) => b.width === 1280);
-    await sizeIn({ width: 2600, height: 1700 }, (b) => b.width === 1920);
+    // Each size differs from the one before, so that a check cannot pass on a picture that has
+    // not been fitted again yet.
     // 900 px wide: once would be 640 of 900, less than three quarters: the whole width.
     await sizeIn({ width: 900, height: 1200 }, (b) => b.width === 900 && b.height === 675);
+    // Under the picture are its caption, the seek bar, another Q and the help: 1400 px high
+    // leaves the picture the room for twice its size.
+    await sizeIn({ width: 1400, height: 1400 }, (b) => b.width === 1280);
+    await sizeIn({ width: 2600, height: 1700 }, (b) => b.width === 1920);
     // Beside the controls the room is 1021 px wide: the width limits the picture.
     await sizeIn({ width: 1366, height: 768 }, (b) => b.width === 1020 && b.height === 765 &&
       b.scrollHeight <= b.innerHeight);

@@ -25,6 +25,29 @@ function unfilter(type, row, previous, left) {
   return out;
 }
 
+// The chunks of the PNG in `file`, a Buffer, as [type, body].
+function* chunks(file) {
+  for (let at = 8; at < file.length;) {
+    const length = file.readUInt32BE(at);
+    yield [file.toString('latin1', at + 4, at + 8), file.subarray(at + 8, at + 8 + length)];
+    at += 12 + length;
+  }
+}
+
+// The `height` rows of `stride` bytes that the IDAT bodies `data` hold, unfiltered, with `left`
+// the bytes of one pixel.
+function unfilteredRows(data, height, stride, left) {
+  const raw = inflateSync(Buffer.concat(data));
+  const rows = [];
+  let previous = new Uint8Array(stride);
+  for (let y = 0; y < height; ++y) {
+    const start = y * (stride + 1);
+    previous = unfilter(raw[start], raw.subarray(start + 1, start + 1 + stride), previous, left);
+    rows.push(previous);
+  }
+  return rows;
+}
+
 // { width, height, palette: [[r, g, b], ...], at(x, y) -> palette index } of the PNG at `path`.
 export function readIndexedPng(path) {
   const file = readFileSync(path);
@@ -33,10 +56,7 @@ export function readIndexedPng(path) {
   let depth = 0;
   const palette = [];
   const data = [];
-  for (let at = 8; at < file.length;) {
-    const length = file.readUInt32BE(at);
-    const type = file.toString('latin1', at + 4, at + 8);
-    const body = file.subarray(at + 8, at + 8 + length);
+  for (const [type, body] of chunks(file)) {
     if (type === 'IHDR') {
       [width, height, depth] = [body.readUInt32BE(0), body.readUInt32BE(4), body[8]];
       if (body[9] !== 3 || body[12] !== 0) throw new Error(`${path}: not a plain indexed PNG`);
@@ -45,17 +65,8 @@ export function readIndexedPng(path) {
     } else if (type === 'IDAT') {
       data.push(body);
     }
-    at += 12 + length;
   }
-  const raw = inflateSync(Buffer.concat(data));
-  const stride = Math.ceil((width * depth) / 8);
-  const rows = [];
-  let previous = new Uint8Array(stride);
-  for (let y = 0; y < height; ++y) {
-    const start = y * (stride + 1);
-    previous = unfilter(raw[start], raw.subarray(start + 1, start + 1 + stride), previous, 1);
-    rows.push(previous);
-  }
+  const rows = unfilteredRows(data, height, Math.ceil((width * depth) / 8), 1);
   const perByte = 8 / depth;
   const mask = (1 << depth) - 1;
   const at = (x, y) => {
@@ -72,10 +83,7 @@ export function decodeRgbaPng(file) {
   let height = 0;
   let channels = 0;
   const data = [];
-  for (let at = 8; at < file.length;) {
-    const length = file.readUInt32BE(at);
-    const type = file.toString('latin1', at + 4, at + 8);
-    const body = file.subarray(at + 8, at + 8 + length);
+  for (const [type, body] of chunks(file)) {
     if (type === 'IHDR') {
       [width, height] = [body.readUInt32BE(0), body.readUInt32BE(4)];
       if (body[8] !== 8 || ![2, 6].includes(body[9]) || body[12] !== 0) {
@@ -85,20 +93,14 @@ export function decodeRgbaPng(file) {
     } else if (type === 'IDAT') {
       data.push(body);
     }
-    at += 12 + length;
   }
-  const raw = inflateSync(Buffer.concat(data));
-  const stride = width * channels;
+  const rows = unfilteredRows(data, height, width * channels, channels);
   const rgba = new Uint8Array(width * height * 4);
-  let previous = new Uint8Array(stride);
-  for (let y = 0; y < height; ++y) {
-    const start = y * (stride + 1);
-    previous = unfilter(raw[start], raw.subarray(start + 1, start + 1 + stride), previous,
-      channels);
+  rows.forEach((row, y) => {
     for (let x = 0; x < width; ++x) {
-      for (let c = 0; c < 3; ++c) rgba[(y * width + x) * 4 + c] = previous[x * channels + c];
+      for (let c = 0; c < 3; ++c) rgba[(y * width + x) * 4 + c] = row[x * channels + c];
       rgba[(y * width + x) * 4 + 3] = 255;
     }
-  }
+  });
   return { width, height, rgba };
 }

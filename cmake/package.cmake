@@ -1,10 +1,6 @@
 # The Debian package: `cpack -G DEB` in a release build. Its Depends are computed from the
 # libraries the program links (dpkg-shlibdeps, from dpkg-dev).
 
-set(CANAL_PACKAGE_MAINTAINER
-  "canal maintainers <maintainers@users.noreply.c-seed-636af830.example>"
-  CACHE STRING "The maintainer named in the Debian package")
-
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME canal)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

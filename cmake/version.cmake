@@ -9,6 +9,14 @@ set(CANAL_PACKAGE_MAINTAINER
   CACHE STRING "The maintainer named in the Debian package")
 set(CANAL_BUG_REPORTS "${CANAL_PACKAGE_MAINTAINER}"
   CACHE STRING "Where --help tells users to report bugs: an address or a web page")
+# Where the project is published (its README and docs/gallery/ under it): the package's
+# Homepage and the software centre's links and screenshots.
+set(CANAL_HOMEPAGE "https://c-seed-636af830.example/canal/"
+  CACHE STRING "The project's home page, ending with /")
+# The program's id for desktops and software centres, in reverse-DNS form from the project's
+# domain (a hyphen there becomes an underscore): the desktop entry and the metainfo file are
+# named after it.
+set(CANAL_APP_ID "example.c_seed_636af830.canal" CACHE STRING "The program's AppStream id")
 
 find_package(Git QUIET)
 set(CANAL_BUILD_INFO ${CANAL_GENERATED}/build_info.cpp)

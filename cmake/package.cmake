@@ -30,9 +30,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Stripped as debhelper strips (no .comment, no .note), and given its Debian changelog, once
-# the files are in the package's tree.
+# Stripped as debhelper strips (no .comment, no .note), and given its Debian changelog and
+# lintian's overrides, once the files are in the package's tree.
 set(CANAL_CHANGELOG_FILE ${CMAKE_SOURCE_DIR}/packaging/changelog)
+set(CANAL_LINTIAN_OVERRIDES ${CMAKE_SOURCE_DIR}/packaging/lintian-overrides)
 configure_file(cmake/finish_package.cmake.in ${CMAKE_BINARY_DIR}/finish_package.cmake @ONLY)
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_BINARY_DIR}/finish_package.cmake)
 include(CPack)

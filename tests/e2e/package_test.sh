@@ -36,9 +36,8 @@ else
   fail reproducible "a second package of the same build differs"
 fi
 
-# lintian: no error and no warning. Information tags may stay (the private module has no
-# SONAME, which is right for a module that the program opens by its path).
-tags=$(lintian --no-tag-display-limit "$package" 2>&1)
+# lintian: no error and no warning, with the overrides of packaging/lintian-overrides.
+tags=$(lintian --tag-display-limit 0 "$package" 2>&1)
 [[ -z $(grep -E '^[EW]: ' <<<"$tags") ]] && pass lintian || fail lintian "$tags"
 
 # The version: the program's with the Debian revision of packaging/changelog.
@@ -76,6 +75,7 @@ $module
 ./usr/share/doc/canal/copyright
 ./usr/share/icons/hicolor/256x256/apps/canal.png
 ./usr/share/icons/hicolor/48x48/apps/canal.png
+./usr/share/lintian/overrides/canal
 ./usr/share/man/man1/canal.1.gz
 ./usr/share/metainfo/$id.metainfo.xml" && $module == ./usr/lib/*/canal/canal-window.so ]] &&
   pass contents || fail contents "$contents"

@@ -272,8 +272,9 @@ band.
                         default: nearest, sharp where a whole factor leaves
                         more than a quarter of the height unused
   --no-caption          no caption band below the picture (F9 shows it)
-  --lang L              the window's captions in uk (Ukrainian, the default) or
-                        en (English)
+  --lang L              the window's captions in uk (Ukrainian) or en (English);
+                        default: the language of LC_ALL, LC_MESSAGES or LANG
+                        when it is one of these, else Ukrainian
   --speed F             every pause runs F times faster, 0.25 to 16
   --headless            no window; program time is virtual and runs at once
   --keys SCRIPT         keys to press: characters, \r \n (Enter) \e (Esc) \b

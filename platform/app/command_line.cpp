@@ -38,6 +38,8 @@ class Reader {
  private:
   void fail(std::string message) { error_ = std::move(message); }
 
+  // Reads one argument: an option (with its value after "=" when it has one), "--", or an
+  // operand, which canal takes none of.
   void argument(std::string_view text) {
     if (options_ended_ || text == "-" || !text.starts_with("-")) {
       return fail("unexpected argument " + std::string(text));

@@ -37,8 +37,9 @@ else
 fi
 
 # lintian: no error and no warning, with the overrides of packaging/lintian-overrides.
-tags=$(lintian --tag-display-limit 0 "$package" 2>&1)
+tags=$(lintian --info --show-overrides --tag-display-limit 0 "$package" 2>&1)
 [[ -z $(grep -E '^[EW]: ' <<<"$tags") ]] && pass lintian || fail lintian "$tags"
+grep -E '^[IOPX]: ' <<<"$tags" | sed 's/^/     lintian /'  # for the log: what may stay
 
 # The version: the program's with the Debian revision of packaging/changelog.
 version=$("$build/canal" --version | sed -n '1s/^canal //p')

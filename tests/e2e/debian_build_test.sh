@@ -27,12 +27,12 @@ else
 fi
 
 build=$source_dir/obj-$(dpkg-architecture -qDEB_HOST_GNU_TYPE)
+cd "$source_dir"  # the flags map the folder they are read in to "." in the debugging data
 eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
 # CMake reads no CPPFLAGS: debhelper hands them over with the compiler's flags.
 export CXXFLAGS="$CXXFLAGS $CPPFLAGS" CFLAGS="$CFLAGS $CPPFLAGS"
 
 echo "== configure $build"
-cd "$source_dir"
 cmake -S . -B "$build" -G 'Unix Makefiles' -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr \
   -DCMAKE_VERBOSE_MAKEFILE=OFF >"$work/configure.log" 2>&1 || { cat "$work/configure.log"; exit 1; }
 echo "== build"

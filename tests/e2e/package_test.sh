@@ -36,9 +36,15 @@ else
   fail reproducible "a second package of the same build differs"
 fi
 
-# lintian: no error and no warning, with the overrides of packaging/lintian-overrides.
-tags=$(lintian --info --show-overrides --tag-display-limit 0 "$package" 2>&1)
-[[ -z $(grep -E '^[EW]: ' <<<"$tags") ]] && pass lintian || fail lintian "$tags"
+# lintian: no error and no warning, with the overrides of packaging/lintian-overrides; and none
+# of the tags of a careless build, whatever their severity: every hardening feature that
+# dpkg-buildflags has (lintian asks for those the environment asks for), no section that
+# debhelper strips, no ldconfig for a private module.
+tags=$(DEB_BUILD_MAINT_OPTIONS=hardening=+all \
+  lintian --info --show-overrides --tag-display-limit 0 "$package" 2>&1)
+careless='hardening-|binary-has-unneeded-section|maintscript-calls-ldconfig|no-copyright|no-changelog'
+[[ -z $(grep -E '^[EW]: ' <<<"$tags") && -z $(grep -E "^[IPX]: canal[^:]*: ($careless)" <<<"$tags") ]] &&
+  pass lintian || fail lintian "$tags"
 grep -E '^[IOPX]: ' <<<"$tags" | sed 's/^/     lintian /'  # for the log: what may stay
 
 # The version: the program's with the Debian revision of packaging/changelog.
@@ -82,6 +88,20 @@ $module
   pass contents || fail contents "$contents"
 scripts=$(dpkg-deb --ctrl-tarfile "$package" | tar -t | grep -E 'post|pre' || true)
 [[ -z $scripts ]] && pass no-maintainer-scripts || fail no-maintainer-scripts "$scripts"
+
+# The binaries as a packager's build makes them, whatever lintian's data ask for: the hardening
+# of dpkg-buildflags (read-only relocations bound at start, the stack protector; lintian checks
+# that the C library's functions are called in their checked forms) and nothing of the
+# compiler's .comment.
+unhardened=()
+while IFS= read -r -d '' binary; do
+  name=${binary#"$work/root"}
+  readelf -lW "$binary" | grep -q GNU_RELRO || unhardened+=("$name: no RELRO")
+  readelf -dW "$binary" | grep -qE 'BIND_NOW|FLAGS_1.*NOW' || unhardened+=("$name: no BIND_NOW")
+  readelf -SW "$binary" | grep -qF ' .comment' && unhardened+=("$name: a .comment section")
+  readelf --dyn-syms -W "$binary" | grep -q '__stack_chk_fail' || unhardened+=("$name: no stack protector")
+done < <(find "$work/root" -type f \( -path '*/bin/canal' -o -name '*.so' \) -print0)
+[[ ${#unhardened[@]} -eq 0 ]] && pass hardening || fail hardening "${unhardened[*]}"
 
 program=$work/root/usr/bin/canal
 [[ $("$program" --version) == "$("$build/canal" --version)" ]] && pass version ||

@@ -1,5 +1,6 @@
-# What `cmake --install` puts in place: the program, its desktop entry, its icons and its manual
-# page. The icons are cut at build time from a screen that the built program itself draws, and
+# What `cmake --install` puts in place: the program, its desktop entry, its icons, its manual
+# page, its software-centre entry (AppStream metainfo), its bash completion and its copyright
+# file. The icons are cut at build time from a screen that the built program itself draws, and
 # the manual page is compressed at build time, so nothing binary is kept in the sources.
 
 include(GNUInstallDirs)
@@ -35,11 +36,19 @@ install(TARGETS canal RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(CANAL_WINDOW)
   install(TARGETS canal_window LIBRARY DESTINATION ${CANAL_WINDOW_MODULE_DESTINATION})
 endif()
-install(FILES packaging/canal.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES packaging/canal.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
+  RENAME ${CANAL_APP_ID}.desktop)
 install(FILES ${CANAL_MAN_PAGE}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+set(CANAL_METAINFO ${CANAL_GENERATED}/${CANAL_APP_ID}.metainfo.xml)
+configure_file(packaging/canal.metainfo.xml.in ${CANAL_METAINFO} @ONLY)
+install(FILES ${CANAL_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# Where bash-completion looks for the completion of a command: by the command's name.
+install(FILES packaging/canal.bash-completion DESTINATION
+  ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME canal)
+install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 if(CANAL_TESTS)
   add_test(NAME install_tree
     COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/install_test.sh ${CMAKE_COMMAND} ${CMAKE_BINARY_DIR}
-      $<CONFIG>)
+      $<CONFIG> ${CANAL_WINDOW_MODULE_DESTINATION} ${CANAL_APP_ID})
 endif()

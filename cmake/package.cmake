@@ -1,14 +1,16 @@
-# The Debian package: `cpack -G DEB` in a release build. Its Depends are computed from the
-# libraries the program links (dpkg-shlibdeps, from dpkg-dev).
-
-set(CANAL_PACKAGE_MAINTAINER
-  "canal maintainers <maintainers@users.noreply.c-seed-636af830.example>"
-  CACHE STRING "The maintainer named in the Debian package")
+# The Debian package: `cpack -G DEB` in a build tree. Its Depends are computed from the
+# libraries the program links (dpkg-shlibdeps, from dpkg-dev). Built as a packager builds
+# (CMAKE_BUILD_TYPE=None with the flags of dpkg-buildflags, tests/e2e/debian_build_test.sh), it
+# is clean under lintian. Its version and changelog come from packaging/changelog
+# (cmake/changelog.cmake); SOURCE_DATE_EPOCH (by default the date of the changelog's first
+# entry) makes two packages of one build the same bytes.
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME canal)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${CANAL_DEBIAN_REVISION})
 set(CPACK_PACKAGE_CONTACT ${CANAL_PACKAGE_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${CANAL_HOMEPAGE})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
   "teaching animation of downstream water-level regulation in a canal")
 # Lines of at most 80 characters, as Debian's control files want them.
@@ -24,9 +26,14 @@ Ukrainian.
 It runs in a window that scales sharply to today's screens, or headless on a
 virtual clock, driven by scripted keys, to write pictures, animated GIFs and
 traces.]])
-set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Stripped as debhelper strips (no .comment, no .note), and given its Debian changelog and
+# lintian's overrides, once the files are in the package's tree.
+set(CANAL_CHANGELOG_FILE ${CMAKE_SOURCE_DIR}/packaging/changelog)
+set(CANAL_LINTIAN_OVERRIDES ${CMAKE_SOURCE_DIR}/packaging/lintian-overrides)
+configure_file(cmake/finish_package.cmake.in ${CMAKE_BINARY_DIR}/finish_package.cmake @ONLY)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_BINARY_DIR}/finish_package.cmake)
 include(CPack)

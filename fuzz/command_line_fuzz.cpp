@@ -47,8 +47,9 @@ void check_accepted(const platform::CommandLine& command) {
   FUZZ_CHECK(command.scale >= 0 && command.scale <= 16);
   FUZZ_CHECK(command.headless || !command.until_ms);
   const auto languages = platform::caption_languages();
-  FUZZ_CHECK(std::any_of(languages.begin(), languages.end(),
-                         [&](const auto& language) { return language.code == command.language; }));
+  FUZZ_CHECK(!command.language ||
+             std::any_of(languages.begin(), languages.end(),
+                         [&](const auto& language) { return language.code == *command.language; }));
   for (const platform::OutputRequest& request : command.outputs) {
     const platform::OutputKind* kind = platform::output_kind(request.option);
     FUZZ_CHECK(kind != nullptr);

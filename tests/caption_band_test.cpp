@@ -26,6 +26,9 @@ using platform::window_title;
 using platform::fonts::kConsole8x16;
 using Codes = std::vector<std::uint8_t>;
 
+// The program's name in an English title.
+constexpr const char* kEnglishProgram = "canal — Canal: downstream water-level regulation";
+
 TEST(CaptionBand, WritesEveryCharacterInTheConsoleFont) {
   const struct {
     const char* name;
@@ -97,8 +100,15 @@ TEST(CaptionBand, SaysWhatThePictureShowsAndTheStateOfTheRun) {
 // line of a window at scale 1; the title gives it in place of the bare pause.
 TEST(CaptionBand, APausedRunSaysWhereItStands) {
   Indication paused = shown(true, "", "c");
-  for (const auto& [language, where] : {std::pair{"uk", "Пауза на 999,9 с проходу 99"},
-                                        std::pair{"en", "Paused at 999.9 s of pass 99"}}) {
+  const struct {
+    const char* language;
+    const char* where;
+    std::string program;
+  } cases[] = {
+      {"uk", "Пауза на 999,9 с проходу 99", platform::kWindowTitle},
+      {"en", "Paused at 999.9 s of pass 99", kEnglishProgram},
+  };
+  for (const auto& [language, where, program] : cases) {
     paused.where = where;
     const BandText text = band_text(paused, language);
     EXPECT_EQ(text.state.rfind(std::string(where) + ". ", 0), 0u) << text.state;
@@ -106,12 +116,14 @@ TEST(CaptionBand, APausedRunSaysWhereItStands) {
     const std::vector<std::uint8_t> codes = platform::band_codes(text.state);
     EXPECT_LE(codes.size(), 80u) << text.state;
     EXPECT_EQ(std::count(codes.begin(), codes.end(), '?'), 0) << "not drawn: " << text.state;
-    EXPECT_EQ(window_title(paused, language), std::string(where) + " — " + platform::kWindowTitle);
+    EXPECT_EQ(window_title(paused, language), std::string(where) + " — " + program);
   }
 }
 
+// The title names the program in its own language, as the desktop entry does.
 TEST(CaptionBand, TheTitleGivesTheStateFirstThenTheProgram) {
   const std::string program = platform::kWindowTitle;
+  const std::string english = kEnglishProgram;
   Indication not_saved = shown(false, "a.png: Permission denied", "");
   not_saved.notice_failed = true;
   const struct {
@@ -121,9 +133,10 @@ TEST(CaptionBand, TheTitleGivesTheStateFirstThenTheProgram) {
   } cases[] = {
       {shown(false, "", "long caption"), "uk", program},
       {shown(true, "", "c"), "uk", "пауза — " + program},
-      {shown(true, "", ""), "en", "paused — " + program},
+      {shown(false, "", "long caption"), "en", english},
+      {shown(true, "", ""), "en", "paused — " + english},
       {shown(false, "a.png", ""), "uk", "Збережено a.png — " + program},
-      {not_saved, "en", "Not saved a.png: Permission denied — " + program},
+      {not_saved, "en", "Not saved a.png: Permission denied — " + english},
   };
   for (const auto& c : cases)
     EXPECT_EQ(window_title(c.indication, c.language), c.title);

@@ -3,9 +3,12 @@
 
 #include "platform/app/command_line.h"
 #include "platform/app/program_runner.h"
+#include "platform/app/user_language.h"
 #include "platform/console/console.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <map>
 #include <sstream>
 
 namespace {
@@ -58,18 +61,146 @@ TEST(CommandLine, ReadsHowTheWindowShowsThePicture) {
     std::vector<std::string_view> arguments;
     PictureFilter filter;
     bool caption;
-    std::string language;
+    std::optional<std::string> language;  // nothing: the user's
   } cases[] = {
-      {{}, PictureFilter::kAuto, true, "uk"},
-      {{"--filter", "nearest"}, PictureFilter::kNearest, true, "uk"},
-      {{"--filter", "sharp", "--no-caption"}, PictureFilter::kSharp, false, "uk"},
+      {{}, PictureFilter::kAuto, true, std::nullopt},
+      {{"--filter", "nearest"}, PictureFilter::kNearest, true, std::nullopt},
+      {{"--filter", "sharp", "--no-caption"}, PictureFilter::kSharp, false, std::nullopt},
       {{"--lang", "en", "--fullscreen"}, PictureFilter::kAuto, true, "en"},
+      {{"--lang", "uk"}, PictureFilter::kAuto, true, "uk"},
   };
   for (const auto& c : cases) {
     const auto line = std::get<CommandLine>(command(c.arguments));
     EXPECT_EQ(line.filter, c.filter) << c.arguments.size();
     EXPECT_EQ(line.caption, c.caption) << c.arguments.size();
     EXPECT_EQ(line.language, c.language) << c.arguments.size();
+  }
+}
+
+// The forms of GNU programs: a value after "=" or as the next argument, "--" ends the options,
+// an argument that is no option is named, and the first of --help and --version wins.
+TEST(CommandLine, ReadsTheFormsOfGnuOptions) {
+  const struct {
+    std::vector<std::string_view> arguments;
+    std::string fault;  // empty: the line is read
+    int scale;
+    CommandLine::Action action;
+  } cases[] = {
+      {{"--scale=2"}, "", 2, CommandLine::Action::kRun},
+      {{"--scale", "2"}, "", 2, CommandLine::Action::kRun},
+      {{"--scale", "2", "--"}, "", 2, CommandLine::Action::kRun},
+      {{"--"}, "", 0, CommandLine::Action::kRun},
+      {{"x"}, "unexpected argument x", 0, CommandLine::Action::kRun},
+      {{"--scale", "2", "x"}, "unexpected argument x", 0, CommandLine::Action::kRun},
+      {{"-"}, "unexpected argument -", 0, CommandLine::Action::kRun},
+      {{"--", "--scale=2"}, "unexpected argument --scale=2", 0, CommandLine::Action::kRun},
+      {{"--", "--help"}, "unexpected argument --help", 0, CommandLine::Action::kRun},
+      {{"--help", "--version"}, "", 0, CommandLine::Action::kHelp},
+      {{"--version", "--help"}, "", 0, CommandLine::Action::kVersion},
+      {{"--version", "--bogus"}, "", 0, CommandLine::Action::kVersion},
+      {{"--until", "5", "--help"}, "", 0, CommandLine::Action::kHelp},
+      {{"--bogus", "--help"}, "unknown option --bogus", 0, CommandLine::Action::kRun},
+      {{"--scale="}, "--scale needs a whole number 1 to 16", 0, CommandLine::Action::kRun},
+      {{"--scale=0"}, "--scale needs a whole number 1 to 16", 0, CommandLine::Action::kRun},
+      {{"--help=all"}, "--help takes no value", 0, CommandLine::Action::kRun},
+      {{"--headless=yes"}, "--headless takes no value", 0, CommandLine::Action::kRun},
+      {{"--scale"}, "--scale needs a value", 0, CommandLine::Action::kRun},
+      {{"--bogus=1"}, "unknown option --bogus", 0, CommandLine::Action::kRun},
+      {{"-x"}, "unknown option -x", 0, CommandLine::Action::kRun},
+  };
+  for (const auto& c : cases) {
+    const auto result = command(c.arguments);
+    std::string shown;
+    for (const auto argument : c.arguments)
+      shown += std::string(argument) + " ";
+    if (!c.fault.empty()) {
+      ASSERT_TRUE(std::holds_alternative<CommandLineError>(result)) << shown;
+      EXPECT_EQ(std::get<CommandLineError>(result).message, c.fault) << shown;
+      continue;
+    }
+    ASSERT_TRUE(std::holds_alternative<CommandLine>(result))
+        << shown << std::get<CommandLineError>(result).message;
+    EXPECT_EQ(std::get<CommandLine>(result).scale, c.scale) << shown;
+    EXPECT_EQ(std::get<CommandLine>(result).action, c.action) << shown;
+  }
+}
+
+// Every option that takes a value takes it after "=" just as well: the same line either way.
+TEST(CommandLine, EveryValueTakesBothForms) {
+  const std::vector<std::pair<std::string_view, std::string_view>> options = {
+      {"--keys", "x{wait 5}y"}, {"--until", "30000"},   {"--snapshot", "100:a.png"},
+      {"--record", "b.gif"},    {"--trace", "-"},       {"--record-from", "5"},
+      {"--record-to", "9"},     {"--image-scale", "2"}, {"--capture-dir", "pictures"},
+      {"--speed", "2.5"},       {"--filter", "sharp"},  {"--lang", "en"},
+  };
+  std::vector<std::string> joined;
+  std::vector<std::string_view> separate = {"--headless"};
+  for (const auto& [option, value] : options) {
+    joined.push_back(std::string(option) + "=" + std::string(value));
+    separate.push_back(option);
+    separate.push_back(value);
+  }
+  std::vector<std::string_view> attached = {"--headless"};
+  for (const std::string& argument : joined)
+    attached.push_back(argument);
+  const auto apart = command(separate);
+  const auto together = command(attached);
+  ASSERT_TRUE(std::holds_alternative<CommandLine>(apart))
+      << std::get<CommandLineError>(apart).message;
+  ASSERT_TRUE(std::holds_alternative<CommandLine>(together))
+      << std::get<CommandLineError>(together).message;
+  const CommandLine& a = std::get<CommandLine>(apart);
+  const CommandLine& b = std::get<CommandLine>(together);
+  EXPECT_EQ(a.outputs, b.outputs);
+  EXPECT_EQ(a.keys.size(), b.keys.size());
+  EXPECT_EQ(b.until_ms, 30000u);
+  EXPECT_EQ(b.record_from_ms, 5u);
+  EXPECT_EQ(b.record_to_ms, 9u);
+  EXPECT_EQ(b.image_scale, 2);
+  EXPECT_EQ(b.capture_dir, "pictures");
+  EXPECT_EQ(b.speed, 2.5);
+  EXPECT_EQ(b.filter, PictureFilter::kSharp);
+  EXPECT_EQ(b.language, "en");
+  EXPECT_EQ(command({"--keys=\\r28\\r", "--start-at=2200"}).index(), 0u);
+  EXPECT_EQ(std::get<CommandLine>(command({"--scale=3", "--start-at=2200"})).start_at_ms, 2200u);
+}
+
+// The window's language: --lang, else the first of LC_ALL, LC_MESSAGES and LANG that is set
+// and not empty, when the program has captions in it, else Ukrainian.
+TEST(UserLanguage, FollowsTheLocaleVariablesAsTheCLibraryReadsThem) {
+  using Environment = std::map<std::string, std::string>;
+  const struct {
+    std::optional<std::string> asked;
+    Environment environment;
+    const char* language;
+  } cases[] = {
+      {std::nullopt, {}, "uk"},
+      {std::nullopt, {{"LANG", "en_US.UTF-8"}}, "en"},
+      {std::nullopt, {{"LANG", "en"}}, "en"},
+      {std::nullopt, {{"LANG", "en_GB@euro"}}, "en"},
+      {std::nullopt, {{"LANG", "uk_UA.UTF-8"}}, "uk"},
+      {std::nullopt, {{"LANG", "C"}}, "uk"},
+      {std::nullopt, {{"LANG", "C.UTF-8"}}, "uk"},
+      {std::nullopt, {{"LANG", "POSIX"}}, "uk"},
+      {std::nullopt, {{"LANG", "de_DE.UTF-8"}}, "uk"},
+      {std::nullopt, {{"LANG", "english"}}, "uk"},
+      {std::nullopt, {{"LANG", "uk_UA.UTF-8"}, {"LC_MESSAGES", "en_US.UTF-8"}}, "en"},
+      {std::nullopt, {{"LC_MESSAGES", "en_US.UTF-8"}, {"LC_ALL", "uk_UA.UTF-8"}}, "uk"},
+      {std::nullopt, {{"LC_ALL", "C"}, {"LANG", "en_US.UTF-8"}}, "uk"},
+      {std::nullopt, {{"LC_ALL", "de_DE"}, {"LANG", "en_US.UTF-8"}}, "uk"},
+      {std::nullopt, {{"LC_ALL", ""}, {"LC_MESSAGES", ""}, {"LANG", "en_US.UTF-8"}}, "en"},
+      {"uk", {{"LANG", "en_US.UTF-8"}}, "uk"},
+      {"en", {{"LC_ALL", "uk_UA.UTF-8"}}, "en"},
+  };
+  for (const auto& c : cases) {
+    const auto lookup = [&](const char* name) -> const char* {
+      const auto found = c.environment.find(name);
+      return found == c.environment.end() ? nullptr : found->second.c_str();
+    };
+    std::string shown = c.asked.value_or("-");
+    for (const auto& [name, value] : c.environment)
+      shown += " " + name + "=" + value;
+    EXPECT_EQ(user_language(c.asked, lookup), c.language) << shown;
   }
 }
 
@@ -131,7 +262,64 @@ RunOutput run(std::vector<std::string_view> arguments, bool err_is_terminal) {
   return {status, out.str(), err.str()};
 }
 
+// Sets TERM for as long as it lives, and restores it.
+class TermSetting {
+ public:
+  explicit TermSetting(const char* term) {
+    if (const char* was = std::getenv("TERM")) was_ = was;
+    term != nullptr ? ::setenv("TERM", term, 1) : ::unsetenv("TERM");
+  }
+  ~TermSetting() { was_ ? ::setenv("TERM", was_->c_str(), 1) : ::unsetenv("TERM"); }
+
+ private:
+  std::optional<std::string> was_;
+};
+
+// A terminal that takes no escapes (TERM dumb or unset) gets the progress line cleared by
+// spaces; others by the escape that clears the line.
+TEST(ProgramRunner, ClearsTheProgressLineAsTheTerminalTakesIt) {
+  const struct {
+    const char* term;
+    bool escapes;
+  } cases[] = {
+      {"xterm-256color", true}, {"linux", true}, {"dumb", false}, {"", false}, {nullptr, false}};
+  for (const auto& c : cases) {
+    const TermSetting term(c.term);
+    const RunOutput shown = run({"--headless", "--until", "2000"}, true);
+    const std::string name = c.term == nullptr ? "unset" : c.term;
+    EXPECT_EQ(shown.status, 0) << name;
+    EXPECT_NE(shown.err.find("\rprogram time "), std::string::npos) << name;
+    EXPECT_EQ(shown.err.find('\x1b') != std::string::npos, c.escapes) << name;
+    const std::string cleared = c.escapes ? "\r\x1b[K" : "       \r";
+    EXPECT_NE(shown.err.find(cleared + "stopped at 2000 ms"), std::string::npos) << name;
+  }
+}
+
+// --help ends with where bugs go; --version is written as GNU programs write it.
+TEST(ProgramRunner, HelpAndVersionAreWrittenAsGnuProgramsWriteThem) {
+  const RunOutput help = run({"--help", "--version"}, false);
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage:", 0), 0u) << "the first of the two wins";
+  const std::string last_line = help.out.substr(help.out.rfind('\n', help.out.size() - 2) + 1);
+  EXPECT_EQ(last_line.rfind("Report bugs to: ", 0), 0u) << last_line;
+  EXPECT_GT(last_line.size(), std::string("Report bugs to: \n").size()) << last_line;
+
+  const RunOutput version = run({"--version", "--help"}, false);
+  EXPECT_EQ(version.status, 0);
+  std::istringstream lines(version.out);
+  std::string first, second;
+  std::getline(lines, first);
+  std::getline(lines, second);
+  EXPECT_TRUE(first.starts_with("canal ")) << first;
+  EXPECT_EQ(first.find_first_not_of("0123456789.", 6), std::string::npos) << first;
+  EXPECT_TRUE(second.starts_with("commit ")) << second;
+  EXPECT_NE(version.out.find("\nLicense GPL-2.0-or-later: "), std::string::npos) << version.out;
+  EXPECT_TRUE(version.out.ends_with("There is NO WARRANTY, to the extent permitted by law.\n"))
+      << version.out;
+}
+
 TEST(ProgramRunner, ShowsProgressOnlyOnATerminalAndNamesTheStop) {
+  const TermSetting term("xterm");
   const RunOutput terminal = run({"--headless", "--until", "2000"}, true);
   EXPECT_EQ(terminal.status, 0) << "the run did what --until asked";
   EXPECT_NE(terminal.err.find("\rprogram time "), std::string::npos) << terminal.err;

@@ -44,6 +44,17 @@ for hole in "${holes[@]}"; do
   mv "$scratch/$file.kept" "$scratch/$file"
 done
 
+# A build tree, of any name and anywhere (a packager's inside the sources), is not the
+# project's: its generated files are not checked. The same folder without its CMakeCache.txt is.
+for tree in obj-x86_64-linux-gnu src/driver/out; do
+  mkdir -p "$scratch/$tree/CMakeFiles" && touch "$scratch/$tree/CMakeCache.txt"
+  echo '#include "platform/run/machine.h"' >"$scratch/$tree/CMakeFiles/CompilerId.cpp"
+  check "the build tree $tree" pass
+  rm "$scratch/$tree/CMakeCache.txt"
+  check "$tree without its CMakeCache.txt" "FAIL $tree/CMakeFiles/CompilerId.cpp"
+  rm -r "${scratch:?}/$tree"
+done
+
 mkdir -p "$scratch/extra" && touch "$scratch/extra/new.cpp"
 check "a file under no rule" "FAIL extra/new.cpp: no rule"
 

@@ -78,7 +78,13 @@ fail() {
   failures=$((failures + 1))
 }
 
-mapfile -t files < <(find . \( -path './.*' -o -path './build*' -o -name node_modules \) -prune -o \
+# The project's own files: not those of a build tree (a folder with a CMakeCache.txt, anywhere
+# and of any name, as a packager's obj-x86_64-linux-gnu), nor of hidden folders or npm's.
+build_trees=()
+while IFS= read -r -d '' cache; do
+  build_trees+=(-o -path "${cache%/CMakeCache.txt}")
+done < <(find . -name node_modules -prune -o -name CMakeCache.txt -print0)
+mapfile -t files < <(find . \( -path './.*' -o -name node_modules "${build_trees[@]}" \) -prune -o \
   -type f \( -name '*.cpp' -o -name '*.h' \) -print | sed 's|^\./||' | sort)
 declare -A rule_of
 for file in "${files[@]}"; do

@@ -53,7 +53,7 @@ var Module = (function () {
   const asked = momentOf(location.search);
 
   const state = {
-    language: languageOf(asked.lang),
+    language: languageOf(asked.lang, navigator.languages),
     ready: false, // the program's runtime has started
     running: false, // a run is on; false once it has ended
     restarting: false, // the run ends because Restart asked; start the next one then
@@ -175,12 +175,14 @@ var Module = (function () {
     }
   }
 
-  // The page, and the program's captions, in `code` from now on; the page's own language leaves
-  // the address without ?lang=.
+  // The page, and the program's captions, in `code` from now on; the language the page opens in
+  // here (the browser's) leaves the address without ?lang=.
   function switchLanguage(code) {
     state.language = languageOf(code);
     const url = new URL(location.href);
-    if (state.language !== languageOf(null)) url.searchParams.set('lang', state.language);
+    if (state.language !== languageOf(null, navigator.languages)) {
+      url.searchParams.set('lang', state.language);
+    }
     else url.searchParams.delete('lang');
     history.replaceState(null, '', url);
     requests.push(languageRequest(state.language));

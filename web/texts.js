@@ -201,9 +201,14 @@
     return Object.entries(TEXTS).map(([code, texts]) => ({ code, name: texts.languageName }));
   }
 
-  // The language `asked` names (the page's ?lang=), when the table has it; else the first.
-  function languageOf(asked) {
-    return Object.hasOwn(TEXTS, asked ?? '') ? asked : Object.keys(TEXTS)[0];
+  // The language `asked` names (the page's ?lang=), when the table has it; else the first of
+  // the browser's languages in order of preference (`preferred`, as navigator.languages: "en-GB"
+  // is "en") that the table has; else the table's first.
+  function languageOf(asked, preferred = []) {
+    const had = (code) => Object.hasOwn(TEXTS, code ?? '');
+    if (had(asked)) return asked;
+    const browsers = (preferred ?? []).map((tag) => String(tag).split('-')[0].toLowerCase());
+    return browsers.find(had) ?? Object.keys(TEXTS)[0];
   }
 
   const api = { TEXTS, languages, languageOf };

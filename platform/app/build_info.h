@@ -4,9 +4,14 @@
 
 namespace platform {
 
-// "canal 1.0.0 (commit 1a53d2f, Release)": the version, the commit the program was built from
-// (`git describe --always --dirty`, or "unknown" outside a git checkout) and the build type (left
-// out when the build has none).
-const char* version_line();
+// The first two lines of --version, without a newline at the end:
+//   "canal 1.0.0\ncommit 1a53d2f, Release build"
+// the version, then the commit the program was built from (`git describe --always --dirty`, or
+// "unknown" outside a git checkout) and the build type (left out when the build has none, or
+// "None", the type of a distribution's build with its own flags).
+const char* version_lines();
+
+// Where to report bugs, as the builder sets it (CANAL_BUG_REPORTS).
+const char* bug_reports();
 
 }  // namespace platform

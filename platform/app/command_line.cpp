@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <utility>
 
+#include "platform/app/build_info.h"
 #include "platform/app/output_list.h"
 #include "platform/run/captions.h"
 
@@ -21,10 +23,13 @@ class Reader {
  public:
   explicit Reader(const std::vector<std::string_view>& arguments) : arguments_(arguments) {}
 
+  // As GNU programs read their options: --help or --version ends the reading (the first of
+  // them wins, and what follows is not looked at), "--" ends the options, and an argument that
+  // is no option is an unexpected one, as canal takes no operands.
   std::variant<CommandLine, CommandLineError> read() {
-    while (next_ < arguments_.size() && !error_)
-      option(arguments_[next_++]);
-    if (!error_) check_combination();
+    while (next_ < arguments_.size() && !error_ && result_.action == CommandLine::Action::kRun)
+      argument(arguments_[next_++]);
+    if (!error_ && result_.action == CommandLine::Action::kRun) check_combination();
     if (error_) return CommandLineError{*error_};
     in_list_order(result_.outputs);
     return result_;
@@ -33,7 +38,27 @@ class Reader {
  private:
   void fail(std::string message) { error_ = std::move(message); }
 
+  // Reads one argument: an option (with its value after "=" when it has one), "--", or an
+  // operand, which canal takes none of.
+  void argument(std::string_view text) {
+    if (options_ended_ || text == "-" || !text.starts_with("-")) {
+      return fail("unexpected argument " + std::string(text));
+    }
+    if (text == "--") {
+      options_ended_ = true;
+      return;
+    }
+    // --name=value gives the value in the same argument; only a long option has one.
+    const std::size_t equals = text.starts_with("--") ? text.find('=') : text.npos;
+    attached_value_.reset();
+    if (equals != text.npos) attached_value_ = text.substr(equals + 1);
+    option(text.substr(0, equals));
+    if (attached_value_ && !error_) fail(std::string(text.substr(0, equals)) + " takes no value");
+  }
+
+  // The value of `option`: after its "=", or the next argument.
   std::optional<std::string_view> value_of(std::string_view option) {
+    if (attached_value_) return std::exchange(attached_value_, std::nullopt);
     if (next_ == arguments_.size()) {
       fail(std::string(option) + " needs a value");
       return std::nullopt;
@@ -207,6 +232,8 @@ class Reader {
 
   const std::vector<std::string_view>& arguments_;
   std::size_t next_ = 0;
+  bool options_ended_ = false;                      // after "--"
+  std::optional<std::string_view> attached_value_;  // of the option being read, after its "="
   CommandLine result_;
   std::optional<std::string> error_;
 };
@@ -247,8 +274,9 @@ band.
                         default: nearest, sharp where a whole factor leaves
                         more than a quarter of the height unused
   --no-caption          no caption band below the picture (F9 shows it)
-  --lang L              the window's captions in uk (Ukrainian, the default) or
-                        en (English)
+  --lang L              the window's captions in uk (Ukrainian) or en (English);
+                        default: the language of LC_ALL, LC_MESSAGES or LANG
+                        when it is one of these, else Ukrainian
   --speed F             every pause runs F times faster, 0.25 to 16
   --headless            no window; program time is virtual and runs at once
   --keys SCRIPT         keys to press: characters, \r \n (Enter) \e (Esc) \b
@@ -282,6 +310,21 @@ out; 2 for a bad command line; 3 for a headless run stopped by its script (no
 key left while the program waits for one) or, without --until, one hour after
 its last key; 128+N for a headless run ended by signal N (its outputs
 finished). A headless run that reaches its --until ends with 0.
+
+The value of an option is the next argument or follows an "=" (--scale=2);
+-- ends the options.
+
+Report bugs to: )" +
+         std::string(bug_reports()) + "\n";
+}
+
+std::string version_text() {
+  return std::string(version_lines()) + R"(
+Copyright (C) 2026 the canal developers
+License GPL-2.0-or-later: GNU GPL version 2 or later
+<https://www.gnu.org/licenses/old-licenses/gpl-2.0.html>
+This is free software: you are free to change and redistribute it.
+There is NO WARRANTY, to the extent permitted by law.
 )";
 }
 

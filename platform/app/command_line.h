@@ -40,8 +40,10 @@ struct CommandLine {
   int scale = 0;            // 0: the largest whole factor that fits the desktop
   bool fullscreen = false;
   PictureFilter filter = PictureFilter::kAuto;  // how the window enlarges the picture
-  bool caption = true;          // the window shows the caption band below the picture
-  std::string language = "uk";  // of the window's captions: a code of caption_languages()
+  bool caption = true;  // the window shows the caption band below the picture
+  // Of the window's captions, as --lang asked (a code of caption_languages()); nothing: the
+  // user's (user_language.h).
+  std::optional<std::string> language;
 };
 
 struct CommandLineError {
@@ -55,6 +57,11 @@ std::optional<std::uint64_t> parse_whole_number(std::string_view text);
 std::variant<CommandLine, CommandLineError> parse_command_line(
     const std::vector<std::string_view>& arguments);
 
+// What --help writes: the usage, the options and where to report bugs.
 std::string usage_text();
+
+// What --version writes, as GNU programs write it: the program and its version, the commit and
+// build, the licence and that there is no warranty.
+std::string version_text();
 
 }  // namespace platform

@@ -4,13 +4,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <iostream>
 #include <new>
 #include <ostream>
 
-#include "platform/app/build_info.h"
 #include "platform/app/command_line.h"
 #include "platform/app/display_watch.h"
 #include "platform/app/output_check.h"
@@ -18,6 +18,7 @@
 #include "platform/app/picture_capture.h"
 #include "platform/app/progress_line.h"
 #include "platform/app/run_outputs.h"
+#include "platform/app/user_language.h"
 #include "platform/host/headless_host.h"
 #include "platform/run/end_signals.h"
 #include "platform/run/session.h"
@@ -96,7 +97,8 @@ int run_on(Host& host, const CommandLine& command, void (*program)(), const Proc
       outputs.close(kDisplayLost);
     };
   }
-  ProgressLine progress(session.timeline().limit_ms(), streams.err);
+  ProgressLine progress(session.timeline().limit_ms(), streams.err,
+                        terminal_takes_escapes(std::getenv("TERM")));
   if (!host.is_live() && streams.err_is_terminal && command.until_ms) {
     session.add_observer(progress);
   }
@@ -142,7 +144,7 @@ int run_window(const CommandLine& command, void (*program)(), const ProcessStrea
                         .fullscreen = command.fullscreen,
                         .filter = command.filter,
                         .caption = command.caption,
-                        .language = command.language,
+                        .language = user_language(command.language, std::getenv),
                         .notes = &streams.err,
                         .on_display_lost = [&finish_abandoned] {
                           if (finish_abandoned) finish_abandoned();
@@ -175,7 +177,7 @@ int run_arguments(const std::vector<std::string_view>& arguments, void (*program
       out << usage_text();
       return standard_output_status(out, err);
     case CommandLine::Action::kVersion:
-      out << version_line() << '\n';
+      out << version_text();
       return standard_output_status(out, err);
     case CommandLine::Action::kRun:
       break;

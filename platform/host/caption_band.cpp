@@ -26,13 +26,15 @@ struct BandWords {
   const char* paused_keys;
   const char* saved;
   const char* not_saved;  // before a picture that could not be saved, and why
+  const char* program;    // the program's name, that the title ends with
 };
 
 constexpr std::array<BandWords, 2> kWords = {{
     {"uk", "пауза", "Пауза. Далі: клік або Pause. Крок: Пробіл, стрілка вправо або коліщатко.",
-     "Далі: клік/Pause. Кадр: ← →. Етап: PgUp PgDn", "Збережено ", "Не збережено "},
+     "Далі: клік/Pause. Кадр: ← →. Етап: PgUp PgDn", "Збережено ", "Не збережено ", kWindowTitle},
     {"en", "paused", "Paused. Go on: click or Pause. Step: Space, the right arrow or the wheel.",
-     "Go on: click/Pause. Frame: ← →. Step: PgUp PgDn", "Saved ", "Not saved "},
+     "Go on: click/Pause. Frame: ← →. Step: PgUp PgDn", "Saved ", "Not saved ",
+     "canal — Canal: downstream water-level regulation"},
 }};
 
 // What became of a picture: saved under its name, or not saved, with the reason.
@@ -133,7 +135,7 @@ std::string window_title(const Indication& indication, std::string_view code) {
     title += (indication.where.empty() ? std::string(words.paused) : indication.where) + " — ";
   }
   if (!indication.notice.empty()) title += notice_text(words, indication) + " — ";
-  return title + kWindowTitle;
+  return title + words.program;
 }
 
 std::vector<std::uint8_t> band_codes(std::string_view utf8) {

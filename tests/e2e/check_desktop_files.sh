@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
 # Checks the files that present the program to a desktop, as installed under a prefix: the
-# desktop entry, the icons and the manual page. Says what is wrong on standard output and exits
-# 1 when anything is.
+# desktop entry, the software centre's entry (AppStream metainfo), the icons and the manual
+# page. Says what is wrong on standard output and exits 1 when anything is.
 #
 #   check_desktop_files.sh PREFIX
+#
+# Needs desktop-file-validate, appstreamcli, ImageMagick, man and groff (scripts/setup test).
 set -u
 prefix=$1
-entry=$prefix/share/applications/canal.desktop
+# The one desktop entry and the one metainfo file, both named by the program's reverse-DNS id.
+entries=("$prefix"/share/applications/*.desktop)
+metainfos=("$prefix"/share/metainfo/*.metainfo.xml)
+entry=${entries[0]}
+metainfo=${metainfos[0]}
 icons=$prefix/share/icons/hicolor
 manual=$prefix/share/man/man1/canal.1.gz
 wrong=0
@@ -70,6 +76,33 @@ for action in "${!action_q[@]}"; do
   trace=$("$prefix/bin/${words[0]}" --headless "${words[@]:1}" --until 0 --trace - 2>/dev/null)
   [[ $trace == *'{"ms":0,"event":"demonstration","q":'"$q"','* ]] ||
     problem "the action $action does not start a demonstration of Q = $q at once: ${words[*]}"
+done
+
+# The metainfo: valid (without the network: its screenshots are on the project's home page),
+# its id in reverse-DNS form, naming the desktop entry as its launchable, with the program's
+# licence, a summary and description in English and Ukrainian, a screenshot, a content rating.
+wrong_count() { [[ $1 -eq 1 ]] || problem "$2"; }
+wrong_count ${#entries[@]} "not one desktop entry: ${entries[*]}"
+wrong_count ${#metainfos[@]} "not one metainfo file: ${metainfos[*]}"
+id=$(basename "$metainfo" .metainfo.xml)
+report=$(appstreamcli validate --no-net --explain "$metainfo" 2>&1) ||
+  problem "appstreamcli validate: $report"
+grep -qE '^[EW]:' <<<"$report" && problem "appstreamcli validate: $report"
+[[ $id =~ ^[a-z][a-z0-9_]*(\.[a-z][a-z0-9_]*){2,}$ ]] || problem "the id $id is not reverse-DNS"
+[[ $(basename "$entry") == "$id.desktop" ]] || problem "the desktop entry is not named $id.desktop"
+xml_has() { grep -qF -- "$1" "$metainfo" || problem "the metainfo has no $1"; }
+for wanted in "<id>$id</id>" "<launchable type=\"desktop-id\">$id.desktop</launchable>" \
+  '<project_license>GPL-2.0-or-later</project_license>' '<summary>' '<summary xml:lang="uk">' \
+  '<p xml:lang="uk">' '<category>Education</category>' '<content_rating type="oars-1.1"' \
+  '<binary>canal</binary>'; do
+  xml_has "$wanted"
+done
+# Its screenshots are pictures of the program's own gallery, under the project's home page.
+here=$(cd "$(dirname "$0")" && pwd)
+shots=$(grep -oE '<image[^>]*>[^<]*docs/gallery/[^<]*</image>' "$metainfo" | sed 's|.*docs/gallery/||; s|<.*||')
+[[ -n $shots ]] || problem "the metainfo has no screenshot from the gallery"
+for shot in $shots; do
+  [[ -f $here/../../docs/gallery/$shot ]] || problem "the screenshot $shot is not in docs/gallery"
 done
 
 # The icons: square PNGs of their sizes; the small one keeps every colour of the large one (a

@@ -27,20 +27,24 @@ check() {  # check NAME EXPECTED_STATUS STDERR_PATTERN -- ARGS...   (a run that 
 }
 
 check help 0 'usage:' -- --help
-# The version line: the project's version and build type as this build tree has them, and the
-# commit the sources are at (HEAD, dirty or not) or "unknown" outside a git checkout.
+# The version, as GNU programs write it: the project's version as this build tree has it, then
+# the commit the sources are at (HEAD, dirty or not) or "unknown" outside a git checkout, and
+# the build type (none for a distribution's "None").
 root=$(cd "$(dirname "$0")/../.." && pwd -P)
 cache=$(dirname "$canal")/CMakeCache.txt
-version='[0-9.]+' build_type=', [A-Za-z]+'
+version='[0-9.]+' build_type='(, [A-Za-z]+ build)?'
 if [[ -f $cache ]]; then
   version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$cache")
-  build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=\(..*\)/, \1/p' "$cache")
+  build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=\(..*\)/, \1 build/p' "$cache")
+  [[ $build_type == ', None build' ]] && build_type=
 fi
 commit=unknown
 if [[ $(git -C "$root" rev-parse --show-toplevel 2>/dev/null) == "$root" ]]; then
   commit="$(git -C "$root" describe --always)(-dirty)?"
 fi
-check version 0 "^canal $version \\(commit $commit$build_type\\)\$" -- --version
+check version 0 "^commit $commit$build_type\$" -- --version
+[[ $(head -1 "$work/out") == "canal $version" ]] && pass version-first-line ||
+  fail "version-first-line: $(head -1 "$work/out") (want canal $version)"
 check unknown-option 2 'unknown option --bogus' -- --bogus
 # A mistake stays on an 80 x 24 terminal: its line and where help is, nothing else.
 if [[ $(cat "$work/err") == "canal: unknown option --bogus"$'\n'"Try 'canal --help' for more information." ]]; then

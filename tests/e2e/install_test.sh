@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # What `cmake --install` puts in place, installed into a scratch prefix: exactly the program, its
-# desktop entry, its two icons and its manual page, each valid and each what it claims to be.
+# window module, its desktop entry, its metainfo, its two icons, its manual page, its bash
+# completion and its copyright file, each valid and each what it claims to be.
 #
-#   install_test.sh CMAKE BUILD_DIR CONFIG
+#   install_test.sh CMAKE BUILD_DIR CONFIG MODULE_DIR APP_ID
 #
-# Needs desktop-file-validate, ImageMagick, man and groff (scripts/setup test).
+# MODULE_DIR is where the window module goes under the prefix, APP_ID the program's AppStream id.
+#
+# Needs desktop-file-validate, appstreamcli, bash-completion, ImageMagick, man and groff
+# (scripts/setup test).
 set -u
-cmake=$1 build=$2 config=$3
+cmake=$1 build=$2 config=$3 module_dir=$4 id=$5
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -19,13 +23,17 @@ fail() { echo "FAIL $1: $2"; failures=$((failures + 1)); }
 "$cmake" --install "$build" --prefix "$prefix" --config "$config" >"$work/install.log" 2>&1 ||
   { cat "$work/install.log"; fail install "cmake --install failed"; }
 
-# Nothing more and nothing less than these files.
-expected='bin/canal
-lib/canal/canal-window.so
-share/applications/canal.desktop
+# Nothing more and nothing less than these files; the desktop entry and the metainfo named by
+# the id.
+expected="bin/canal
+$module_dir/canal-window.so
+share/applications/$id.desktop
+share/bash-completion/completions/canal
+share/doc/canal/copyright
 share/icons/hicolor/256x256/apps/canal.png
 share/icons/hicolor/48x48/apps/canal.png
-share/man/man1/canal.1.gz'
+share/man/man1/canal.1.gz
+share/metainfo/$id.metainfo.xml"
 actual=$(cd "$prefix" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 if [[ $actual == "$expected" ]]; then pass files; else fail files "installed: $actual"; fi
 
@@ -37,6 +45,8 @@ else
 fi
 
 "$here/check_desktop_files.sh" "$prefix" && pass desktop-files || fail desktop-files "see above"
+"$here/completion_test.sh" "$prefix" >"$work/completion.log" 2>&1 && pass completion ||
+  fail completion "$(grep -v '^ok' "$work/completion.log")"
 
 # The installed program finds its window module: without a display it is the display it misses.
 hint=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER \

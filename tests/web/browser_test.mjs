@@ -42,9 +42,16 @@ const LAUNCH = {
     '--disable-background-networking', '--disable-component-update', '--disable-sync'],
 };
 
-function launch() {
-  return chromium.launch({ executablePath: findOnPath(['chromium', 'chromium-browser']),
-    ...LAUNCH });
+// The page opens in the browser's language: the tests' browsers speak Ukrainian, the page's own,
+// but where a test asks for another (`locale` of a context).
+const BROWSER_LOCALE = 'uk-UA';
+
+async function launch() {
+  const browser = await chromium.launch({
+    executablePath: findOnPath(['chromium', 'chromium-browser']), ...LAUNCH });
+  const newContext = browser.newContext.bind(browser);
+  browser.newContext = (options = {}) => newContext({ locale: BROWSER_LOCALE, ...options });
+  return browser;
 }
 
 // A page that records what went wrong on it: script errors, console errors, failed requests.
@@ -476,6 +483,19 @@ test('the page in English, by ?lang=en and by its list of languages', () => onSe
     '#caption-text')) === 'Title screen: press any key', 2000);
 }));
 
+// Without ?lang= the page speaks the first of the browser's languages that it has, else its own.
+test('the page in the browser\'s language', async () => {
+  for (const [locale, language, title] of [['en-US', 'en', /Canal/], ['de-DE', 'uk', /Канал/]]) {
+    await onServedPage({ locale }, async (page, url) => {
+      await page.goto(url);
+      assert.equal(await page.evaluate(() => document.documentElement.lang), language, locale);
+      assert.equal(await page.inputValue('#language'), language, locale);
+      assert.match(await page.title(), title, locale);
+      assert.doesNotMatch(page.url(), /lang=/, locale);
+    });
+  }
+});
+
 // Adds a language to the page texts (web/texts.js) before the page reads them: one block.
 const addDummyLanguage = (context) => context.addInitScript(() => {
   let texts;
@@ -631,7 +651,7 @@ test('served by the README\'s command: compressed, installable, and then without
     // A browser profile of its own, as a person's: a page is not installable from a private one.
     const profile = mkdtempSync(join(tmpdir(), 'canal-chromium-'));
     const context = await chromium.launchPersistentContext(profile, { ...LAUNCH, ...PHONE,
-      executablePath: findOnPath(['chromium', 'chromium-browser']) });
+      locale: BROWSER_LOCALE, executablePath: findOnPath(['chromium', 'chromium-browser']) });
     try {
       const { page, problems } = await watchedPage(context);
       const encodings = {};

@@ -49,6 +49,8 @@ test('the page in Firefox', async (t) => {
     executablePath: findOnPath(['firefox-esr', 'firefox']),
     headless: true,
     userDataDir: profile,
+    // In Ukrainian, the page's own language (the page follows the browser's).
+    extraPrefsFirefox: { 'intl.accept_languages': 'uk-UA, uk', 'intl.locale.requested': 'uk-UA' },
   });
   try {
     const page = await browser.newPage();

@@ -74,7 +74,7 @@ async function loadOnce(url) {
   const browser = await chromium.launch({ executablePath: findOnPath(['chromium',
     'chromium-browser']), headless: true, args: CHROMIUM_FLAGS });
   try {
-    const context = await browser.newContext({ viewport: { width: 390, height: 844 },
+    const context = await browser.newContext({ locale: 'uk-UA', viewport: { width: 390, height: 844 },
       deviceScaleFactor: 3, hasTouch: true, isMobile: true });
     const page = await context.newPage();
     const cdp = await context.newCDPSession(page);

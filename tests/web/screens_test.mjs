@@ -49,7 +49,8 @@ async function withPage(options, body) {
     args: ['--disable-gpu', '--no-first-run', '--disable-background-networking'],
   });
   try {
-    const context = await browser.newContext(options);
+    // In Ukrainian, the page's own language, as a browser that asks for no other.
+    const context = await browser.newContext({ locale: 'uk-UA', ...options });
     const page = await context.newPage();
     const problems = [];
     page.on('pageerror', (error) => problems.push(`error: ${error}`));

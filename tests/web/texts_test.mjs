@@ -40,6 +40,26 @@ test('the list of languages comes from the table, the first one the page\'s own'
   assert.equal(languageOf('toString'), 'uk', 'nothing but the table\'s own languages');
 });
 
+test('without ?lang= the page takes the first of the browser\'s languages that it has', () => {
+  const cases = [
+    [null, ['en-US', 'uk'], 'en'],
+    [null, ['en'], 'en'],
+    [null, ['EN-gb'], 'en'],
+    [null, ['uk-UA', 'en'], 'uk'],
+    [null, ['de-DE', 'en-GB'], 'en', 'the first the page has'],
+    [null, ['de-DE', 'fr'], 'uk', 'none the page has'],
+    [null, [], 'uk'],
+    [null, undefined, 'uk'],
+    [null, ['toString'], 'uk'],
+    ['uk', ['en-US'], 'uk', '?lang= chooses'],
+    ['en', ['uk-UA'], 'en', '?lang= chooses'],
+    ['de', ['en-US'], 'en', 'a ?lang= the page lacks'],
+  ];
+  for (const [asked, preferred, wanted, why] of cases) {
+    assert.equal(languageOf(asked, preferred), wanted, `${asked} ${preferred} ${why ?? ''}`);
+  }
+});
+
 test('a third language is one more block', () => {
   TEXTS.xx = { ...TEXTS.en, languageName: 'Dummy' };
   try {

@@ -121,7 +121,8 @@ const canvasBox = (session) => session.run(`(() => {
 async function startDriver(display) {
   const port = await freePort();
   const driver = spawn(findOnPath(['WebKitWebDriver']), [`--port=${port}`],
-    { stdio: 'ignore', env: { ...process.env, DISPLAY: display } });
+    // The browser in Ukrainian, the page's own language (the page follows the browser's).
+    { stdio: 'ignore', env: { ...process.env, DISPLAY: display, LANGUAGE: 'uk' } });
   const base = `http://127.0.0.1:${port}`;
   await until('WebKitWebDriver listening', async () => {
     try {

@@ -146,10 +146,12 @@ title() { xprop -id "$window" _NET_WM_NAME 2>/dev/null; }
 launch() {
   mkdir -p "$work/run"
   # In a sanitizer build, leak checking is off for runs that start SDL: the desktop libraries
-  # behind it (D-Bus) keep memory until the process ends.
+  # behind it (D-Bus) keep memory until the process ends. The locale names no language, so
+  # that the title and the band are Ukrainian on any desktop (language_test.sh tests the rest).
   (cd "$work/run" && { [[ -z ${close_stdout:-} ]] || exec >&-; } &&
     ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
-    exec env -u SDL_VIDEODRIVER CANAL_DISPLAY_STATS=1 "$canal" "$@") >"$work/canal.out" \
+    exec env -u SDL_VIDEODRIVER -u LC_ALL -u LC_MESSAGES LANG=C.UTF-8 CANAL_DISPLAY_STATS=1 \
+    "$canal" "$@") >"$work/canal.out" \
     2>"$work/canal.err" &
   canal_pid=$!
   window=

@@ -263,6 +263,31 @@ TEST(Captions, ComeInTheLanguageTheHostAsksFor) {
                                                 "Меню: Enter — демонстрація, Esc — вихід"}));
 }
 
+// The steps that begin at one moment are told to the host together, once: a screen reader that
+// reads each caption the host shows says the moment once, not a part of it and then the whole.
+// The program narrates such steps between waits that take no program time; the host is told
+// the caption only once the program waits for time to pass (or for a key).
+TEST(Captions, TellTheHostTheStepsOfOneMomentTogether) {
+  canal_test::FakeLiveHost host;
+  NoTerminal terminal;
+  Session session(host, {canal_test::keys_from("\\r20\\r{wait 25000}x{wait 100}\\e")}, terminal);
+  EXPECT_EQ(session.run(canal::main), 0);
+  std::vector<std::string> captions;
+  for (const Indication& indication : host.indications) {
+    if (captions.empty() || captions.back() != indication.caption)
+      captions.push_back(indication.caption);
+  }
+  ASSERT_GT(captions.size(), 10u);
+  bool said_together = false;
+  for (std::size_t i = 1; i < captions.size(); ++i) {
+    EXPECT_FALSE(captions[i].starts_with(captions[i - 1] + "; ")) << "told in part, then whole:\n"
+                                                                  << captions[i - 1] << '\n'
+                                                                  << captions[i];
+    said_together |= captions[i].find("; ") != std::string::npos;
+  }
+  EXPECT_TRUE(said_together) << "a low-flow pass has steps that begin together";
+}
+
 // The page lays the legend over the scheme only while the picture shows it.
 TEST(Captions, KnowWhenThePictureShowsTheScheme) {
   Captions captions;

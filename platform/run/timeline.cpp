@@ -92,11 +92,13 @@ void Timeline::begin_wait() {
 
 void Timeline::wait(Framebuffer& screen, KeyQueue& keys, std::optional<std::uint64_t> deadline_ms) {
   begin_wait();
-  wait_loop(screen, keys, deadline_ms);
+  // A wait that takes no program time is a moment still being narrated.
+  const bool moment_whole = !deadline_ms || *deadline_ms > now_ms();
+  wait_loop(screen, keys, deadline_ms, moment_whole);
 }
 
 void Timeline::wait_loop(Framebuffer& screen, KeyQueue& keys,
-                         std::optional<std::uint64_t> deadline_ms) {
+                         std::optional<std::uint64_t> deadline_ms, bool moment_whole) {
   // Program time goes no further than the deadline, however late the host wakes for it.
   if (deadline_ms) {
     clock_.drop_stall(host_clock());
@@ -105,7 +107,7 @@ void Timeline::wait_loop(Framebuffer& screen, KeyQueue& keys,
     clock_.release(host_clock());
   }
   while (true) {
-    turn(screen, keys);
+    turn(screen, keys, moment_whole);
     if (!clock_.paused() || stepping_) {
       const std::uint64_t now = now_ms();
       if (deadline_ms ? now >= *deadline_ms : !keys.empty()) {
@@ -121,8 +123,8 @@ void Timeline::wait_loop(Framebuffer& screen, KeyQueue& keys,
 void Timeline::poll(Framebuffer& screen, KeyQueue& keys) {
   begin_wait();
   clock_.polled(host_clock());
-  turn(screen, keys);
-  if (clock_.paused() && !stepping_) wait_loop(screen, keys, now_ms());
+  turn(screen, keys, false);
+  if (clock_.paused() && !stepping_) wait_loop(screen, keys, now_ms(), false);
 }
 
 void Timeline::narrate(const Narration& narration) {
@@ -167,7 +169,7 @@ void Timeline::finish(Framebuffer& screen) {
     observer->on_end(shown_ms(end_ms), screen);
 }
 
-void Timeline::turn(Framebuffer& screen, KeyQueue& keys) {
+void Timeline::turn(Framebuffer& screen, KeyQueue& keys, bool moment_whole) {
   if (const int signal = requested_end_signal(); signal != 0) {
     if (!replaying()) tell_observers(screen);
     end(RunStop::Reason::kSignal, live_ ? 0 : 128 + signal, signal);
@@ -179,7 +181,8 @@ void Timeline::turn(Framebuffer& screen, KeyQueue& keys) {
   // A step shows only the frame it ends on (sleep).
   if (!stepping_) present_if_changed(screen);
   tell_observers(screen);
-  if (live_) update_indication(!keys.empty());  // nobody looks at a host that is not live
+  // Nobody looks at a host that is not live.
+  if (live_) update_indication(!keys.empty(), moment_whole || (clock_.paused() && !stepping_));
 }
 
 void Timeline::take_input(KeyQueue& keys) {
@@ -393,7 +396,7 @@ void Timeline::sleep(Framebuffer& screen, std::optional<std::uint64_t> deadline_
   if (target) clock_.hold(*target, host_.clock_ms());
 }
 
-void Timeline::update_indication(bool keys_waiting) {
+void Timeline::update_indication(bool keys_waiting, bool moment_whole) {
   if (!notice_.empty() && host_.clock_ms() >= notice_until_clock_) {
     notice_.clear();
     indication_stale_ = true;
@@ -403,14 +406,15 @@ void Timeline::update_indication(bool keys_waiting) {
     indication_stale_ = true;
   }
   if (!indication_stale_) return;
-  indication_stale_ = false;
+  // The caption of a moment still being narrated waits for the rest of it.
+  indication_stale_ = !moment_whole;
   Indication now{.paused = clock_.paused(),
                  .notice = notice_,
                  .notice_failed = notice_failed_,
-                 .caption = captions_.text(keys_waiting),
-                 .scheme = captions_.shows_scheme(),
+                 .caption = moment_whole ? captions_.text(keys_waiting) : indicated_.caption,
+                 .scheme = moment_whole ? captions_.shows_scheme() : indicated_.scheme,
                  .where = {},
-                 .scene = captions_.scene()};
+                 .scene = moment_whole ? captions_.scene() : indicated_.scene};
   if (now.paused) {
     const auto start = pass_start();
     now.where = captions_.where(now_ms(), start ? std::optional(now_ms() - *start) : std::nullopt);

@@ -130,9 +130,12 @@ class Timeline {
   };
 
   void begin_wait();
-  void wait_loop(Framebuffer& screen, KeyQueue& keys, std::optional<std::uint64_t> deadline_ms);
+  // `moment_whole`: the wait takes program time (or waits for a key), so that everything
+  // narrated at the moment it began has been narrated.
+  void wait_loop(Framebuffer& screen, KeyQueue& keys, std::optional<std::uint64_t> deadline_ms,
+                 bool moment_whole);
   // One look at everything: signals, the host's input, scripted keys, the picture, observers.
-  void turn(Framebuffer& screen, KeyQueue& keys);
+  void turn(Framebuffer& screen, KeyQueue& keys, bool moment_whole);
   void take_input(KeyQueue& keys);
   void handle(const HostControl& control, KeyQueue& keys);
   // Shows what became of a picture for a few seconds.
@@ -148,7 +151,10 @@ class Timeline {
   std::optional<std::uint64_t> next_due(std::optional<std::uint64_t> deadline_ms) const;
   // `ms`, or the first program time past the limit when that comes first.
   std::uint64_t within_limit(std::uint64_t ms) const;
-  void update_indication(bool keys_waiting);
+  // Tells the host what changed of the indication; the caption, the scheme and the scene only
+  // when `moment_whole` (or the run stands paused), so that the host shows the steps that begin
+  // at one moment together, once, and not a part of them first.
+  void update_indication(bool keys_waiting, bool moment_whole);
   void update_position();
   void set_paused(bool paused, KeyQueue& keys);
   [[noreturn]] void end(RunStop::Reason reason, int status, int signal = 0);

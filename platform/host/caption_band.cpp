@@ -137,14 +137,9 @@ std::string window_title(const Indication& indication, std::string_view code) {
 }
 
 std::vector<std::uint8_t> band_codes(std::string_view utf8) {
-  const std::u8string_view text(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size());
   std::vector<std::uint8_t> codes;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const auto c = cp866::decode_utf8(text, pos);
-    if (!c) break;  // the rest of a malformed text is unreadable
-    codes.push_back(code_of(*c));
-  }
+  for (const char32_t c : cp866::decode_utf8_text(utf8).characters)
+    codes.push_back(code_of(c));
   return codes;
 }
 

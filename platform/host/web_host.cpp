@@ -114,11 +114,9 @@ constexpr double kYieldIntervalMs = 16;
 // As on the PC, a typed character is its code page 866 code; one the code page lacks, or a
 // control character, types nothing.
 void deliver_text(std::string_view utf8, HostInput& input) {
-  const std::u8string_view text(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size());
-  std::size_t position = 0;
-  const auto character = cp866::decode_utf8(text, position);
-  if (!character || position != text.size()) return;
-  const auto code = cp866::from_unicode(*character);
+  const cp866::DecodedText text = cp866::decode_utf8_text(utf8);
+  if (!text.whole || text.characters.size() != 1) return;
+  const auto code = cp866::from_unicode(text.characters.front());
   if (code && pc_keys::is_typable(*code)) input.key(*code);
 }
 

@@ -92,21 +92,11 @@ constexpr Request kWholeRequests[] = {
     {"chapter:previous", HostControl::Kind::kChapterBack},
     {"chapter:next", HostControl::Kind::kChapterOn},
 };
-// The page's names of what the program shows (web/page.js keeps the keys each one reads).
-const char* scene_name(Narration::Kind scene) {
-  switch (scene) {
-    case Narration::Kind::kTitle:
-      return "title";
-    case Narration::Kind::kMenu:
-      return "menu";
-    case Narration::Kind::kPrompt:
-      return "prompt";
-    case Narration::Kind::kDemonstration:
-    case Narration::Kind::kPass:
-    case Narration::Kind::kStep:
-      break;
-  }
-  return "demonstration";
+// The page's names of what the program shows (web/page.js keeps the keys each one reads): the
+// narration's own name, and "demonstration" for its passes and steps too.
+std::string_view scene_name(Narration::Kind scene) {
+  const bool in_demonstration = scene == Narration::Kind::kPass || scene == Narration::Kind::kStep;
+  return name_of(in_demonstration ? Narration::Kind::kDemonstration : scene);
 }
 // How long a program that only polls may run before the browser gets its turn.
 constexpr double kYieldIntervalMs = 16;
@@ -222,7 +212,7 @@ void WebHost::sleep_until(std::optional<std::uint64_t> clock_ms) {
 void WebHost::indicate(const Indication& indication) {
   canal_web_indicate(indication.paused ? 1 : 0, indication.notice.c_str(),
                      indication.caption.c_str(), indication.scheme ? 1 : 0,
-                     indication.where.c_str(), scene_name(indication.scene));
+                     indication.where.c_str(), std::string(scene_name(indication.scene)).c_str());
 }
 
 void WebHost::locate(const Position& position) {

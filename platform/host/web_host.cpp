@@ -17,19 +17,13 @@ EM_JS(int, canal_web_has_screen, (), { return Module.canalPage.hasScreen() ? 1 :
 EM_JS(void, canal_web_show, (const std::uint8_t* rgba, int left, int top, int width, int height), {
   Module.canalPage.show(HEAPU8.subarray(rgba, rgba + width * height * 4), left, top, width, height);
 });
-// Writes the next queued key into `buffer` as UTF-8; 0 when none is queued.
-EM_JS(int, canal_web_take_key, (char* buffer, int size), {
-  var entry = Module.canalPage.takeKey();
-  if (entry == null) return 0;
-  stringToUTF8(entry, buffer, size);
-  return 1;
-});
-// Writes the next queued request into `buffer` as UTF-8; 0 when none is queued.
-EM_JS(int, canal_web_take_control, (char* buffer, int size), {
-  var entry = Module.canalPage.takeControl();
-  if (entry == null) return 0;
-  stringToUTF8(entry, buffer, size);
-  return 1;
+// Writes the key or request that the page queued first into `buffer` as UTF-8; 1 for a key, 2
+// for a request, 0 when none is queued.
+EM_JS(int, canal_web_take_input, (char* buffer, int size), {
+  var taken = Module.canalPage.takeInput();
+  if (taken == null) return 0;
+  stringToUTF8(taken[1], buffer, size);
+  return taken[0] + 1;
 });
 EM_JS(void, canal_web_indicate,
       (int paused, const char* notice, const char* caption, int scheme, const char* where,
@@ -195,11 +189,15 @@ void WebHost::collect(HostInput& input) {
     emscripten_sleep(0);  // a turn of the browser's own, even with input waiting
     last_yield_ms_ = emscripten_get_now();
   }
+  // Keys and requests in the order they came: a key typed right after Pause comes after it.
   char entry[32];
-  while (canal_web_take_key(entry, sizeof entry) != 0)
-    deliver(entry, input);
-  while (canal_web_take_control(entry, sizeof entry) != 0)
-    deliver_control(entry, input);
+  while (const int kind = canal_web_take_input(entry, sizeof entry)) {
+    if (kind == 1) {
+      deliver(entry, input);
+    } else {
+      deliver_control(entry, input);
+    }
+  }
 }
 
 void WebHost::sleep_until(std::optional<std::uint64_t> clock_ms) {

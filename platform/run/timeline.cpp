@@ -87,7 +87,7 @@ std::uint64_t Timeline::now_ms() {
 }
 
 void Timeline::begin_wait() {
-  wait_number_ = waits_begun_++;
+  fresh_.wait_number = fresh_.waits_begun++;
 }
 
 void Timeline::wait(Framebuffer& screen, KeyQueue& keys, std::optional<std::uint64_t> deadline_ms) {
@@ -108,7 +108,7 @@ void Timeline::wait_loop(Framebuffer& screen, KeyQueue& keys,
   }
   while (true) {
     turn(screen, keys, moment_whole);
-    if (!clock_.paused() || stepping_) {
+    if (!clock_.paused() || fresh_.stepping) {
       const std::uint64_t now = now_ms();
       if (deadline_ms ? now >= *deadline_ms : !keys.empty()) {
         // Until the next wait, drawing takes the program no time.
@@ -124,7 +124,7 @@ void Timeline::poll(Framebuffer& screen, KeyQueue& keys) {
   begin_wait();
   clock_.polled(host_clock());
   turn(screen, keys, false);
-  if (clock_.paused() && !stepping_) wait_loop(screen, keys, now_ms(), false);
+  if (clock_.paused() && !fresh_.stepping) wait_loop(screen, keys, now_ms(), false);
 }
 
 void Timeline::narrate(const Narration& narration) {
@@ -133,22 +133,15 @@ void Timeline::narrate(const Narration& narration) {
     for (ScreenObserver* observer : observers_)
       observer->on_narration(shown_ms(now), narration);
   }
-  captions_.take(narration, now);
+  fresh_.captions.take(narration, now);
   indication_stale_ = true;
-  if (narration.kind == Narration::Kind::kDemonstration) {
-    demonstration_ = narration;
-    marks_.clear();
-  }
-  in_pass_ = is_mark(narration);
   // Only a live run goes back or shows chapters; a headless one keeps no marks, so that its
   // memory stays flat however many passes it plays.
-  if (!in_pass_ || !demonstration_ || !live_) return;
-  marks_.push_back({now, narration});
-  if (!replaying() && live_) send_chapters(false);
+  if (fresh_.marks.take(narration, now, live_) && !replaying()) send_chapters(false);
 }
 
 void Timeline::typed(std::string_view line) {
-  captions_.take_typed(cp866::to_utf8(line));
+  fresh_.captions.take_typed(cp866::to_utf8(line));
   indication_stale_ = true;
 }
 
@@ -174,15 +167,16 @@ void Timeline::turn(Framebuffer& screen, KeyQueue& keys, bool moment_whole) {
     if (!replaying()) tell_observers(screen);
     end(RunStop::Reason::kSignal, live_ ? 0 : 128 + signal, signal);
   }
-  replay_keys_.press_due(wait_number_, now_ms(), keys);
+  replay_keys_.press_due(fresh_.wait_number, now_ms(), keys);
   if (!replaying()) take_input(keys);
   script_.press_due(now_ms(), keys);
   if (replaying()) return;
   // A step shows only the frame it ends on (sleep).
-  if (!stepping_) present_if_changed(screen);
+  if (!fresh_.stepping) present_if_changed(screen);
   tell_observers(screen);
   // Nobody looks at a host that is not live.
-  if (live_) update_indication(!keys.empty(), moment_whole || (clock_.paused() && !stepping_));
+  if (live_)
+    update_indication(!keys.empty(), moment_whole || (clock_.paused() && !fresh_.stepping));
 }
 
 void Timeline::take_input(KeyQueue& keys) {
@@ -219,14 +213,14 @@ void Timeline::take_key(const std::vector<HostInput::Event>& events, std::size_t
       return;
     }
   }
-  held_keys_.push_back(code);
+  fresh_.held_keys.push_back(code);
 }
 
 // Every typed key that reaches the program goes into the log, so that going back can type it
 // again.
 void Timeline::give_key(std::uint8_t code, KeyQueue& keys) {
   keys.push(code);
-  log_.add(now_ms(), wait_number_, code);
+  log_.add(now_ms(), fresh_.wait_number, code);
 }
 
 void Timeline::handle(const HostControl& control, KeyQueue& keys) {
@@ -236,7 +230,7 @@ void Timeline::handle(const HostControl& control, KeyQueue& keys) {
       set_paused(!paused, keys);
       return;
     case HostControl::Kind::kStep:
-      if (paused) stepping_ = true;
+      if (paused) fresh_.stepping = true;
       return;
     case HostControl::Kind::kStepBack:
       if (paused) go_to(frame_before_shown(), keys);
@@ -245,13 +239,13 @@ void Timeline::handle(const HostControl& control, KeyQueue& keys) {
       go_to(std::min(control.ms, now_ms() + kLookAheadMs), keys);
       return;
     case HostControl::Kind::kChapterBack:
-      go_to(mark_before(now_ms()), keys);
+      go_to(fresh_.marks.before(now_ms()), keys);
       return;
     case HostControl::Kind::kChapterOn:
       go_to(mark_after_now(), keys);
       return;
     case HostControl::Kind::kPassStart:
-      go_to(pass_start(), keys);
+      go_to(fresh_.marks.pass_start(), keys);
       return;
     case HostControl::Kind::kChapters:
       send_chapters(true);
@@ -265,7 +259,7 @@ void Timeline::handle(const HostControl& control, KeyQueue& keys) {
       clock_.set_speed(control.speed, host_.clock_ms());
       return;
     case HostControl::Kind::kLanguage:
-      captions_.set_language(control.language);
+      fresh_.captions.set_language(control.language);
       language_ = control.language;
       indication_stale_ = true;
       return;
@@ -283,14 +277,14 @@ void Timeline::show_notice(SavedPicture picture) {
 
 void Timeline::set_paused(bool paused, KeyQueue& keys) {
   clock_.set_paused(paused, host_.clock_ms());
-  stepping_ = false;
+  fresh_.stepping = false;
   indication_stale_ = true;
   update_position();
   if (paused) return;
   // Keys typed while paused reach the program now, in the order they were typed.
-  for (const std::uint8_t code : held_keys_)
+  for (const std::uint8_t code : fresh_.held_keys)
     give_key(code, keys);
-  held_keys_.clear();
+  fresh_.held_keys.clear();
 }
 
 bool Timeline::present_if_changed(Framebuffer& screen) {
@@ -359,7 +353,8 @@ std::uint64_t Timeline::within_limit(std::uint64_t ms) const {
 }
 
 std::optional<std::uint64_t> Timeline::next_due(std::optional<std::uint64_t> deadline_ms) const {
-  return earliest(earliest(deadline_ms, script_.next_time()), replay_keys_.next_time(wait_number_));
+  return earliest(earliest(deadline_ms, script_.next_time()),
+                  replay_keys_.next_time(fresh_.wait_number));
 }
 
 void Timeline::sleep(Framebuffer& screen, std::optional<std::uint64_t> deadline_ms) {
@@ -372,13 +367,13 @@ void Timeline::sleep(Framebuffer& screen, std::optional<std::uint64_t> deadline_
     }
     return;
   }
-  const bool running = !clock_.paused() || stepping_;
+  const bool running = !clock_.paused() || fresh_.stepping;
   const auto due = running ? next_due(deadline_ms) : std::nullopt;
-  if (stepping_) {
+  if (fresh_.stepping) {
     // A step ends on the first frame that stands program time: the picture as it is when
     // program time moves on, or when only a key can change it.
     if (present_if_changed(screen) || !due) {
-      stepping_ = false;
+      fresh_.stepping = false;
       update_position();
     } else {
       clock_.set(within_limit(*due), host_.clock_ms());
@@ -411,13 +406,14 @@ void Timeline::update_indication(bool keys_waiting, bool moment_whole) {
   Indication now{.paused = clock_.paused(),
                  .notice = notice_,
                  .notice_failed = notice_failed_,
-                 .caption = moment_whole ? captions_.text(keys_waiting) : indicated_.caption,
-                 .scheme = moment_whole ? captions_.shows_scheme() : indicated_.scheme,
+                 .caption = moment_whole ? fresh_.captions.text(keys_waiting) : indicated_.caption,
+                 .scheme = moment_whole ? fresh_.captions.shows_scheme() : indicated_.scheme,
                  .where = {},
-                 .scene = moment_whole ? captions_.scene() : indicated_.scene};
+                 .scene = moment_whole ? fresh_.captions.scene() : indicated_.scene};
   if (now.paused) {
-    const auto start = pass_start();
-    now.where = captions_.where(now_ms(), start ? std::optional(now_ms() - *start) : std::nullopt);
+    const auto start = fresh_.marks.pass_start();
+    now.where =
+        fresh_.captions.where(now_ms(), start ? std::optional(now_ms() - *start) : std::nullopt);
   }
   if (now == indicated_) return;
   indicated_ = std::move(now);
@@ -427,11 +423,11 @@ void Timeline::update_indication(bool keys_waiting, bool moment_whole) {
 void Timeline::update_position() {
   if (!live_ || replaying()) return;
   Position now{.at_ms = now_ms(), .paused = clock_.paused()};
-  if (const auto start = pass_start()) {
-    now.pass = captions_.pass();
+  if (const auto start = fresh_.marks.pass_start()) {
+    now.pass = fresh_.captions.pass();
     now.pass_start_ms = *start;
-    now.demonstration_start_ms = marks_.front().at_ms;
-    if (demonstration_) now.q = q_text(demonstration_->q);
+    now.demonstration_start_ms = *fresh_.marks.demonstration_start();
+    now.q = q_text(fresh_.marks.demonstration()->q);
   }
   if (now == located_) return;
   if (now.paused) indication_stale_ = true;  // the title says where a paused run stands

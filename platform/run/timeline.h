@@ -18,6 +18,7 @@
 #include "platform/run/narration.h"
 #include "platform/run/program_clock.h"
 #include "platform/run/program_exit.h"
+#include "platform/run/run_marks.h"
 #include "platform/run/screen_observer.h"
 #include "platform/run/scripted_key_player.h"
 
@@ -120,13 +121,18 @@ class Timeline {
   // How far ahead a look for the next pass or step goes, and a seek at most: a pass is some 20 s.
   static constexpr std::uint64_t kLookAheadMs = 60 * 60 * 1000;
 
-  // A pass or a regulation step begins: a place to go to.
-  static bool is_mark(const Narration& narration) {
-    return narration.kind == Narration::Kind::kPass || narration.kind == Narration::Kind::kStep;
-  }
-  struct Mark {
-    std::uint64_t at_ms;
-    Narration narration;  // a pass or a regulation step begins
+  // What a fresh program starts from: reset as a whole when going back replays the run
+  // (begin_replay), since the replay narrates, waits and types all of it again. Everything else
+  // of the timeline survives a replay: the observers' time and the picture presented (the run
+  // goes on from what was shown), the input log (cut at the replay's time), the notice, the
+  // host's language and what the host was told.
+  struct FreshProgram {
+    bool stepping = false;  // paused, but running on to the next frame that stands
+    std::deque<std::uint8_t> held_keys;
+    std::uint64_t waits_begun = 0;
+    std::uint64_t wait_number = 0;  // of the program's wait in progress
+    Captions captions;
+    RunMarks marks;
   };
 
   void begin_wait();
@@ -165,11 +171,8 @@ class Timeline {
   // Goes to program time `ms` (throws GoingBack), or only pauses when the run stands there.
   void go_to(std::optional<std::uint64_t> ms, KeyQueue& keys);
   std::optional<std::uint64_t> frame_before_shown();
-  std::optional<std::uint64_t> mark_before(std::uint64_t now) const;
-  std::optional<std::uint64_t> pass_start() const;
   std::optional<std::uint64_t> mark_after_now();
   void send_chapters(bool to_pass_end);
-  std::vector<Chapter> chapters_of(const std::vector<Mark>& marks) const;
   // Runs the program afresh aside, on a virtual clock with this run's keys, up to `until_ms`,
   // telling `observer`; nothing of this run changes, and its program time stands still.
   void replay_aside(std::uint64_t until_ms, ScreenObserver& observer, bool watch_frames);
@@ -190,10 +193,7 @@ class Timeline {
   std::uint64_t limit_ms_;
   bool limit_asked_;  // limit_ms_ is the time the run was asked to run to
   ProgramClock clock_;
-  bool stepping_ = false;  // paused, but running on to the next frame that stands
-  std::deque<std::uint8_t> held_keys_;
-  std::uint64_t waits_begun_ = 0;
-  std::uint64_t wait_number_ = 0;  // of the program's wait in progress
+  FreshProgram fresh_;
 
   std::optional<std::uint64_t> replay_to_;  // replaying to this program time
   std::uint64_t shown_base_ms_ = 0;         // observers' time at program time program_base_ms_
@@ -208,11 +208,7 @@ class Timeline {
   bool frame_seen_ = false;
 
   HostInput input_;
-  Captions captions_;
   std::string language_;
-  std::optional<Narration> demonstration_;  // of the running or last demonstration
-  std::vector<Mark> marks_;                 // its passes and steps so far
-  bool in_pass_ = false;
   std::string notice_;
   bool notice_failed_ = false;
   std::uint64_t notice_until_clock_ = 0;

@@ -53,15 +53,8 @@ void Timeline::begin_replay(std::uint64_t to_ms) {
   clock_.set(0, 0);
   clock_.hold(0, 0);
   replay_to_ = to_ms;
-  waits_begun_ = 0;
-  wait_number_ = 0;
-  stepping_ = false;
-  held_keys_.clear();
-  captions_ = Captions();
-  captions_.set_language(language_);
-  demonstration_.reset();
-  marks_.clear();
-  in_pass_ = false;
+  fresh_ = FreshProgram();
+  fresh_.captions.set_language(language_);
   indication_stale_ = true;
 }
 
@@ -95,36 +88,19 @@ std::optional<std::uint64_t> Timeline::frame_before_shown() {
   return frames.starts[frames.starts.size() - 2];
 }
 
-std::optional<std::uint64_t> Timeline::mark_before(std::uint64_t now) const {
-  std::optional<std::uint64_t> found;
-  for (const Mark& mark : marks_) {
-    if (mark.at_ms < now) found = mark.at_ms;
-  }
-  return found;
-}
-
-std::optional<std::uint64_t> Timeline::pass_start() const {
-  if (!in_pass_) return std::nullopt;
-  std::optional<std::uint64_t> found;
-  for (const Mark& mark : marks_) {
-    if (mark.narration.kind == Narration::Kind::kPass) found = mark.at_ms;
-  }
-  return found;
-}
-
 std::optional<std::uint64_t> Timeline::mark_after_now() {
   const std::uint64_t now = now_ms();
   NarrationsAfter after(now, [](const Narration&) { return true; });
   replay_aside(now + kLookAheadMs, after, false);
-  if (after.told.empty() || !is_mark(after.told.front().narration)) return std::nullopt;
+  if (after.told.empty() || !RunMarks::is_mark(after.told.front().narration)) return std::nullopt;
   return after.told.front().at_ms;
 }
 
 void Timeline::send_chapters(bool to_pass_end) {
   if (!live_) return;
-  std::vector<Mark> marks = marks_;
+  std::vector<RunMarks::Mark> marks = fresh_.marks.marks();
   std::optional<std::uint64_t> end_ms;
-  if (to_pass_end && in_pass_) {
+  if (to_pass_end && fresh_.marks.in_pass()) {
     NarrationsAfter after(now_ms(), [](const Narration& narration) {
       return narration.kind != Narration::Kind::kStep;
     });
@@ -137,24 +113,9 @@ void Timeline::send_chapters(bool to_pass_end) {
       marks.push_back({told.at_ms, told.narration});
     }
   }
-  std::vector<Chapter> chapters = chapters_of(marks);
-  if (end_ms) chapters.push_back({*end_ms, Chapter::Kind::kEnd, captions_.pass(), ""});
+  std::vector<Chapter> chapters = fresh_.marks.chapters_of(marks, language_);
+  if (end_ms) chapters.push_back({*end_ms, Chapter::Kind::kEnd, fresh_.captions.pass(), ""});
   host_.list_chapters(chapters);
-}
-
-std::vector<Chapter> Timeline::chapters_of(const std::vector<Mark>& marks) const {
-  std::vector<Chapter> chapters;
-  if (!demonstration_) return chapters;
-  Captions captions;
-  captions.set_language(language_);
-  captions.take(*demonstration_);
-  for (const Mark& mark : marks) {
-    captions.take(mark.narration);
-    const bool pass = mark.narration.kind == Narration::Kind::kPass;
-    chapters.push_back({mark.at_ms, pass ? Chapter::Kind::kPass : Chapter::Kind::kStep,
-                        captions.pass(), captions.moment_text()});
-  }
-  return chapters;
 }
 
 void Timeline::replay_aside(std::uint64_t until_ms, ScreenObserver& observer, bool watch_frames) {

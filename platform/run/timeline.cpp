@@ -12,7 +12,6 @@ namespace platform {
 namespace {
 
 constexpr std::uint64_t kRunAfterLastKeyMs = 60 * 60 * 1000;
-constexpr std::uint64_t kNoticeMs = 3000;
 constexpr int kStoppedStatus = 3;
 
 std::optional<std::uint64_t> earliest(std::optional<std::uint64_t> a,
@@ -134,7 +133,7 @@ void Timeline::narrate(const Narration& narration) {
       observer->on_narration(shown_ms(now), narration);
   }
   fresh_.captions.take(narration, now);
-  indication_stale_ = true;
+  report_.changed();
   // Only a live run goes back or shows chapters; a headless one keeps no marks, so that its
   // memory stays flat however many passes it plays.
   if (fresh_.marks.take(narration, now, live_) && !replaying()) send_chapters(false);
@@ -142,7 +141,7 @@ void Timeline::narrate(const Narration& narration) {
 
 void Timeline::typed(std::string_view line) {
   fresh_.captions.take_typed(cp866::to_utf8(line));
-  indication_stale_ = true;
+  report_.changed();
 }
 
 void Timeline::finish(Framebuffer& screen) {
@@ -261,7 +260,7 @@ void Timeline::handle(const HostControl& control, KeyQueue& keys) {
     case HostControl::Kind::kLanguage:
       fresh_.captions.set_language(control.language);
       language_ = control.language;
-      indication_stale_ = true;
+      report_.changed();
       return;
     case HostControl::Kind::kEnd:
       end(RunStop::Reason::kHostEnded, 0);
@@ -269,16 +268,13 @@ void Timeline::handle(const HostControl& control, KeyQueue& keys) {
 }
 
 void Timeline::show_notice(SavedPicture picture) {
-  notice_ = std::move(picture.notice);
-  notice_failed_ = !picture.saved;
-  notice_until_clock_ = host_.clock_ms() + kNoticeMs;
-  indication_stale_ = true;
+  report_.show_notice(std::move(picture.notice), !picture.saved, host_.clock_ms());
 }
 
 void Timeline::set_paused(bool paused, KeyQueue& keys) {
   clock_.set_paused(paused, host_.clock_ms());
   fresh_.stepping = false;
-  indication_stale_ = true;
+  report_.changed();
   update_position();
   if (paused) return;
   // Keys typed while paused reach the program now, in the order they were typed.
@@ -385,39 +381,21 @@ void Timeline::sleep(Framebuffer& screen, std::optional<std::uint64_t> deadline_
       due ? std::optional(within_limit(*due)) : std::nullopt;
   std::optional<std::uint64_t> wake;
   if (target) wake = clock_.clock_for(*target, host_.clock_ms());
-  if (!notice_.empty()) wake = earliest(wake, notice_until_clock_);
+  wake = earliest(wake, report_.notice_ends());
   host_.sleep_until(wake);
   // However late the host woke, program time goes no further than what the sleep was for.
   if (target) clock_.hold(*target, host_.clock_ms());
 }
 
 void Timeline::update_indication(bool keys_waiting, bool moment_whole) {
-  if (!notice_.empty() && host_.clock_ms() >= notice_until_clock_) {
-    notice_.clear();
-    indication_stale_ = true;
-  }
-  if (keys_waiting != keys_waiting_) {
-    keys_waiting_ = keys_waiting;
-    indication_stale_ = true;
-  }
-  if (!indication_stale_) return;
-  // The caption of a moment still being narrated waits for the rest of it.
-  indication_stale_ = !moment_whole;
-  Indication now{.paused = clock_.paused(),
-                 .notice = notice_,
-                 .notice_failed = notice_failed_,
-                 .caption = moment_whole ? fresh_.captions.text(keys_waiting) : indicated_.caption,
-                 .scheme = moment_whole ? fresh_.captions.shows_scheme() : indicated_.scheme,
-                 .where = {},
-                 .scene = moment_whole ? fresh_.captions.scene() : indicated_.scene};
-  if (now.paused) {
-    const auto start = fresh_.marks.pass_start();
-    now.where =
-        fresh_.captions.where(now_ms(), start ? std::optional(now_ms() - *start) : std::nullopt);
-  }
-  if (now == indicated_) return;
-  indicated_ = std::move(now);
-  host_.indicate(indicated_);
+  const std::uint64_t now = now_ms();
+  report_.indicate({.clock_ms = host_.clock_ms(),
+                    .now_ms = now,
+                    .paused = clock_.paused(),
+                    .keys_waiting = keys_waiting,
+                    .moment_whole = moment_whole,
+                    .pass_start_ms = fresh_.marks.pass_start()},
+                   fresh_.captions);
 }
 
 void Timeline::update_position() {
@@ -429,10 +407,7 @@ void Timeline::update_position() {
     now.demonstration_start_ms = *fresh_.marks.demonstration_start();
     now.q = q_text(fresh_.marks.demonstration()->q);
   }
-  if (now == located_) return;
-  if (now.paused) indication_stale_ = true;  // the title says where a paused run stands
-  located_ = std::move(now);
-  host_.locate(located_);
+  report_.locate(std::move(now));
 }
 
 void Timeline::end(RunStop::Reason reason, int status, int signal) {

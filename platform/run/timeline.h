@@ -13,6 +13,7 @@
 #include "platform/core/key_queue.h"
 #include "platform/run/captions.h"
 #include "platform/run/host.h"
+#include "platform/run/host_report.h"
 #include "platform/run/input_log.h"
 #include "platform/run/key_script.h"
 #include "platform/run/narration.h"
@@ -209,13 +210,7 @@ class Timeline {
 
   HostInput input_;
   std::string language_;
-  std::string notice_;
-  bool notice_failed_ = false;
-  std::uint64_t notice_until_clock_ = 0;
-  Indication indicated_;
-  bool indication_stale_ = true;
-  bool keys_waiting_ = false;
-  Position located_;
+  HostReport report_{host_};
   RunStop stop_;
 };
 

@@ -55,7 +55,7 @@ void Timeline::begin_replay(std::uint64_t to_ms) {
   replay_to_ = to_ms;
   fresh_ = FreshProgram();
   fresh_.captions.set_language(language_);
-  indication_stale_ = true;
+  report_.changed();
 }
 
 // The replay has got to where it was going: the run goes on live from here, paused.
@@ -69,7 +69,7 @@ void Timeline::land(Framebuffer& screen) {
   shown_base_ms_ = told_ms_;
   program_base_ms_ = to_ms;
   present_whole(screen);
-  indication_stale_ = true;
+  report_.changed();
   update_position();
   send_chapters(false);
 }

@@ -60,14 +60,12 @@ Timeline::Timeline(Host& host, TimelineOptions options)
       script_(script_plan_),
       replay_keys_(std::move(options.typed)),
       live_(host.is_live()),
-      watch_frames_(options.watch_frames),
       limit_ms_(
           options.until_ms.value_or(live_ ? UINT64_MAX : script_.last_time() + kRunAfterLastKeyMs)),
       limit_asked_(options.until_ms.has_value()),
       clock_(live_ ? options.speed : 1.0),
-      // Only a live host is presented to: the copy of what it shows is made for it alone.
-      presented_(live_ ? std::make_unique<Framebuffer>() : nullptr),
-      standing_(watch_frames_ ? std::make_unique<Framebuffer>() : nullptr) {
+      presentation_(host, live_),
+      observed_(options.watch_frames) {
   // Before its first wait, too, drawing takes the program no time.
   clock_.set(0, host.clock_ms());
   clock_.hold(0, host.clock_ms());
@@ -129,8 +127,7 @@ void Timeline::poll(Framebuffer& screen, KeyQueue& keys) {
 void Timeline::narrate(const Narration& narration) {
   const std::uint64_t now = now_ms();
   if (!replaying()) {
-    for (ScreenObserver* observer : observers_)
-      observer->on_narration(shown_ms(now), narration);
+    observed_.narrate(now, narration);
   }
   fresh_.captions.take(narration, now);
   report_.changed();
@@ -149,16 +146,12 @@ void Timeline::finish(Framebuffer& screen) {
   finished_ = true;
   if (replaying()) {
     // The run ends before it got back: what was shown last is the end.
-    for (ScreenObserver* observer : observers_)
-      observer->on_end(told_ms_, *presented_);
+    observed_.end_as_shown(*presentation_.presented());
     return;
   }
   present_if_changed(screen);
-  // A run that ends waiting for a key ends on a picture nobody was told of as a frame yet.
-  if (watch_frames_) watch_frame(screen);
   const std::uint64_t end_ms = stop_.reason != RunStop::Reason::kNone ? stop_.at_ms : now_ms();
-  for (ScreenObserver* observer : observers_)
-    observer->on_end(shown_ms(end_ms), screen);
+  observed_.end(end_ms, screen);
 }
 
 void Timeline::turn(Framebuffer& screen, KeyQueue& keys, bool moment_whole) {
@@ -250,8 +243,8 @@ void Timeline::handle(const HostControl& control, KeyQueue& keys) {
       send_chapters(true);
       return;
     case HostControl::Kind::kScreenshot:
-      if (!save_picture_ || !presented_) return;
-      show_notice(save_picture_(*presented_));
+      if (!save_picture_ || !presentation_.presented()) return;
+      show_notice(save_picture_(*presentation_.presented()));
       return;
     case HostControl::Kind::kSpeed:
       if (!(control.speed > 0)) return;
@@ -284,61 +277,17 @@ void Timeline::set_paused(bool paused, KeyQueue& keys) {
 }
 
 bool Timeline::present_if_changed(Framebuffer& screen) {
-  // Only a live host has anyone to show the picture to, or to step and save it.
-  if (!live_) return false;
-  if (screen.revision() == presented_revision_ && presented_once_) return false;
-  presented_revision_ = screen.revision();
-  const Rect written = screen.take_changed();
-  const Region changed =
-      presented_once_ ? Region::difference(screen, *presented_, written) : Region::whole_screen();
-  if (changed.empty()) return false;
-  for (const Rect& part : changed.rects())
-    presented_->copy_from(screen, part);
-  presented_once_ = true;
-  host_.present(*presented_, changed);
+  if (!presentation_.present_if_changed(screen)) return false;
   update_position();
   return true;
-}
-
-// The screen of a fresh program that has got back: it may differ from what is shown anywhere.
-void Timeline::present_whole(Framebuffer& screen) {
-  presented_revision_ = screen.revision();
-  screen.take_changed();
-  const Region changed = presented_once_
-                             ? Region::difference(screen, *presented_, Rect::whole_screen())
-                             : Region::whole_screen();
-  presented_once_ = true;
-  if (changed.empty()) return;
-  for (const Rect& part : changed.rects())
-    presented_->copy_from(screen, part);
-  host_.present(*presented_, changed);
 }
 
 void Timeline::tell_observers(Framebuffer& screen) {
   const std::uint64_t program_now = now_ms();
   const bool past_limit = program_now > limit_ms_;
-  if (watch_frames_ && shown_ms(program_now) > told_ms_) watch_frame(screen);
-  const std::uint64_t now = shown_ms(past_limit ? limit_ms_ : program_now);
-  if (now > told_ms_) {
-    for (ScreenObserver* observer : observers_)
-      observer->on_advance(told_ms_, now, screen);
-    told_ms_ = now;
-  }
+  observed_.advance(program_now, past_limit ? limit_ms_ : program_now, screen);
   if (past_limit && limit_asked_) end(RunStop::Reason::kUntil, 0);
   if (past_limit) end(RunStop::Reason::kTimeLimit, kStoppedStatus);
-}
-
-// Program time moves on from told_ms_: the screen stands as a frame from there, a new one when
-// it differs from the frame before.
-void Timeline::watch_frame(Framebuffer& screen) {
-  const Rect written = screen.take_changed();
-  const Region changed = Region::difference(screen, *standing_, written);
-  for (const Rect& part : changed.rects())
-    standing_->copy_from(screen, part);
-  if (frame_seen_ && changed.empty()) return;
-  frame_seen_ = true;
-  for (ScreenObserver* observer : observers_)
-    observer->on_frame(told_ms_);
 }
 
 // A jump of program time goes at most to limit_ms_ + 1: the first millisecond past the limit,

@@ -17,6 +17,7 @@
 #include "platform/run/input_log.h"
 #include "platform/run/key_script.h"
 #include "platform/run/narration.h"
+#include "platform/run/presentation.h"
 #include "platform/run/program_clock.h"
 #include "platform/run/program_exit.h"
 #include "platform/run/run_marks.h"
@@ -82,7 +83,7 @@ class Timeline {
 
   Timeline(Host& host, TimelineOptions options);
 
-  void add_observer(ScreenObserver& observer) { observers_.push_back(&observer); }
+  void add_observer(ScreenObserver& observer) { observed_.add(observer); }
   void set_picture_saver(PictureSaver saver) { save_picture_ = std::move(saver); }
   // The program that runs, to replay it aside when looking for a moment; none outside a run.
   void set_program(std::function<void()> program) { program_ = std::move(program); }
@@ -151,9 +152,7 @@ class Timeline {
   void give_key(std::uint8_t code, KeyQueue& keys);
   // True when it presented a change of the picture.
   bool present_if_changed(Framebuffer& screen);
-  void present_whole(Framebuffer& screen);
   void tell_observers(Framebuffer& screen);
-  void watch_frame(Framebuffer& screen);
   void sleep(Framebuffer& screen, std::optional<std::uint64_t> deadline_ms);
   std::optional<std::uint64_t> next_due(std::optional<std::uint64_t> deadline_ms) const;
   // `ms`, or the first program time past the limit when that comes first.
@@ -177,36 +176,25 @@ class Timeline {
   // Runs the program afresh aside, on a virtual clock with this run's keys, up to `until_ms`,
   // telling `observer`; nothing of this run changes, and its program time stands still.
   void replay_aside(std::uint64_t until_ms, ScreenObserver& observer, bool watch_frames);
-  std::uint64_t shown_ms(std::uint64_t program_ms) const {
-    return shown_base_ms_ + (program_ms - program_base_ms_);
-  }
 
   Host& host_;
   const std::vector<ScriptedKeys> script_plan_;
   ScriptedKeyPlayer script_;
   LoggedKeyPlayer replay_keys_;
   InputLog log_;
-  std::vector<ScreenObserver*> observers_;
   PictureSaver save_picture_;
   std::function<void()> program_;
   const bool live_;
-  const bool watch_frames_;
   std::uint64_t limit_ms_;
   bool limit_asked_;  // limit_ms_ is the time the run was asked to run to
   ProgramClock clock_;
   FreshProgram fresh_;
 
   std::optional<std::uint64_t> replay_to_;  // replaying to this program time
-  std::uint64_t shown_base_ms_ = 0;         // observers' time at program time program_base_ms_
-  std::uint64_t program_base_ms_ = 0;
 
-  std::unique_ptr<Framebuffer> presented_;
-  bool presented_once_ = false;
-  std::uint64_t presented_revision_ = 0;
-  std::uint64_t told_ms_ = 0;
+  Presentation presentation_;
+  ObserverTimes observed_;
   bool finished_ = false;
-  std::unique_ptr<Framebuffer> standing_;  // the last frame, when watching frames
-  bool frame_seen_ = false;
 
   HostInput input_;
   std::string language_;

@@ -66,9 +66,8 @@ void Timeline::land(Framebuffer& screen) {
   clock_.set(to_ms, host_.clock_ms());
   clock_.set_paused(true, host_.clock_ms());
   // The observers' time goes on from where it was; from here it follows program time again.
-  shown_base_ms_ = told_ms_;
-  program_base_ms_ = to_ms;
-  present_whole(screen);
+  observed_.follow_from(to_ms);
+  presentation_.present_whole(screen);
   report_.changed();
   update_position();
   send_chapters(false);

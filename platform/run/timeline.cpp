@@ -56,12 +56,11 @@ std::string RunStop::text() const {
 
 Timeline::Timeline(Host& host, TimelineOptions options)
     : host_(host),
-      script_plan_(std::move(options.script)),
-      script_(script_plan_),
-      replay_keys_(std::move(options.typed)),
+      replay_(std::move(options.script), std::move(options.typed),
+              options.start_at_ms && host.is_live() ? options.start_at_ms : std::nullopt),
       live_(host.is_live()),
-      limit_ms_(
-          options.until_ms.value_or(live_ ? UINT64_MAX : script_.last_time() + kRunAfterLastKeyMs)),
+      limit_ms_(options.until_ms.value_or(live_ ? UINT64_MAX
+                                                : replay_.last_script_ms() + kRunAfterLastKeyMs)),
       limit_asked_(options.until_ms.has_value()),
       clock_(live_ ? options.speed : 1.0),
       presentation_(host, live_),
@@ -69,7 +68,6 @@ Timeline::Timeline(Host& host, TimelineOptions options)
   // Before its first wait, too, drawing takes the program no time.
   clock_.set(0, host.clock_ms());
   clock_.hold(0, host.clock_ms());
-  if (options.start_at_ms && live_) replay_to_ = options.start_at_ms;
 }
 
 bool Timeline::open_display() {
@@ -159,9 +157,9 @@ void Timeline::turn(Framebuffer& screen, KeyQueue& keys, bool moment_whole) {
     if (!replaying()) tell_observers(screen);
     end(RunStop::Reason::kSignal, live_ ? 0 : 128 + signal, signal);
   }
-  replay_keys_.press_due(fresh_.wait_number, now_ms(), keys);
+  replay_.press_typed_due(fresh_.wait_number, now_ms(), keys);
   if (!replaying()) take_input(keys);
-  script_.press_due(now_ms(), keys);
+  replay_.press_scripted_due(now_ms(), keys);
   if (replaying()) return;
   // A step shows only the frame it ends on (sleep).
   if (!fresh_.stepping) present_if_changed(screen);
@@ -212,7 +210,7 @@ void Timeline::take_key(const std::vector<HostInput::Event>& events, std::size_t
 // again.
 void Timeline::give_key(std::uint8_t code, KeyQueue& keys) {
   keys.push(code);
-  log_.add(now_ms(), fresh_.wait_number, code);
+  replay_.typed(now_ms(), fresh_.wait_number, code);
 }
 
 void Timeline::handle(const HostControl& control, KeyQueue& keys) {
@@ -298,14 +296,13 @@ std::uint64_t Timeline::within_limit(std::uint64_t ms) const {
 }
 
 std::optional<std::uint64_t> Timeline::next_due(std::optional<std::uint64_t> deadline_ms) const {
-  return earliest(earliest(deadline_ms, script_.next_time()),
-                  replay_keys_.next_time(fresh_.wait_number));
+  return earliest(deadline_ms, replay_.next_key_ms(fresh_.wait_number));
 }
 
 void Timeline::sleep(Framebuffer& screen, std::optional<std::uint64_t> deadline_ms) {
   if (replaying()) {
     const auto due = next_due(deadline_ms);
-    if (!due || *due > *replay_to_) {
+    if (!due || *due > *replay_.target_ms()) {
       land(screen);
     } else {
       clock_.set(*due, 0);

@@ -20,6 +20,7 @@
 #include "platform/run/presentation.h"
 #include "platform/run/program_clock.h"
 #include "platform/run/program_exit.h"
+#include "platform/run/replay.h"
 #include "platform/run/run_marks.h"
 #include "platform/run/screen_observer.h"
 #include "platform/run/scripted_key_player.h"
@@ -114,10 +115,10 @@ class Timeline {
   const RunStop& stop() const { return stop_; }
   bool paused() const { return clock_.paused(); }
   std::uint64_t limit_ms() const { return limit_ms_; }
-  const InputLog& input_log() const { return log_; }
+  const InputLog& input_log() const { return replay_.log(); }
   // True while a fresh program replays the run on its way back (or to --start-at); still true
   // after a run that ended before it got there.
-  bool replaying() const { return replay_to_.has_value(); }
+  bool replaying() const { return replay_.replaying(); }
 
  private:
   // How far ahead a look for the next pass or step goes, and a seek at most: a pass is some 20 s.
@@ -178,10 +179,7 @@ class Timeline {
   void replay_aside(std::uint64_t until_ms, ScreenObserver& observer, bool watch_frames);
 
   Host& host_;
-  const std::vector<ScriptedKeys> script_plan_;
-  ScriptedKeyPlayer script_;
-  LoggedKeyPlayer replay_keys_;
-  InputLog log_;
+  Replay replay_;
   PictureSaver save_picture_;
   std::function<void()> program_;
   const bool live_;
@@ -189,8 +187,6 @@ class Timeline {
   bool limit_asked_;  // limit_ms_ is the time the run was asked to run to
   ProgramClock clock_;
   FreshProgram fresh_;
-
-  std::optional<std::uint64_t> replay_to_;  // replaying to this program time
 
   Presentation presentation_;
   ObserverTimes observed_;

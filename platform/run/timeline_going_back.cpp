@@ -46,13 +46,10 @@ class NarrationsAfter : public ScreenObserver {
 }  // namespace
 
 void Timeline::begin_replay(std::uint64_t to_ms) {
-  log_.forget_after(to_ms);
-  replay_keys_ = LoggedKeyPlayer(log_.entries());
-  script_ = ScriptedKeyPlayer(script_plan_);
+  replay_.begin(to_ms);
   clock_ = ProgramClock(clock_.speed());
   clock_.set(0, 0);
   clock_.hold(0, 0);
-  replay_to_ = to_ms;
   fresh_ = FreshProgram();
   fresh_.captions.set_language(language_);
   report_.changed();
@@ -60,9 +57,7 @@ void Timeline::begin_replay(std::uint64_t to_ms) {
 
 // The replay has got to where it was going: the run goes on live from here, paused.
 void Timeline::land(Framebuffer& screen) {
-  const std::uint64_t to_ms = *replay_to_;
-  replay_to_.reset();
-  replay_keys_ = LoggedKeyPlayer();
+  const std::uint64_t to_ms = replay_.land();
   clock_.set(to_ms, host_.clock_ms());
   clock_.set_paused(true, host_.clock_ms());
   // The observers' time goes on from where it was; from here it follows program time again.
@@ -123,9 +118,9 @@ void Timeline::replay_aside(std::uint64_t until_ms, ScreenObserver& observer, bo
   VirtualHost host;
   NoTerminal no_terminal;
   Session session(host,
-                  {.script = script_plan_,
+                  {.script = replay_.script(),
                    .until_ms = until_ms,
-                   .typed = log_.entries(),
+                   .typed = replay_.log().entries(),
                    .watch_frames = watch_frames},
                   no_terminal);
   session.add_observer(observer);

@@ -71,6 +71,14 @@ struct GoingBack {
 // script and the typed keys of the input log up to T, presenting nothing and telling no
 // observer, until program time would pass T; there the run goes on live, paused. Observers see
 // the run as it was shown: their times go on from where they were, never back.
+//
+// The timeline is the wait loop with its clock (what is due, sleeping, the stall rule of
+// ProgramClock) and the rules of pausing and stepping; the rest is parts of their own, each
+// with its reason and its tests on plain values: Presentation and ObserverTimes present what
+// changed and tell the observers; Replay and RunMarks hold going back (the keys that decide a
+// run, where a replay goes and lands, the passes and steps to go to); HostReport decides what
+// the host is told. FreshProgram is what a fresh program starts from; the rest survives a
+// replay.
 class Timeline {
  public:
   // What became of a picture: saved under the name `notice`, or not saved, `notice` then naming
@@ -178,6 +186,7 @@ class Timeline {
   // telling `observer`; nothing of this run changes, and its program time stands still.
   void replay_aside(std::uint64_t until_ms, ScreenObserver& observer, bool watch_frames);
 
+  // Every member survives going back but fresh_ and the clock, which begin_replay makes anew.
   Host& host_;
   Replay replay_;
   PictureSaver save_picture_;

@@ -5,7 +5,6 @@
 
 #include "platform/core/cp866.h"
 #include "platform/core/pc_keys.h"
-#include "platform/core/region.h"
 #include "platform/run/end_signals.h"
 
 namespace platform {

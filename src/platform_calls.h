@@ -10,7 +10,7 @@
 #include "platform/console/console.h"
 #include "platform/core/cp866.h"
 #include "platform/graphics/graphics.h"
-#include "platform/run/narration.h"
+#include "platform/run/narrate.h"
 
 namespace canal {
 

@@ -35,6 +35,9 @@ holes=(
   "platform/graphics/text.cpp|platform/console/console.h|platform/graphics may include platform/core platform/run platform/graphics"
   "platform/app/run_outputs.cpp|src/driver/driver.h|platform/app may include platform/core platform/run platform/host platform/app"
   "src/steps/steps.cpp|platform/run/machine.h|src/steps may include src/steps src/scheme src/platform_calls.h"
+  "platform/run/narration.cpp|platform/run/machine.h|platform/run/narration.cpp may include platform/core platform/run/narration.h"
+  "platform/run/captions.cpp|platform/run/timeline.h|platform/run/captions.cpp may include platform/core platform/run/narration.h"
+  "platform/run/host.h|platform/run/session.h|platform/run/host.h may include platform/core platform/run/narration.h"
 )
 for hole in "${holes[@]}"; do
   IFS='|' read -r file include rule <<<"$hole"

@@ -7,7 +7,8 @@
 # file under one of its rule's places. The layers of the platform include only downward:
 #   core <- run <- graphics <- console,  run <- host <- app;
 # the program (src/) reaches the platform only through src/platform_calls.h, which brings in
-# its operations and nothing of the machine, the timeline, the hosts or the app.
+# its operations and nothing of the machine, the timeline, the hosts or the app. Inside
+# platform/run, the vocabulary that hosts share includes none of the rest (run_vocabulary).
 set -u
 root=${1:-$(dirname "$0")/..}
 cd "$root" || exit 2
@@ -19,7 +20,7 @@ platform/graphics      platform/core platform/run platform/graphics
 platform/console       platform/core platform/run platform/graphics platform/console
 platform/host          platform/core platform/run platform/host
 platform/app           platform/core platform/run platform/host platform/app
-src/platform_calls.h   platform/core/cp866.h platform/graphics/graphics.h platform/console/console.h platform/run/narration.h
+src/platform_calls.h   platform/core/cp866.h platform/graphics/graphics.h platform/console/console.h platform/run/narrate.h
 src/scheme             src/scheme src/platform_calls.h
 src/steps              src/steps src/scheme src/platform_calls.h
 src/scenarios          src/scenarios src/steps src/scheme src/platform_calls.h
@@ -33,6 +34,15 @@ tests                  tests tools src platform
 bench                  bench tests/headless_machine.h tests/recording.h src platform
 fuzz                   fuzz src platform
 '
+# Inside platform/run, the vocabulary that the hosts, the captions and the outputs share (what
+# the program narrates, what a host is told and asked) reaches no further than the core and
+# itself: never the machine, the timeline or the session, which call into it.
+run_vocabulary='platform/run/narration.h platform/run/narration.cpp platform/run/host.h
+  platform/run/screen_observer.h platform/run/captions.h platform/run/captions.cpp'
+for file in $run_vocabulary; do
+  rules+="$file platform/core ${run_vocabulary//$'\n'/ }
+"
+done
 
 # System headers that belong to one part: SDL and X11 to the window module (the window host's
 # files that the program opens at run time) and its key test, Emscripten to the web host and the

@@ -194,27 +194,88 @@ TEST(Captions, SayTheClassThePassAndTheStepInBothLanguages) {
       << "a language without captions falls back to the first";
 }
 
+// The names of the texts that `w` lacks: a text null or empty, no plural rule, no decimal mark.
+// It names every field of CaptionWords, which the size below counts (28 texts, the plural
+// rule, the decimal mark padded as a pointer, and the window's 5 texts).
+std::vector<std::string> missing_texts(const CaptionWords& w) {
+  static_assert(sizeof(CaptionWords) == 36 * sizeof(const char*),
+                "a field added to CaptionWords is named here too");
+  std::vector<std::string> missing;
+  const auto check = [&](const char* text, std::string name) {
+    if (text == nullptr || *text == '\0') missing.push_back(std::move(name));
+  };
+  const auto check_all = [&](const auto& texts, const std::string& name) {
+    for (std::size_t i = 0; i < std::size(texts); ++i)
+      check(texts[i], name + "[" + std::to_string(i) + "]");
+  };
+  check(w.title, "title");
+  check(w.menu, "menu");
+  check(w.prompt, "prompt");
+  check_all(w.flow, "flow");
+  check(w.pass, "pass");
+  check(w.ends_after_pass, "ends_after_pass");
+  check_all(w.reach_in, "reach_in");
+  check_all(w.reach_of, "reach_of");
+  check_all(w.steps, "steps");
+  check(w.level_holds, "level_holds");
+  check(w.stays_lit, "stays_lit");
+  check_all(w.rows, "rows");
+  if (w.plural == nullptr) missing.push_back("plural");
+  check(w.paused_at, "paused_at");
+  check(w.paused_in_pass, "paused_in_pass");
+  if (w.decimal_mark == '\0') missing.push_back("decimal_mark");
+  check(w.window.paused, "window.paused");
+  check(w.window.pause_hint, "window.pause_hint");
+  check(w.window.paused_keys, "window.paused_keys");
+  check(w.window.saved, "window.saved");
+  check(w.window.not_saved, "window.not_saved");
+  check(w.window.program, "window.program");
+  return missing;
+}
+
+// Every language has every text of the captions and of the window: a language is one block,
+// and a text left out of it would show nothing, or another language's words.
+TEST(Captions, EveryLanguageHasEveryText) {
+  for (const CaptionLanguage& language : caption_languages())
+    EXPECT_EQ(missing_texts(language.words), std::vector<std::string>{}) << language.code;
+  CaptionWords without = caption_languages().back().words;
+  without.steps[4] = nullptr;
+  without.window.saved = "";
+  without.plural = nullptr;
+  EXPECT_EQ(missing_texts(without),
+            (std::vector<std::string>{"steps[4]", "plural", "window.saved"}))
+      << "the check finds a text left out";
+}
+
 // A language is one block of words: one more block, and its code chooses it.
 TEST(Captions, AThirdLanguageIsOneBlockOfWords) {
   std::vector<CaptionLanguage> languages(caption_languages().begin(), caption_languages().end());
-  languages.push_back({"xx",
-                       {"TITLE",
-                        "MENU",
-                        "PROMPT",
-                        {"LOW", "NORMAL", "HIGH"},
-                        "PASS",
-                        "ENDS",
-                        {"IN-UPPER", "IN-MIDDLE", "IN-LOWER"},
-                        {"UPPER", "MIDDLE", "LOWER"},
-                        {"FILLS %R", "RISES %I %N", "DROPS %I", "SIGNAL %G", "ENGAGES %G",
-                         "RAISES %G", "LOWERS %G"},
-                        "HOLDS %I",
-                        "STAYS LIT",
-                        {"ROW", "ROWS", "ROWZ"},
-                        slavic_plural,
-                        "PAUSED %T",
-                        "PAUSED %T OF %P",
-                        '.'}});
+  languages.push_back({.code = "xx",
+                       .words = {
+                           .title = "TITLE",
+                           .menu = "MENU",
+                           .prompt = "PROMPT",
+                           .flow = {"LOW", "NORMAL", "HIGH"},
+                           .pass = "PASS",
+                           .ends_after_pass = "ENDS",
+                           .reach_in = {"IN-UPPER", "IN-MIDDLE", "IN-LOWER"},
+                           .reach_of = {"UPPER", "MIDDLE", "LOWER"},
+                           .steps = {"FILLS %R", "RISES %I %N", "DROPS %I", "SIGNAL %G",
+                                     "ENGAGES %G", "RAISES %G", "LOWERS %G"},
+                           .level_holds = "HOLDS %I",
+                           .stays_lit = "STAYS LIT",
+                           .rows = {"ROW", "ROWS", "ROWZ"},
+                           .plural = slavic_plural,
+                           .paused_at = "PAUSED %T",
+                           .paused_in_pass = "PAUSED %T OF %P",
+                           .decimal_mark = '.',
+                           .window = {.paused = "P",
+                                      .pause_hint = "HINT",
+                                      .paused_keys = "KEYS",
+                                      .saved = "SAVED ",
+                                      .not_saved = "NOT SAVED ",
+                                      .program = "PROGRAM"},
+                       }});
   Captions captions(languages);
   captions.set_language("xx");
   EXPECT_EQ(captions.text(false), "TITLE");
@@ -261,6 +322,31 @@ TEST(Captions, ComeInTheLanguageTheHostAsksFor) {
   EXPECT_EQ(captions, (std::vector<std::string>{"Title screen: press any key",
                                                 "Menu: Enter for the demonstration, Esc to leave",
                                                 "Меню: Enter — демонстрація, Esc — вихід"}));
+}
+
+// The steps that begin at one moment are told to the host together, once: a screen reader that
+// reads each caption the host shows says the moment once, not a part of it and then the whole.
+// The program narrates such steps between waits that take no program time; the host is told
+// the caption only once the program waits for time to pass (or for a key).
+TEST(Captions, TellTheHostTheStepsOfOneMomentTogether) {
+  canal_test::FakeLiveHost host;
+  NoTerminal terminal;
+  Session session(host, {canal_test::keys_from("\\r20\\r{wait 25000}x{wait 100}\\e")}, terminal);
+  EXPECT_EQ(session.run(canal::main), 0);
+  std::vector<std::string> captions;
+  for (const Indication& indication : host.indications) {
+    if (captions.empty() || captions.back() != indication.caption)
+      captions.push_back(indication.caption);
+  }
+  ASSERT_GT(captions.size(), 10u);
+  bool said_together = false;
+  for (std::size_t i = 1; i < captions.size(); ++i) {
+    EXPECT_FALSE(captions[i].starts_with(captions[i - 1] + "; ")) << "told in part, then whole:\n"
+                                                                  << captions[i - 1] << '\n'
+                                                                  << captions[i];
+    said_together |= captions[i].find("; ") != std::string::npos;
+  }
+  EXPECT_TRUE(said_together) << "a low-flow pass has steps that begin together";
 }
 
 // The page lays the legend over the scheme only while the picture shows it.

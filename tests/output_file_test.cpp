@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <sstream>
 #include <thread>
 
@@ -294,6 +295,8 @@ int write_full_pipe_as_standard_output(const std::string&) {
 bool gives_up_for_a_late_end_signal(BlockingCall call, const std::string& fifo) {
   const pid_t child = ::fork();
   if (child == 0) {
+    // The wait for room after the signal is all this child would spend its time in.
+    ::setenv(platform::kEndingWaitVariable, "10", 1);
     const platform::EndSignals end_signals;
     sigset_t term;
     sigemptyset(&term);
@@ -327,6 +330,25 @@ TEST(OutputFile, ABlockedOpenOrWriteGivesUpForAnEndSignalThatCameJustBeforeIt) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_TRUE(gives_up_for_a_late_end_signal(call, fifo)) << name;
   }
+}
+
+// The tests' shorter wait after an end signal: only shorter, and only a whole number.
+TEST(OutputFile, TheWaitAfterAnEndSignalIsShortenedOnlyByAWholeNumberBelowIt) {
+  const std::pair<const char*, int> cases[] = {
+      {"10", 10},
+      {"0", 0},
+      {"999", 999},
+      {"1000", platform::kEndingWaitMs},
+      {"60000", platform::kEndingWaitMs},
+      {"-1", platform::kEndingWaitMs},
+      {"", platform::kEndingWaitMs},
+      {"10ms", platform::kEndingWaitMs},
+      {"ten", platform::kEndingWaitMs},
+      {"99999999999999999999", platform::kEndingWaitMs},
+  };
+  for (const auto& [text, wait_ms] : cases)
+    EXPECT_EQ(platform::ending_wait_ms_from(text), wait_ms) << '"' << text << '"';
+  EXPECT_EQ(platform::ending_wait_ms_from(nullptr), platform::kEndingWaitMs);
 }
 
 TEST(OutputFile, ASymbolicLinkStaysAndTheFileItNamesIsReplacedOrCreated) {

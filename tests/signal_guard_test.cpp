@@ -30,6 +30,7 @@ void (*handler_of(int signal))(int) {
 TEST(SignalGuard, SetsItsSignalsAndPutsBackWhatWasThereNestedOrNot) {
   ASSERT_EQ(handler_of(SIGUSR1), SIG_DFL);
   ASSERT_EQ(handler_of(SIGUSR2), SIG_DFL);
+  g_noted = 0;  // as a repeated run of this test finds it
   {
     const SignalGuard outer({SIGUSR1, SIGUSR2}, note);
     EXPECT_EQ(handler_of(SIGUSR2), note);

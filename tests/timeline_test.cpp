@@ -460,7 +460,8 @@ TEST(Timeline, TheEndOfTheHostEndsTheRunWithStatusZero) {
 }
 
 // The runner guards the whole run and the session guards the program inside it: a signal that
-// comes between the two ends the run all the same, and the next run starts without it.
+// comes between the two ends the run all the same, and nothing that runs after it (the next run,
+// a test in the same process) finds it.
 TEST(Timeline, ASignalBeforeTheSessionsGuardEndsTheRun) {
   {
     const EndSignals runner;
@@ -477,6 +478,7 @@ TEST(Timeline, ASignalBeforeTheSessionsGuardEndsTheRun) {
       EXPECT_EQ(exit.status, 128 + SIGTERM);
     }
   }
+  EXPECT_EQ(requested_end_signal(), 0) << "forgotten with the outermost guard";
   const EndSignals next_run;
   EXPECT_EQ(requested_end_signal(), 0);
 }

@@ -75,17 +75,23 @@
 
   // A first-in first-out queue whose take() is O(1): the taken part is dropped only once it is
   // at least half of the array, so each entry is copied at most once on average. take() gives
-  // null when the queue is empty.
+  // null when the queue is empty. Queues made with one `order` (an object that counts pushes)
+  // know which of them holds the entry pushed first (takeOldest).
   class EntryQueue {
     // `onPush` is called after every push.
-    constructor(onPush = () => {}) {
+    constructor(onPush = () => {}, order = { pushed: 0 }) {
       this.items = [];
+      this.stamps = []; // the order's count at each entry's push
       this.head = 0;
       this.onPush = onPush;
+      this.order = order;
     }
 
     push(...entries) {
-      for (const entry of entries) this.items.push(entry);
+      for (const entry of entries) {
+        this.items.push(entry);
+        this.stamps.push(this.order.pushed++);
+      }
       this.onPush();
     }
 
@@ -95,9 +101,15 @@
       const entry = this.items[this.head++];
       if (this.head >= 1024 && this.head * 2 >= this.items.length) {
         this.items = this.items.slice(this.head);
+        this.stamps = this.stamps.slice(this.head);
         this.head = 0;
       }
       return entry;
+    }
+
+    // When the oldest entry was pushed, in the order's count; Infinity when there is none.
+    oldestStamp() {
+      return this.head < this.items.length ? this.stamps[this.head] : Infinity;
     }
 
     get size() {
@@ -106,7 +118,20 @@
 
     clear() {
       this.items = [];
+      this.stamps = [];
       this.head = 0;
+    }
+
+    // Of queues that share one order, the entry pushed first, and the index of its queue:
+    // [index, entry]; null when all are empty. So entries of several queues (the keys and the
+    // requests) are taken in the order they came.
+    static takeOldest(...queues) {
+      let oldest = -1;
+      let oldestStamp = Infinity;
+      queues.forEach((queue, i) => {
+        if (queue.oldestStamp() < oldestStamp) [oldest, oldestStamp] = [i, queue.oldestStamp()];
+      });
+      return oldest < 0 ? null : [oldest, queues[oldest].take()];
     }
   }
 

@@ -43,8 +43,10 @@ var Module = (function () {
   const wakeProgram = () => { if (endWait) endWait(); };
   // Entries of web/keys.js for the program and requests to the timeline, null when there is
   // none; each push ends the program's wait.
-  const keys = new EntryQueue(wakeProgram);
-  const requests = new EntryQueue(wakeProgram);
+  // One order for both, so that the program takes keys and requests as they came.
+  const inputOrder = { pushed: 0 };
+  const keys = new EntryQueue(wakeProgram, inputOrder);
+  const requests = new EntryQueue(wakeProgram, inputOrder);
   // What the program has shown: putImageData calls and the pixels they wrote, and the pixels
   // that had changed for them (for the benchmarks).
   const shown = { calls: 0, pixels: 0, changed: 0 };
@@ -560,8 +562,8 @@ var Module = (function () {
     },
     countChanged(pixels) { shown.changed += pixels; },
     shown,
-    takeKey: () => keys.take(),
-    takeControl: () => requests.take(),
+    // The key or request that came first, as [0, key] or [1, request]; null when none waits.
+    takeInput: () => EntryQueue.takeOldest(keys, requests),
     // Resolves when a key or a request is queued for the program, or after `ms` milliseconds;
     // without a timer when `ms` is negative.
     waitForInput(ms) {

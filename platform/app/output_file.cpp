@@ -25,14 +25,16 @@ constexpr std::size_t kMostNameBytesInTemporary = 200;
 // As many links as the kernel follows in one path before it says ELOOP.
 constexpr int kMostLinks = 40;
 
-// How long a pipe, FIFO or device may keep a write waiting once the run is asked to end: a
-// reader that still reads gets the end of the output, one that stopped does not hold the run.
-constexpr int kEndingWaitMs = 1000;
 // How often an open of a FIFO looks for a reader.
 constexpr int kReaderLookMs = 10;
 
+// The wait for room after an end signal: kEndingWaitMs, or shorter where the tests ask.
+int ending_wait_ms() {
+  return ending_wait_ms_from(std::getenv(kEndingWaitVariable));
+}
+
 // Waits until `fd` takes PIPE_BUF bytes without blocking, which a pipe with room does. Until
-// the run is asked to end that is as long as it takes; then kEndingWaitMs at most, and another
+// the run is asked to end that is as long as it takes; then ending_wait_ms() at most, and another
 // signal in that time is one more request to end. Returns 0, or EINTR when it gave up.
 int await_room(int fd) {
   while (requested_end_signal() == 0) {
@@ -40,7 +42,7 @@ int await_room(int fd) {
     if (errno != EINTR) return errno;
   }
   pollfd wanted{fd, POLLOUT, 0};
-  return ::poll(&wanted, 1, kEndingWaitMs) > 0 ? 0 : EINTR;
+  return ::poll(&wanted, 1, ending_wait_ms()) > 0 ? 0 : EINTR;
 }
 
 // Writes all of `data`. A signal that interrupts the write is retried, unless the target may
@@ -219,6 +221,16 @@ int write_output(const std::string& name, const std::vector<std::uint8_t>& bytes
   if (!file) return error_number;
   file->write(bytes.data(), bytes.size());
   return only_new ? file->commit_new() : file->commit();
+}
+
+int ending_wait_ms_from(const char* text) {
+  if (text == nullptr || *text == '\0') return kEndingWaitMs;
+  char* end = nullptr;
+  errno = 0;
+  const long asked = std::strtol(text, &end, 10);
+  const bool whole_number = errno == 0 && *end == '\0';
+  return whole_number && asked >= 0 && asked < kEndingWaitMs ? static_cast<int>(asked)
+                                                             : kEndingWaitMs;
 }
 
 bool interrupted_by_end_signal(int error_number) {

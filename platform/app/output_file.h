@@ -36,6 +36,18 @@ struct OutputTarget {
 // names too), a name that is a directory, a file or device without write permission.
 int resolve_output(const std::string& name, OutputTarget& target);
 
+// How long a pipe, FIFO or device may keep a write waiting once the run is asked to end: a
+// reader that still reads gets the end of the output, one that stopped does not hold the run.
+inline constexpr int kEndingWaitMs = 1000;
+// The environment variable that shortens kEndingWaitMs, for the tests: they end blocked runs
+// by the dozen and would otherwise spend most of their time in that wait. A test script reaches
+// the program only through its environment, hence a variable; it is no option of the command
+// line, because a user has no reason to change the wait.
+inline constexpr const char* kEndingWaitVariable = "CANAL_ENDING_WAIT_MS";
+// The wait that a value of kEndingWaitVariable asks for: a whole number of milliseconds below
+// kEndingWaitMs; kEndingWaitMs for no value or any other (longer, negative, not a number).
+int ending_wait_ms_from(const char* text);
+
 // Whether a failure with `error_number` is a blocked open or write (a FIFO nobody opens, a pipe
 // nobody reads) that an end signal cut short (end_signals.h). Such an output is dropped without
 // a word: the run ends as the signal asks, its other outputs finished.

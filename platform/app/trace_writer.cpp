@@ -5,32 +5,10 @@
 #include "platform/run/captions.h"
 
 namespace platform {
-namespace {
-
-std::string_view event_name(Narration::Kind kind) {
-  switch (kind) {
-    case Narration::Kind::kTitle:
-      return "title";
-    case Narration::Kind::kMenu:
-      return "menu";
-    case Narration::Kind::kPrompt:
-      return "prompt";
-    case Narration::Kind::kDemonstration:
-      return "demonstration";
-    case Narration::Kind::kPass:
-      return "pass";
-    case Narration::Kind::kStep:
-      break;
-  }
-  return "step";
-}
-
-}  // namespace
-
 void TraceWriter::on_advance(std::uint64_t, std::uint64_t, const Framebuffer&) {}
 
 void TraceWriter::on_narration(std::uint64_t at_ms, const Narration& n) {
-  out_ << "{\"ms\":" << at_ms << ",\"event\":\"" << event_name(n.kind) << '"';
+  out_ << "{\"ms\":" << at_ms << ",\"event\":\"" << name_of(n.kind) << '"';
   switch (n.kind) {
     case Narration::Kind::kDemonstration:
       out_ << ",\"q\":" << q_text(n.q) << ",\"class\":\"" << name_of(n.flow) << '"';

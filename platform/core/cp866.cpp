@@ -2,6 +2,21 @@
 
 namespace platform::cp866 {
 
+DecodedText decode_utf8_text(std::string_view utf8) {
+  const std::u8string_view text(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size());
+  DecodedText decoded;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const auto c = decode_utf8(text, pos);
+    if (!c) {
+      decoded.whole = false;
+      break;
+    }
+    decoded.characters += *c;
+  }
+  return decoded;
+}
+
 std::string to_utf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() * 2);

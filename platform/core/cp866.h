@@ -126,6 +126,16 @@ constexpr std::optional<char32_t> decode_utf8(std::u8string_view text, std::size
   return decode_utf8(text, pos, fault);
 }
 
+// The characters of a UTF-8 text, read up to its first malformed sequence: the rest of such a
+// text is unreadable. `whole` says whether that was all of it.
+struct DecodedText {
+  std::u32string characters;
+  bool whole = true;
+};
+// The one reader of UTF-8 texts that come from outside (typed, a page's keys, captions); each
+// use turns the characters into codes of its own choosing (from_unicode).
+DecodedText decode_utf8_text(std::string_view utf8);
+
 // A zero-terminated code page 866 string made at compile time.
 template <std::size_t N>
 struct Text {

@@ -7,6 +7,7 @@
 #include "platform/core/cp866.h"
 #include "platform/core/palette.h"
 #include "platform/host/window_display.h"
+#include "platform/run/captions.h"
 
 namespace platform {
 namespace {
@@ -17,36 +18,19 @@ constexpr int kMargin = 4;  // above the first line, as caption_band_height() co
 constexpr std::uint32_t kCaptionColour = kPaletteRgb[15];  // white
 constexpr std::uint32_t kStateColour = kPaletteRgb[14];    // yellow
 
-// The words of the band and the title in one language.
-struct BandWords {
-  std::string_view code;
-  const char* paused;  // the title's state
-  const char* pause_hint;
-  // After where a paused run stands (Indication::where): how to go on, step and go back.
-  const char* paused_keys;
-  const char* saved;
-  const char* not_saved;  // before a picture that could not be saved, and why
-  const char* program;    // the program's name, that the title ends with
-};
-
-constexpr std::array<BandWords, 2> kWords = {{
-    {"uk", "пауза", "Пауза. Далі: клік або Pause. Крок: Пробіл, стрілка вправо або коліщатко.",
-     "Далі: клік/Pause. Кадр: ← →. Етап: PgUp PgDn", "Збережено ", "Не збережено ", kWindowTitle},
-    {"en", "paused", "Paused. Go on: click or Pause. Step: Space, the right arrow or the wheel.",
-     "Go on: click/Pause. Frame: ← →. Step: PgUp PgDn", "Saved ", "Not saved ",
-     "canal — Canal: downstream water-level regulation"},
-}};
-
 // What became of a picture: saved under its name, or not saved, with the reason.
-std::string notice_text(const BandWords& words, const Indication& indication) {
+std::string notice_text(const WindowWords& words, const Indication& indication) {
   return (indication.notice_failed ? words.not_saved : words.saved) + indication.notice;
 }
 
-const BandWords& words_of(std::string_view code) {
-  for (const BandWords& words : kWords) {
-    if (words.code == code) return words;
+// The window's words in the language of `code`, in the captions' block of that language; in the
+// first language when none has that code, as the captions are.
+const WindowWords& words_of(std::string_view code) {
+  const auto languages = caption_languages();
+  for (const CaptionLanguage& language : languages) {
+    if (language.code == code) return language.words.window;
   }
-  return kWords[0];
+  return languages.front().words.window;
 }
 
 // Characters of the captions that code page 866 lacks, by the ones the console font draws alike.
@@ -117,7 +101,7 @@ void draw_line(const std::vector<std::uint8_t>& codes, const fonts::BitmapFont<1
 }  // namespace
 
 BandText band_text(const Indication& indication, std::string_view code) {
-  const BandWords& words = words_of(code);
+  const WindowWords& words = words_of(code);
   BandText text{indication.caption, ""};
   if (!indication.notice.empty()) {
     text.state = notice_text(words, indication);
@@ -129,7 +113,7 @@ BandText band_text(const Indication& indication, std::string_view code) {
 }
 
 std::string window_title(const Indication& indication, std::string_view code) {
-  const BandWords& words = words_of(code);
+  const WindowWords& words = words_of(code);
   std::string title;
   if (indication.paused) {
     title += (indication.where.empty() ? std::string(words.paused) : indication.where) + " — ";
@@ -139,14 +123,9 @@ std::string window_title(const Indication& indication, std::string_view code) {
 }
 
 std::vector<std::uint8_t> band_codes(std::string_view utf8) {
-  const std::u8string_view text(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size());
   std::vector<std::uint8_t> codes;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const auto c = cp866::decode_utf8(text, pos);
-    if (!c) break;  // the rest of a malformed text is unreadable
-    codes.push_back(code_of(*c));
-  }
+  for (const char32_t c : cp866::decode_utf8_text(utf8).characters)
+    codes.push_back(code_of(c));
   return codes;
 }
 

@@ -17,19 +17,13 @@ EM_JS(int, canal_web_has_screen, (), { return Module.canalPage.hasScreen() ? 1 :
 EM_JS(void, canal_web_show, (const std::uint8_t* rgba, int left, int top, int width, int height), {
   Module.canalPage.show(HEAPU8.subarray(rgba, rgba + width * height * 4), left, top, width, height);
 });
-// Writes the next queued key into `buffer` as UTF-8; 0 when none is queued.
-EM_JS(int, canal_web_take_key, (char* buffer, int size), {
-  var entry = Module.canalPage.takeKey();
-  if (entry == null) return 0;
-  stringToUTF8(entry, buffer, size);
-  return 1;
-});
-// Writes the next queued request into `buffer` as UTF-8; 0 when none is queued.
-EM_JS(int, canal_web_take_control, (char* buffer, int size), {
-  var entry = Module.canalPage.takeControl();
-  if (entry == null) return 0;
-  stringToUTF8(entry, buffer, size);
-  return 1;
+// Writes the key or request that the page queued first into `buffer` as UTF-8; 1 for a key, 2
+// for a request, 0 when none is queued.
+EM_JS(int, canal_web_take_input, (char* buffer, int size), {
+  var taken = Module.canalPage.takeInput();
+  if (taken == null) return 0;
+  stringToUTF8(taken[1], buffer, size);
+  return taken[0] + 1;
 });
 EM_JS(void, canal_web_indicate,
       (int paused, const char* notice, const char* caption, int scheme, const char* where,
@@ -92,21 +86,11 @@ constexpr Request kWholeRequests[] = {
     {"chapter:previous", HostControl::Kind::kChapterBack},
     {"chapter:next", HostControl::Kind::kChapterOn},
 };
-// The page's names of what the program shows (web/page.js keeps the keys each one reads).
-const char* scene_name(Narration::Kind scene) {
-  switch (scene) {
-    case Narration::Kind::kTitle:
-      return "title";
-    case Narration::Kind::kMenu:
-      return "menu";
-    case Narration::Kind::kPrompt:
-      return "prompt";
-    case Narration::Kind::kDemonstration:
-    case Narration::Kind::kPass:
-    case Narration::Kind::kStep:
-      break;
-  }
-  return "demonstration";
+// The page's names of what the program shows (web/page.js keeps the keys each one reads): the
+// narration's own name, and "demonstration" for its passes and steps too.
+std::string_view scene_name(Narration::Kind scene) {
+  const bool in_demonstration = scene == Narration::Kind::kPass || scene == Narration::Kind::kStep;
+  return name_of(in_demonstration ? Narration::Kind::kDemonstration : scene);
 }
 // How long a program that only polls may run before the browser gets its turn.
 constexpr double kYieldIntervalMs = 16;
@@ -114,11 +98,9 @@ constexpr double kYieldIntervalMs = 16;
 // As on the PC, a typed character is its code page 866 code; one the code page lacks, or a
 // control character, types nothing.
 void deliver_text(std::string_view utf8, HostInput& input) {
-  const std::u8string_view text(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size());
-  std::size_t position = 0;
-  const auto character = cp866::decode_utf8(text, position);
-  if (!character || position != text.size()) return;
-  const auto code = cp866::from_unicode(*character);
+  const cp866::DecodedText text = cp866::decode_utf8_text(utf8);
+  if (!text.whole || text.characters.size() != 1) return;
+  const auto code = cp866::from_unicode(text.characters.front());
   if (code && pc_keys::is_typable(*code)) input.key(*code);
 }
 
@@ -207,11 +189,15 @@ void WebHost::collect(HostInput& input) {
     emscripten_sleep(0);  // a turn of the browser's own, even with input waiting
     last_yield_ms_ = emscripten_get_now();
   }
+  // Keys and requests in the order they came: a key typed right after Pause comes after it.
   char entry[32];
-  while (canal_web_take_key(entry, sizeof entry) != 0)
-    deliver(entry, input);
-  while (canal_web_take_control(entry, sizeof entry) != 0)
-    deliver_control(entry, input);
+  while (const int kind = canal_web_take_input(entry, sizeof entry)) {
+    if (kind == 1) {
+      deliver(entry, input);
+    } else {
+      deliver_control(entry, input);
+    }
+  }
 }
 
 void WebHost::sleep_until(std::optional<std::uint64_t> clock_ms) {
@@ -224,7 +210,7 @@ void WebHost::sleep_until(std::optional<std::uint64_t> clock_ms) {
 void WebHost::indicate(const Indication& indication) {
   canal_web_indicate(indication.paused ? 1 : 0, indication.notice.c_str(),
                      indication.caption.c_str(), indication.scheme ? 1 : 0,
-                     indication.where.c_str(), scene_name(indication.scene));
+                     indication.where.c_str(), std::string(scene_name(indication.scene)).c_str());
 }
 
 void WebHost::locate(const Position& position) {

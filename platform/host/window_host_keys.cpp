@@ -120,13 +120,9 @@ KeyPress map_key_press(int sdl_keycode, int sdl_scancode, KeyModifiers modifiers
 }
 
 std::vector<std::uint8_t> map_typed_text(std::string_view utf8) {
-  const std::u8string_view text(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size());
   std::vector<std::uint8_t> codes;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const auto c = cp866::decode_utf8(text, pos);
-    if (!c) break;  // the rest of a malformed text is unreadable
-    if (const auto byte = cp866::from_unicode(*c); byte && pc_keys::is_typable(*byte)) {
+  for (const char32_t c : cp866::decode_utf8_text(utf8).characters) {
+    if (const auto byte = cp866::from_unicode(c); byte && pc_keys::is_typable(*byte)) {
       codes.push_back(*byte);
     }
   }

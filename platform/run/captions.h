@@ -11,7 +11,18 @@
 
 namespace platform {
 
-// The words of the captions in one language.
+// The words that a window says around the picture, in its caption band and its title.
+struct WindowWords {
+  const char* paused;      // the title's state
+  const char* pause_hint;  // the band's, while paused where the run has no place to name
+  // After where a paused run stands (Indication::where): how to go on, step and go back.
+  const char* paused_keys;
+  const char* saved;      // before the name of a picture just saved
+  const char* not_saved;  // before a picture that could not be saved, and why
+  const char* program;    // the program's name, that the title ends with
+};
+
+// The words of the captions in one language, and those of the window around them.
 struct CaptionWords {
   const char* title;
   const char* menu;
@@ -36,6 +47,7 @@ struct CaptionWords {
   const char* paused_at;       // outside a pass: seconds since the run began
   const char* paused_in_pass;  // seconds since the pass began
   char decimal_mark;
+  WindowWords window;
 };
 
 // The plural forms of English (one, many) and of Ukrainian (one, few, many), as indices into
@@ -44,6 +56,7 @@ int english_plural(int n);
 int slavic_plural(int n);
 
 // A language of the captions: its code, as the page names its own ("uk", "en"), and its words.
+// Every text of a language is in its one block (captions.cpp); a missing one is a fault.
 struct CaptionLanguage {
   std::string_view code;
   CaptionWords words;

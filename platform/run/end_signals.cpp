@@ -60,7 +60,9 @@ EndSignals::EndSignals() {
 
 EndSignals::~EndSignals() {
   guard_.reset();
-  --g_live_guards;
+  // The signal asked the run that the outermost guard covered to end; what runs after it (a
+  // test, another run in one process) starts with none.
+  if (--g_live_guards == 0) g_end_signal = 0;
 }
 
 int requested_end_signal() {

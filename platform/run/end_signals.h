@@ -9,7 +9,8 @@ namespace platform {
 // While one lives, SIGINT, SIGTERM and SIGHUP (a closed terminal) only note that the run has
 // been asked to end; the timeline ends it at its next turn, so that every output is finished
 // first. A blocked open or write returns with EINTR then. Restores the previous handlers when it
-// goes. Guards may nest: the outermost one starts with no signal noted.
+// goes. Guards may nest: the outermost one starts with no signal noted, and forgets the signal
+// noted when it goes, so that nothing of one run is left in the process for the next.
 class EndSignals {
  public:
   EndSignals();
@@ -21,7 +22,7 @@ class EndSignals {
   std::optional<SignalGuard> guard_;
 };
 
-// The signal that asked the run to end, 0 while none has.
+// The signal that asked the run to end, 0 while none has and while no guard lives.
 int requested_end_signal();
 
 // A descriptor that turns readable when an end signal comes while a guard lives, so that a host

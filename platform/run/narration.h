@@ -4,7 +4,8 @@
 #include <string_view>
 
 // What the program says it is about to do, for the trace and the captions. A narration draws
-// nothing and takes no program time.
+// nothing and takes no program time. This is the vocabulary that the hosts, the captions and the
+// outputs share; it reaches nothing. The program tells the timeline through narrate.h.
 namespace platform {
 
 enum class FlowClass { kLow, kNormal, kHigh };
@@ -33,18 +34,8 @@ struct Narration {
   int rows = 0;  // kStep of a level rise or drop: how many level rows it draws
 };
 
-// Tells the current machine's timeline; draws nothing, takes no time.
-void narrate(const Narration& narration);
-
-void narrate_title();
-void narrate_menu();
-void narrate_prompt();
-void narrate_demonstration(float q, FlowClass flow);
-void narrate_pass(int pass);
-void narrate_gate_step(StepKind step, int gate);
-void narrate_reach_step(StepKind step, ReachName reach, int rows = 0);
-
-// The names the trace uses: "low", "wedge fill", "upper", ...
+// The names the trace and the page use: "title", "pass", "low", "wedge fill", "upper", ...
+std::string_view name_of(Narration::Kind kind);
 std::string_view name_of(FlowClass flow);
 std::string_view name_of(StepKind step);
 std::string_view name_of(ReachName reach);

@@ -5,14 +5,12 @@
 
 #include "platform/core/cp866.h"
 #include "platform/core/pc_keys.h"
-#include "platform/core/region.h"
 #include "platform/run/end_signals.h"
 
 namespace platform {
 namespace {
 
 constexpr std::uint64_t kRunAfterLastKeyMs = 60 * 60 * 1000;
-constexpr std::uint64_t kNoticeMs = 3000;
 constexpr int kStoppedStatus = 3;
 
 std::optional<std::uint64_t> earliest(std::optional<std::uint64_t> a,
@@ -57,22 +55,18 @@ std::string RunStop::text() const {
 
 Timeline::Timeline(Host& host, TimelineOptions options)
     : host_(host),
-      script_plan_(std::move(options.script)),
-      script_(script_plan_),
-      replay_keys_(std::move(options.typed)),
+      replay_(std::move(options.script), std::move(options.typed),
+              options.start_at_ms && host.is_live() ? options.start_at_ms : std::nullopt),
       live_(host.is_live()),
-      watch_frames_(options.watch_frames),
-      limit_ms_(
-          options.until_ms.value_or(live_ ? UINT64_MAX : script_.last_time() + kRunAfterLastKeyMs)),
+      limit_ms_(options.until_ms.value_or(live_ ? UINT64_MAX
+                                                : replay_.last_script_ms() + kRunAfterLastKeyMs)),
       limit_asked_(options.until_ms.has_value()),
       clock_(live_ ? options.speed : 1.0),
-      // Only a live host is presented to: the copy of what it shows is made for it alone.
-      presented_(live_ ? std::make_unique<Framebuffer>() : nullptr),
-      standing_(watch_frames_ ? std::make_unique<Framebuffer>() : nullptr) {
+      presentation_(host, live_),
+      observed_(options.watch_frames) {
   // Before its first wait, too, drawing takes the program no time.
   clock_.set(0, host.clock_ms());
   clock_.hold(0, host.clock_ms());
-  if (options.start_at_ms && live_) replay_to_ = options.start_at_ms;
 }
 
 bool Timeline::open_display() {
@@ -87,16 +81,18 @@ std::uint64_t Timeline::now_ms() {
 }
 
 void Timeline::begin_wait() {
-  wait_number_ = waits_begun_++;
+  fresh_.wait_number = fresh_.waits_begun++;
 }
 
 void Timeline::wait(Framebuffer& screen, KeyQueue& keys, std::optional<std::uint64_t> deadline_ms) {
   begin_wait();
-  wait_loop(screen, keys, deadline_ms);
+  // A wait that takes no program time is a moment still being narrated.
+  const bool moment_whole = !deadline_ms || *deadline_ms > now_ms();
+  wait_loop(screen, keys, deadline_ms, moment_whole);
 }
 
 void Timeline::wait_loop(Framebuffer& screen, KeyQueue& keys,
-                         std::optional<std::uint64_t> deadline_ms) {
+                         std::optional<std::uint64_t> deadline_ms, bool moment_whole) {
   // Program time goes no further than the deadline, however late the host wakes for it.
   if (deadline_ms) {
     clock_.drop_stall(host_clock());
@@ -105,8 +101,8 @@ void Timeline::wait_loop(Framebuffer& screen, KeyQueue& keys,
     clock_.release(host_clock());
   }
   while (true) {
-    turn(screen, keys);
-    if (!clock_.paused() || stepping_) {
+    turn(screen, keys, moment_whole);
+    if (!clock_.paused() || fresh_.stepping) {
       const std::uint64_t now = now_ms();
       if (deadline_ms ? now >= *deadline_ms : !keys.empty()) {
         // Until the next wait, drawing takes the program no time.
@@ -121,33 +117,25 @@ void Timeline::wait_loop(Framebuffer& screen, KeyQueue& keys,
 void Timeline::poll(Framebuffer& screen, KeyQueue& keys) {
   begin_wait();
   clock_.polled(host_clock());
-  turn(screen, keys);
-  if (clock_.paused() && !stepping_) wait_loop(screen, keys, now_ms());
+  turn(screen, keys, false);
+  if (clock_.paused() && !fresh_.stepping) wait_loop(screen, keys, now_ms(), false);
 }
 
 void Timeline::narrate(const Narration& narration) {
   const std::uint64_t now = now_ms();
   if (!replaying()) {
-    for (ScreenObserver* observer : observers_)
-      observer->on_narration(shown_ms(now), narration);
+    observed_.narrate(now, narration);
   }
-  captions_.take(narration, now);
-  indication_stale_ = true;
-  if (narration.kind == Narration::Kind::kDemonstration) {
-    demonstration_ = narration;
-    marks_.clear();
-  }
-  in_pass_ = is_mark(narration);
+  fresh_.captions.take(narration, now);
+  report_.changed();
   // Only a live run goes back or shows chapters; a headless one keeps no marks, so that its
   // memory stays flat however many passes it plays.
-  if (!in_pass_ || !demonstration_ || !live_) return;
-  marks_.push_back({now, narration});
-  if (!replaying() && live_) send_chapters(false);
+  if (fresh_.marks.take(narration, now, live_) && !replaying()) send_chapters(false);
 }
 
 void Timeline::typed(std::string_view line) {
-  captions_.take_typed(cp866::to_utf8(line));
-  indication_stale_ = true;
+  fresh_.captions.take_typed(cp866::to_utf8(line));
+  report_.changed();
 }
 
 void Timeline::finish(Framebuffer& screen) {
@@ -155,31 +143,29 @@ void Timeline::finish(Framebuffer& screen) {
   finished_ = true;
   if (replaying()) {
     // The run ends before it got back: what was shown last is the end.
-    for (ScreenObserver* observer : observers_)
-      observer->on_end(told_ms_, *presented_);
+    observed_.end_as_shown(*presentation_.presented());
     return;
   }
   present_if_changed(screen);
-  // A run that ends waiting for a key ends on a picture nobody was told of as a frame yet.
-  if (watch_frames_) watch_frame(screen);
   const std::uint64_t end_ms = stop_.reason != RunStop::Reason::kNone ? stop_.at_ms : now_ms();
-  for (ScreenObserver* observer : observers_)
-    observer->on_end(shown_ms(end_ms), screen);
+  observed_.end(end_ms, screen);
 }
 
-void Timeline::turn(Framebuffer& screen, KeyQueue& keys) {
+void Timeline::turn(Framebuffer& screen, KeyQueue& keys, bool moment_whole) {
   if (const int signal = requested_end_signal(); signal != 0) {
     if (!replaying()) tell_observers(screen);
     end(RunStop::Reason::kSignal, live_ ? 0 : 128 + signal, signal);
   }
-  replay_keys_.press_due(wait_number_, now_ms(), keys);
+  replay_.press_typed_due(fresh_.wait_number, now_ms(), keys);
   if (!replaying()) take_input(keys);
-  script_.press_due(now_ms(), keys);
+  replay_.press_scripted_due(now_ms(), keys);
   if (replaying()) return;
   // A step shows only the frame it ends on (sleep).
-  if (!stepping_) present_if_changed(screen);
+  if (!fresh_.stepping) present_if_changed(screen);
   tell_observers(screen);
-  if (live_) update_indication(!keys.empty());  // nobody looks at a host that is not live
+  // Nobody looks at a host that is not live.
+  if (live_)
+    update_indication(!keys.empty(), moment_whole || (clock_.paused() && !fresh_.stepping));
 }
 
 void Timeline::take_input(KeyQueue& keys) {
@@ -216,14 +202,14 @@ void Timeline::take_key(const std::vector<HostInput::Event>& events, std::size_t
       return;
     }
   }
-  held_keys_.push_back(code);
+  fresh_.held_keys.push_back(code);
 }
 
 // Every typed key that reaches the program goes into the log, so that going back can type it
 // again.
 void Timeline::give_key(std::uint8_t code, KeyQueue& keys) {
   keys.push(code);
-  log_.add(now_ms(), wait_number_, code);
+  replay_.typed(now_ms(), fresh_.wait_number, code);
 }
 
 void Timeline::handle(const HostControl& control, KeyQueue& keys) {
@@ -233,7 +219,7 @@ void Timeline::handle(const HostControl& control, KeyQueue& keys) {
       set_paused(!paused, keys);
       return;
     case HostControl::Kind::kStep:
-      if (paused) stepping_ = true;
+      if (paused) fresh_.stepping = true;
       return;
     case HostControl::Kind::kStepBack:
       if (paused) go_to(frame_before_shown(), keys);
@@ -242,29 +228,29 @@ void Timeline::handle(const HostControl& control, KeyQueue& keys) {
       go_to(std::min(control.ms, now_ms() + kLookAheadMs), keys);
       return;
     case HostControl::Kind::kChapterBack:
-      go_to(mark_before(now_ms()), keys);
+      go_to(fresh_.marks.before(now_ms()), keys);
       return;
     case HostControl::Kind::kChapterOn:
       go_to(mark_after_now(), keys);
       return;
     case HostControl::Kind::kPassStart:
-      go_to(pass_start(), keys);
+      go_to(fresh_.marks.pass_start(), keys);
       return;
     case HostControl::Kind::kChapters:
       send_chapters(true);
       return;
     case HostControl::Kind::kScreenshot:
-      if (!save_picture_ || !presented_) return;
-      show_notice(save_picture_(*presented_));
+      if (!save_picture_ || !presentation_.presented()) return;
+      show_notice(save_picture_(*presentation_.presented()));
       return;
     case HostControl::Kind::kSpeed:
       if (!(control.speed > 0)) return;
       clock_.set_speed(control.speed, host_.clock_ms());
       return;
     case HostControl::Kind::kLanguage:
-      captions_.set_language(control.language);
+      fresh_.captions.set_language(control.language);
       language_ = control.language;
-      indication_stale_ = true;
+      report_.changed();
       return;
     case HostControl::Kind::kEnd:
       end(RunStop::Reason::kHostEnded, 0);
@@ -272,80 +258,33 @@ void Timeline::handle(const HostControl& control, KeyQueue& keys) {
 }
 
 void Timeline::show_notice(SavedPicture picture) {
-  notice_ = std::move(picture.notice);
-  notice_failed_ = !picture.saved;
-  notice_until_clock_ = host_.clock_ms() + kNoticeMs;
-  indication_stale_ = true;
+  report_.show_notice(std::move(picture.notice), !picture.saved, host_.clock_ms());
 }
 
 void Timeline::set_paused(bool paused, KeyQueue& keys) {
   clock_.set_paused(paused, host_.clock_ms());
-  stepping_ = false;
-  indication_stale_ = true;
+  fresh_.stepping = false;
+  report_.changed();
   update_position();
   if (paused) return;
   // Keys typed while paused reach the program now, in the order they were typed.
-  for (const std::uint8_t code : held_keys_)
+  for (const std::uint8_t code : fresh_.held_keys)
     give_key(code, keys);
-  held_keys_.clear();
+  fresh_.held_keys.clear();
 }
 
 bool Timeline::present_if_changed(Framebuffer& screen) {
-  // Only a live host has anyone to show the picture to, or to step and save it.
-  if (!live_) return false;
-  if (screen.revision() == presented_revision_ && presented_once_) return false;
-  presented_revision_ = screen.revision();
-  const Rect written = screen.take_changed();
-  const Region changed =
-      presented_once_ ? Region::difference(screen, *presented_, written) : Region::whole_screen();
-  if (changed.empty()) return false;
-  for (const Rect& part : changed.rects())
-    presented_->copy_from(screen, part);
-  presented_once_ = true;
-  host_.present(*presented_, changed);
+  if (!presentation_.present_if_changed(screen)) return false;
   update_position();
   return true;
-}
-
-// The screen of a fresh program that has got back: it may differ from what is shown anywhere.
-void Timeline::present_whole(Framebuffer& screen) {
-  presented_revision_ = screen.revision();
-  screen.take_changed();
-  const Region changed = presented_once_
-                             ? Region::difference(screen, *presented_, Rect::whole_screen())
-                             : Region::whole_screen();
-  presented_once_ = true;
-  if (changed.empty()) return;
-  for (const Rect& part : changed.rects())
-    presented_->copy_from(screen, part);
-  host_.present(*presented_, changed);
 }
 
 void Timeline::tell_observers(Framebuffer& screen) {
   const std::uint64_t program_now = now_ms();
   const bool past_limit = program_now > limit_ms_;
-  if (watch_frames_ && shown_ms(program_now) > told_ms_) watch_frame(screen);
-  const std::uint64_t now = shown_ms(past_limit ? limit_ms_ : program_now);
-  if (now > told_ms_) {
-    for (ScreenObserver* observer : observers_)
-      observer->on_advance(told_ms_, now, screen);
-    told_ms_ = now;
-  }
+  observed_.advance(program_now, past_limit ? limit_ms_ : program_now, screen);
   if (past_limit && limit_asked_) end(RunStop::Reason::kUntil, 0);
   if (past_limit) end(RunStop::Reason::kTimeLimit, kStoppedStatus);
-}
-
-// Program time moves on from told_ms_: the screen stands as a frame from there, a new one when
-// it differs from the frame before.
-void Timeline::watch_frame(Framebuffer& screen) {
-  const Rect written = screen.take_changed();
-  const Region changed = Region::difference(screen, *standing_, written);
-  for (const Rect& part : changed.rects())
-    standing_->copy_from(screen, part);
-  if (frame_seen_ && changed.empty()) return;
-  frame_seen_ = true;
-  for (ScreenObserver* observer : observers_)
-    observer->on_frame(told_ms_);
 }
 
 // A jump of program time goes at most to limit_ms_ + 1: the first millisecond past the limit,
@@ -356,26 +295,26 @@ std::uint64_t Timeline::within_limit(std::uint64_t ms) const {
 }
 
 std::optional<std::uint64_t> Timeline::next_due(std::optional<std::uint64_t> deadline_ms) const {
-  return earliest(earliest(deadline_ms, script_.next_time()), replay_keys_.next_time(wait_number_));
+  return earliest(deadline_ms, replay_.next_key_ms(fresh_.wait_number));
 }
 
 void Timeline::sleep(Framebuffer& screen, std::optional<std::uint64_t> deadline_ms) {
   if (replaying()) {
     const auto due = next_due(deadline_ms);
-    if (!due || *due > *replay_to_) {
+    if (!due || *due > *replay_.target_ms()) {
       land(screen);
     } else {
       clock_.set(*due, 0);
     }
     return;
   }
-  const bool running = !clock_.paused() || stepping_;
+  const bool running = !clock_.paused() || fresh_.stepping;
   const auto due = running ? next_due(deadline_ms) : std::nullopt;
-  if (stepping_) {
+  if (fresh_.stepping) {
     // A step ends on the first frame that stands program time: the picture as it is when
     // program time moves on, or when only a key can change it.
     if (present_if_changed(screen) || !due) {
-      stepping_ = false;
+      fresh_.stepping = false;
       update_position();
     } else {
       clock_.set(within_limit(*due), host_.clock_ms());
@@ -387,52 +326,33 @@ void Timeline::sleep(Framebuffer& screen, std::optional<std::uint64_t> deadline_
       due ? std::optional(within_limit(*due)) : std::nullopt;
   std::optional<std::uint64_t> wake;
   if (target) wake = clock_.clock_for(*target, host_.clock_ms());
-  if (!notice_.empty()) wake = earliest(wake, notice_until_clock_);
+  wake = earliest(wake, report_.notice_ends());
   host_.sleep_until(wake);
   // However late the host woke, program time goes no further than what the sleep was for.
   if (target) clock_.hold(*target, host_.clock_ms());
 }
 
-void Timeline::update_indication(bool keys_waiting) {
-  if (!notice_.empty() && host_.clock_ms() >= notice_until_clock_) {
-    notice_.clear();
-    indication_stale_ = true;
-  }
-  if (keys_waiting != keys_waiting_) {
-    keys_waiting_ = keys_waiting;
-    indication_stale_ = true;
-  }
-  if (!indication_stale_) return;
-  indication_stale_ = false;
-  Indication now{.paused = clock_.paused(),
-                 .notice = notice_,
-                 .notice_failed = notice_failed_,
-                 .caption = captions_.text(keys_waiting),
-                 .scheme = captions_.shows_scheme(),
-                 .where = {},
-                 .scene = captions_.scene()};
-  if (now.paused) {
-    const auto start = pass_start();
-    now.where = captions_.where(now_ms(), start ? std::optional(now_ms() - *start) : std::nullopt);
-  }
-  if (now == indicated_) return;
-  indicated_ = std::move(now);
-  host_.indicate(indicated_);
+void Timeline::update_indication(bool keys_waiting, bool moment_whole) {
+  const std::uint64_t now = now_ms();
+  report_.indicate({.clock_ms = host_.clock_ms(),
+                    .now_ms = now,
+                    .paused = clock_.paused(),
+                    .keys_waiting = keys_waiting,
+                    .moment_whole = moment_whole,
+                    .pass_start_ms = fresh_.marks.pass_start()},
+                   fresh_.captions);
 }
 
 void Timeline::update_position() {
   if (!live_ || replaying()) return;
   Position now{.at_ms = now_ms(), .paused = clock_.paused()};
-  if (const auto start = pass_start()) {
-    now.pass = captions_.pass();
+  if (const auto start = fresh_.marks.pass_start()) {
+    now.pass = fresh_.captions.pass();
     now.pass_start_ms = *start;
-    now.demonstration_start_ms = marks_.front().at_ms;
-    if (demonstration_) now.q = q_text(demonstration_->q);
+    now.demonstration_start_ms = *fresh_.marks.demonstration_start();
+    now.q = q_text(fresh_.marks.demonstration()->q);
   }
-  if (now == located_) return;
-  if (now.paused) indication_stale_ = true;  // the title says where a paused run stands
-  located_ = std::move(now);
-  host_.locate(located_);
+  report_.locate(std::move(now));
 }
 
 void Timeline::end(RunStop::Reason reason, int status, int signal) {

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,11 +12,15 @@
 #include "platform/core/key_queue.h"
 #include "platform/run/captions.h"
 #include "platform/run/host.h"
+#include "platform/run/host_report.h"
 #include "platform/run/input_log.h"
 #include "platform/run/key_script.h"
 #include "platform/run/narration.h"
+#include "platform/run/presentation.h"
 #include "platform/run/program_clock.h"
 #include "platform/run/program_exit.h"
+#include "platform/run/replay.h"
+#include "platform/run/run_marks.h"
 #include "platform/run/screen_observer.h"
 #include "platform/run/scripted_key_player.h"
 
@@ -67,6 +70,14 @@ struct GoingBack {
 // script and the typed keys of the input log up to T, presenting nothing and telling no
 // observer, until program time would pass T; there the run goes on live, paused. Observers see
 // the run as it was shown: their times go on from where they were, never back.
+//
+// The timeline is the wait loop with its clock (what is due, sleeping, the stall rule of
+// ProgramClock) and the rules of pausing and stepping; the rest is parts of their own, each
+// with its reason and its tests on plain values: Presentation and ObserverTimes present what
+// changed and tell the observers; Replay and RunMarks hold going back (the keys that decide a
+// run, where a replay goes and lands, the passes and steps to go to); HostReport decides what
+// the host is told. FreshProgram is what a fresh program starts from; the rest survives a
+// replay.
 class Timeline {
  public:
   // What became of a picture: saved under the name `notice`, or not saved, `notice` then naming
@@ -80,7 +91,7 @@ class Timeline {
 
   Timeline(Host& host, TimelineOptions options);
 
-  void add_observer(ScreenObserver& observer) { observers_.push_back(&observer); }
+  void add_observer(ScreenObserver& observer) { observed_.add(observer); }
   void set_picture_saver(PictureSaver saver) { save_picture_ = std::move(saver); }
   // The program that runs, to replay it aside when looking for a moment; none outside a run.
   void set_program(std::function<void()> program) { program_ = std::move(program); }
@@ -111,28 +122,36 @@ class Timeline {
   const RunStop& stop() const { return stop_; }
   bool paused() const { return clock_.paused(); }
   std::uint64_t limit_ms() const { return limit_ms_; }
-  const InputLog& input_log() const { return log_; }
+  const InputLog& input_log() const { return replay_.log(); }
   // True while a fresh program replays the run on its way back (or to --start-at); still true
   // after a run that ended before it got there.
-  bool replaying() const { return replay_to_.has_value(); }
+  bool replaying() const { return replay_.replaying(); }
 
  private:
   // How far ahead a look for the next pass or step goes, and a seek at most: a pass is some 20 s.
   static constexpr std::uint64_t kLookAheadMs = 60 * 60 * 1000;
 
-  // A pass or a regulation step begins: a place to go to.
-  static bool is_mark(const Narration& narration) {
-    return narration.kind == Narration::Kind::kPass || narration.kind == Narration::Kind::kStep;
-  }
-  struct Mark {
-    std::uint64_t at_ms;
-    Narration narration;  // a pass or a regulation step begins
+  // What a fresh program starts from: reset as a whole when going back replays the run
+  // (begin_replay), since the replay narrates, waits and types all of it again. Everything else
+  // of the timeline survives a replay: the observers' time and the picture presented (the run
+  // goes on from what was shown), the input log (cut at the replay's time), the notice, the
+  // host's language and what the host was told.
+  struct FreshProgram {
+    bool stepping = false;  // paused, but running on to the next frame that stands
+    std::deque<std::uint8_t> held_keys;
+    std::uint64_t waits_begun = 0;
+    std::uint64_t wait_number = 0;  // of the program's wait in progress
+    Captions captions;
+    RunMarks marks;
   };
 
   void begin_wait();
-  void wait_loop(Framebuffer& screen, KeyQueue& keys, std::optional<std::uint64_t> deadline_ms);
+  // `moment_whole`: the wait takes program time (or waits for a key), so that everything
+  // narrated at the moment it began has been narrated.
+  void wait_loop(Framebuffer& screen, KeyQueue& keys, std::optional<std::uint64_t> deadline_ms,
+                 bool moment_whole);
   // One look at everything: signals, the host's input, scripted keys, the picture, observers.
-  void turn(Framebuffer& screen, KeyQueue& keys);
+  void turn(Framebuffer& screen, KeyQueue& keys, bool moment_whole);
   void take_input(KeyQueue& keys);
   void handle(const HostControl& control, KeyQueue& keys);
   // Shows what became of a picture for a few seconds.
@@ -141,14 +160,15 @@ class Timeline {
   void give_key(std::uint8_t code, KeyQueue& keys);
   // True when it presented a change of the picture.
   bool present_if_changed(Framebuffer& screen);
-  void present_whole(Framebuffer& screen);
   void tell_observers(Framebuffer& screen);
-  void watch_frame(Framebuffer& screen);
   void sleep(Framebuffer& screen, std::optional<std::uint64_t> deadline_ms);
   std::optional<std::uint64_t> next_due(std::optional<std::uint64_t> deadline_ms) const;
   // `ms`, or the first program time past the limit when that comes first.
   std::uint64_t within_limit(std::uint64_t ms) const;
-  void update_indication(bool keys_waiting);
+  // Tells the host what changed of the indication; the caption, the scheme and the scene only
+  // when `moment_whole` (or the run stands paused), so that the host shows the steps that begin
+  // at one moment together, once, and not a part of them first.
+  void update_indication(bool keys_waiting, bool moment_whole);
   void update_position();
   void set_paused(bool paused, KeyQueue& keys);
   [[noreturn]] void end(RunStop::Reason reason, int status, int signal = 0);
@@ -159,61 +179,30 @@ class Timeline {
   // Goes to program time `ms` (throws GoingBack), or only pauses when the run stands there.
   void go_to(std::optional<std::uint64_t> ms, KeyQueue& keys);
   std::optional<std::uint64_t> frame_before_shown();
-  std::optional<std::uint64_t> mark_before(std::uint64_t now) const;
-  std::optional<std::uint64_t> pass_start() const;
   std::optional<std::uint64_t> mark_after_now();
   void send_chapters(bool to_pass_end);
-  std::vector<Chapter> chapters_of(const std::vector<Mark>& marks) const;
   // Runs the program afresh aside, on a virtual clock with this run's keys, up to `until_ms`,
   // telling `observer`; nothing of this run changes, and its program time stands still.
   void replay_aside(std::uint64_t until_ms, ScreenObserver& observer, bool watch_frames);
-  std::uint64_t shown_ms(std::uint64_t program_ms) const {
-    return shown_base_ms_ + (program_ms - program_base_ms_);
-  }
 
+  // Every member survives going back but fresh_ and the clock, which begin_replay makes anew.
   Host& host_;
-  const std::vector<ScriptedKeys> script_plan_;
-  ScriptedKeyPlayer script_;
-  LoggedKeyPlayer replay_keys_;
-  InputLog log_;
-  std::vector<ScreenObserver*> observers_;
+  Replay replay_;
   PictureSaver save_picture_;
   std::function<void()> program_;
   const bool live_;
-  const bool watch_frames_;
   std::uint64_t limit_ms_;
   bool limit_asked_;  // limit_ms_ is the time the run was asked to run to
   ProgramClock clock_;
-  bool stepping_ = false;  // paused, but running on to the next frame that stands
-  std::deque<std::uint8_t> held_keys_;
-  std::uint64_t waits_begun_ = 0;
-  std::uint64_t wait_number_ = 0;  // of the program's wait in progress
+  FreshProgram fresh_;
 
-  std::optional<std::uint64_t> replay_to_;  // replaying to this program time
-  std::uint64_t shown_base_ms_ = 0;         // observers' time at program time program_base_ms_
-  std::uint64_t program_base_ms_ = 0;
-
-  std::unique_ptr<Framebuffer> presented_;
-  bool presented_once_ = false;
-  std::uint64_t presented_revision_ = 0;
-  std::uint64_t told_ms_ = 0;
+  Presentation presentation_;
+  ObserverTimes observed_;
   bool finished_ = false;
-  std::unique_ptr<Framebuffer> standing_;  // the last frame, when watching frames
-  bool frame_seen_ = false;
 
   HostInput input_;
-  Captions captions_;
   std::string language_;
-  std::optional<Narration> demonstration_;  // of the running or last demonstration
-  std::vector<Mark> marks_;                 // its passes and steps so far
-  bool in_pass_ = false;
-  std::string notice_;
-  bool notice_failed_ = false;
-  std::uint64_t notice_until_clock_ = 0;
-  Indication indicated_;
-  bool indication_stale_ = true;
-  bool keys_waiting_ = false;
-  Position located_;
+  HostReport report_{host_};
   RunStop stop_;
 };
 

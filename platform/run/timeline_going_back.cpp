@@ -46,37 +46,24 @@ class NarrationsAfter : public ScreenObserver {
 }  // namespace
 
 void Timeline::begin_replay(std::uint64_t to_ms) {
-  log_.forget_after(to_ms);
-  replay_keys_ = LoggedKeyPlayer(log_.entries());
-  script_ = ScriptedKeyPlayer(script_plan_);
+  replay_.begin(to_ms);
   clock_ = ProgramClock(clock_.speed());
   clock_.set(0, 0);
   clock_.hold(0, 0);
-  replay_to_ = to_ms;
-  waits_begun_ = 0;
-  wait_number_ = 0;
-  stepping_ = false;
-  held_keys_.clear();
-  captions_ = Captions();
-  captions_.set_language(language_);
-  demonstration_.reset();
-  marks_.clear();
-  in_pass_ = false;
-  indication_stale_ = true;
+  fresh_ = FreshProgram();
+  fresh_.captions.set_language(language_);
+  report_.changed();
 }
 
 // The replay has got to where it was going: the run goes on live from here, paused.
 void Timeline::land(Framebuffer& screen) {
-  const std::uint64_t to_ms = *replay_to_;
-  replay_to_.reset();
-  replay_keys_ = LoggedKeyPlayer();
+  const std::uint64_t to_ms = replay_.land();
   clock_.set(to_ms, host_.clock_ms());
   clock_.set_paused(true, host_.clock_ms());
   // The observers' time goes on from where it was; from here it follows program time again.
-  shown_base_ms_ = told_ms_;
-  program_base_ms_ = to_ms;
-  present_whole(screen);
-  indication_stale_ = true;
+  observed_.follow_from(to_ms);
+  presentation_.present_whole(screen);
+  report_.changed();
   update_position();
   send_chapters(false);
 }
@@ -95,36 +82,19 @@ std::optional<std::uint64_t> Timeline::frame_before_shown() {
   return frames.starts[frames.starts.size() - 2];
 }
 
-std::optional<std::uint64_t> Timeline::mark_before(std::uint64_t now) const {
-  std::optional<std::uint64_t> found;
-  for (const Mark& mark : marks_) {
-    if (mark.at_ms < now) found = mark.at_ms;
-  }
-  return found;
-}
-
-std::optional<std::uint64_t> Timeline::pass_start() const {
-  if (!in_pass_) return std::nullopt;
-  std::optional<std::uint64_t> found;
-  for (const Mark& mark : marks_) {
-    if (mark.narration.kind == Narration::Kind::kPass) found = mark.at_ms;
-  }
-  return found;
-}
-
 std::optional<std::uint64_t> Timeline::mark_after_now() {
   const std::uint64_t now = now_ms();
   NarrationsAfter after(now, [](const Narration&) { return true; });
   replay_aside(now + kLookAheadMs, after, false);
-  if (after.told.empty() || !is_mark(after.told.front().narration)) return std::nullopt;
+  if (after.told.empty() || !RunMarks::is_mark(after.told.front().narration)) return std::nullopt;
   return after.told.front().at_ms;
 }
 
 void Timeline::send_chapters(bool to_pass_end) {
   if (!live_) return;
-  std::vector<Mark> marks = marks_;
+  std::vector<RunMarks::Mark> marks = fresh_.marks.marks();
   std::optional<std::uint64_t> end_ms;
-  if (to_pass_end && in_pass_) {
+  if (to_pass_end && fresh_.marks.in_pass()) {
     NarrationsAfter after(now_ms(), [](const Narration& narration) {
       return narration.kind != Narration::Kind::kStep;
     });
@@ -137,24 +107,9 @@ void Timeline::send_chapters(bool to_pass_end) {
       marks.push_back({told.at_ms, told.narration});
     }
   }
-  std::vector<Chapter> chapters = chapters_of(marks);
-  if (end_ms) chapters.push_back({*end_ms, Chapter::Kind::kEnd, captions_.pass(), ""});
+  std::vector<Chapter> chapters = fresh_.marks.chapters_of(marks, language_);
+  if (end_ms) chapters.push_back({*end_ms, Chapter::Kind::kEnd, fresh_.captions.pass(), ""});
   host_.list_chapters(chapters);
-}
-
-std::vector<Chapter> Timeline::chapters_of(const std::vector<Mark>& marks) const {
-  std::vector<Chapter> chapters;
-  if (!demonstration_) return chapters;
-  Captions captions;
-  captions.set_language(language_);
-  captions.take(*demonstration_);
-  for (const Mark& mark : marks) {
-    captions.take(mark.narration);
-    const bool pass = mark.narration.kind == Narration::Kind::kPass;
-    chapters.push_back({mark.at_ms, pass ? Chapter::Kind::kPass : Chapter::Kind::kStep,
-                        captions.pass(), captions.moment_text()});
-  }
-  return chapters;
 }
 
 void Timeline::replay_aside(std::uint64_t until_ms, ScreenObserver& observer, bool watch_frames) {
@@ -163,9 +118,9 @@ void Timeline::replay_aside(std::uint64_t until_ms, ScreenObserver& observer, bo
   VirtualHost host;
   NoTerminal no_terminal;
   Session session(host,
-                  {.script = script_plan_,
+                  {.script = replay_.script(),
                    .until_ms = until_ms,
-                   .typed = log_.entries(),
+                   .typed = replay_.log().entries(),
                    .watch_frames = watch_frames},
                   no_terminal);
   session.add_observer(observer);

@@ -8,6 +8,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
 passes=0
+# A blocked pipe's write gives up 50 ms after an end signal instead of the program's 1 s: the
+# cases below end a dozen such runs, and the outcome is the same.
+export CANAL_ENDING_WAIT_MS=50
 
 pass() { echo "ok   $1"; passes=$((passes + 1)); }
 fail() { echo "FAIL $*"; failures=$((failures + 1)); }
@@ -345,17 +348,17 @@ done
 
 # Waits up to 10 s until headless run $1 blocks (it never sleeps otherwise).
 await_blocked() {
-  for _ in $(seq 100); do
+  for _ in $(seq 500); do
     [[ $(awk '{ print $3 }' "/proc/$1/stat" 2>/dev/null) == S ]] && return
-    sleep 0.1
+    sleep 0.02
   done
 }
 
 # Waits up to 10 s for background run $1 to end, then kills it; its status in $status.
 await_end() {
-  for _ in $(seq 100); do
+  for _ in $(seq 500); do
     kill -0 "$1" 2>/dev/null || break
-    sleep 0.1
+    sleep 0.02
   done
   kill -KILL "$1" 2>/dev/null
   wait "$1"

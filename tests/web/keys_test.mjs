@@ -134,6 +134,28 @@ test('the queue gives its entries back in order and null when empty', () => {
   assert.equal(queue.take(), null);
 });
 
+// The page queues keys and requests apart; the program takes them as they came, so that a key
+// typed right after Pause reaches the program after the pause, not before it.
+test('keys and requests of one order are taken as they came', () => {
+  const order = { pushed: 0 };
+  const keys = new EntryQueue(() => {}, order);
+  const requests = new EntryQueue(() => {}, order);
+  assert.equal(EntryQueue.takeOldest(keys, requests), null);
+  keys.push(key('F1'));
+  requests.push('pause');
+  keys.push(typed('2'), typed('0'));
+  requests.push('step', 'speed:2');
+  keys.push(key('Enter'));
+  const taken = [];
+  for (let next; (next = EntryQueue.takeOldest(keys, requests)) !== null;) taken.push(next);
+  assert.deepEqual(taken, [[0, key('F1')], [1, 'pause'], [0, typed('2')], [0, typed('0')],
+    [1, 'step'], [1, 'speed:2'], [0, key('Enter')]]);
+  requests.push('end');
+  keys.push(key('Esc'));
+  requests.clear();
+  assert.deepEqual(EntryQueue.takeOldest(keys, requests), [0, key('Esc')], 'after a clear');
+});
+
 test('the queue keeps 200,000 entries in order and lets the taken ones go', () => {
   const queue = new EntryQueue();
   const count = 200000;

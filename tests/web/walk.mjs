@@ -59,8 +59,24 @@ export async function pixel(driver, x, y) {
   return (await pixels(driver, x, y, x, y))[0];
 }
 
+// An expression that gives how many canvas pixels in [x0, x1] x [y0, y1] are [r, g, b]. The
+// page counts them itself: the answer is one number, where the pixels of the title area would
+// be some 64000 triples a poll, a result that WebKitWebDriver could not parse on a loaded
+// machine.
+export function countExpression([x0, y0, x1, y1], [r, g, b]) {
+  return `(() => {
+    const data = document.getElementById('screen').getContext('2d')
+      .getImageData(${x0}, ${y0}, ${x1 - x0 + 1}, ${y1 - y0 + 1}).data;
+    let n = 0;
+    for (let i = 0; i < data.length; i += 4) {
+      if (data[i] === ${r} && data[i + 1] === ${g} && data[i + 2] === ${b}) ++n;
+    }
+    return n;
+  })()`;
+}
+
 export async function count(driver, rect, colour) {
-  return (await pixels(driver, ...rect)).filter((p) => same(p, colour)).length;
+  return driver.run(countExpression(rect, colour));
 }
 
 // Polls `condition` until it holds; fails with `what` after `timeoutMs`. Returns the time taken.

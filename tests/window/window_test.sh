@@ -72,6 +72,18 @@ done
 
 now_ms() { date +%s%3N; }
 
+# Runs command "${@:2}" until it succeeds, for $1 seconds at most; false when it never did.
+# The checks wait for what they look for (a title, a picture, a file) this way, not for a fixed
+# time, so that a loaded machine only makes them slower.
+await() {
+  local deadline=$(($(now_ms) + $1 * 1000))
+  shift
+  until "$@"; do
+    (($(now_ms) < deadline)) || return 1
+    sleep 0.05
+  done
+}
+
 # ---- pictures
 
 # The pictures the window must show, from headless runs of the same program.
@@ -137,9 +149,25 @@ await_picture() {
 
 keep_shot() { [[ -n $shots ]] && mkdir -p "$shots" && cp "$1" "$shots/$2"; }
 
+# True when the picture at scale 1 of a shot taken now into $1 differs from picture $2.
+logical_differs() {
+  shot "$1"
+  logical "$1" 1 0 0 "$1.logical.png"
+  ! same_picture "$1.logical.png" "$2"
+}
+
+# True when a shot taken now into $1 differs from picture $2.
+shot_differs() {
+  shot "$1"
+  ! same_picture "$1" "$2"
+}
+
 # ---- the program
 
 title() { xprop -id "$window" _NET_WM_NAME 2>/dev/null; }
+title_has() { title | grep -qF -- "$1"; }
+title_lacks() { ! title_has "$1"; }
+title_matches() { title | grep -qE -- "$1"; }
 
 # Starts canal in $work/run with the arguments given and waits for its window; with
 # close_stdout=1 its standard output is closed, as cron and some service managers leave it.
@@ -174,9 +202,9 @@ end_canal() {
 # Waits up to 10 s for the program to end; its exit status in $ended_status (255 if it hangs).
 await_end() {
   ended_status=255
-  for _ in $(seq 100); do
+  for _ in $(seq 200); do
     kill -0 "$canal_pid" 2>/dev/null || break
-    sleep 0.1
+    sleep 0.05
   done
   if kill -0 "$canal_pid" 2>/dev/null; then
     kill -KILL "$canal_pid"
@@ -187,6 +215,9 @@ await_end() {
   fi
   canal_pid=
 }
+
+# True when the window's geometry is $1 (WIDTHxHEIGHT+X+Y), or matches it as a pattern.
+geometry_is() { [[ $(geometry) == $1 ]]; }
 
 geometry() {
   xwininfo -id "$window" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
@@ -264,6 +295,8 @@ check_menu_shows() {
 
 # The pictures PrintScreen saved in directory $1, one a line.
 saved_pictures() { find "$1" -maxdepth 1 -name 'canal-*.png' -newer "$work/ref_menu.png" | sort; }
+# True once directory $1 holds a saved picture; a picture being written has a temporary name.
+picture_saved() { [[ -n $(saved_pictures "$1") ]]; }
 
 # The saved picture: the screen exactly, 640 x 480, 4-bit indexed.
 check_saved_picture() {
@@ -280,9 +313,10 @@ check_saved_picture() {
 # PrintScreen in the menu: one picture in the current directory, named by the date and time,
 # named in the title for three seconds.
 check_print_screen() {
-  local files name
+  local files name printed_ms named_ms
   key Print
-  sleep 0.5
+  printed_ms=$(now_ms)
+  await 10 picture_saved "$work/run"
   files=$(saved_pictures "$work/run")
   name=$(basename "$files")
   if [[ $(wc -l <<<"$files") -eq 1 && $name =~ ^canal-[0-9]{8}-[0-9]{6}\.png$ ]]; then
@@ -297,11 +331,15 @@ check_print_screen() {
   else
     fail "the title does not name the saved picture: $(title)"
   fi
-  sleep 3
-  if title | grep -qF "$name"; then
-    fail "the title still names the picture after 3.5 s: $(title)"
+  if await 10 title_lacks "$name"; then
+    named_ms=$(($(now_ms) - printed_ms))
+    if ((named_ms >= 2900)); then
+      pass "the title named the picture for $named_ms ms, then no longer"
+    else
+      fail "the title named the picture for only $named_ms ms (want three seconds)"
+    fi
   else
-    pass "the title no longer names the picture after 3.5 s"
+    fail "the title still names the picture after 10 s: $(title)"
   fi
   rm -f "$files"
 }
@@ -317,7 +355,7 @@ check_print_screen_keeps_files() {
   done
   touch -d '-1 hour' "$work"/run/canal-*.png
   key Print
-  sleep 0.5
+  await 10 picture_saved "$work/run"
   files=$(saved_pictures "$work/run")
   if [[ $(wc -l <<<"$files") -eq 1 && $(basename "$files") =~ ^canal-[0-9]{8}-[0-9]{6}-3\.png$ ]] &&
     [[ $(cat "$work"/run/canal-*-[0-9][0-9][0-9][0-9][0-9][0-9].png "$work"/run/canal-*-2.png |
@@ -363,7 +401,7 @@ check_pause_freezes_program_time() {
   sleep 0.8
   toggle_pause "$how"
   t_pause=$(now_ms)
-  sleep 0.3
+  await 10 title_has "Пауза"
   shot "$work/paused_a.png"
   if title | grep -qE '= "Пауза на [0-9]+,[0-9] с проходу 1 — canal'; then
     pass "paused by $how: the title says first where the run stands: $(title | sed 's/^[^=]*= //')"
@@ -429,7 +467,7 @@ check_pause_freezes_program_time() {
 check_print_screen_while_paused() {
   local files
   key Print
-  sleep 0.5
+  await 10 picture_saved "$work/pictures"
   files=$(saved_pictures "$work/pictures")
   if [[ $(wc -l <<<"$files") -eq 1 && -n $files && -z $(saved_pictures "$work/run") ]]; then
     pass "PrintScreen while paused saved one picture in --capture-dir"
@@ -448,7 +486,7 @@ check_steps_while_paused() {
   launch --scale 1 --keys '\r20\r'
   sleep 1.5
   key Pause
-  sleep 0.3
+  await 10 title_has "Пауза"
   shot "$work/step_0.png"
   for step in space Right wheel; do
     if [[ $step == wheel ]]; then
@@ -456,9 +494,8 @@ check_steps_while_paused() {
     else
       key "$step"
     fi
-    sleep 0.4
-    shot "$work/step_a.png"
-    sleep 0.8
+    await 10 shot_differs "$work/step_a.png" "$work/step_0.png"
+    sleep 0.8  # and then nothing moves
     shot "$work/step_b.png"
     if ! same_picture "$work/step_0.png" "$work/step_a.png" &&
       same_picture "$work/step_a.png" "$work/step_b.png" && title | grep -qF "Пауза"; then
@@ -494,14 +531,12 @@ check_going_back() {
       "pixels differ from the headless frame; title: $(title)"
   fi
   key Print
-  sleep 0.5
+  await 10 picture_saved "$work/back_pictures"
   files=$(saved_pictures "$work/back_pictures")
   [[ -n $files ]] && check_saved_picture "$(head -n 1 <<<"$files")" \
     "PrintScreen after --start-at" "$work/ref_high_2200.png"
   key Left
-  sleep 0.5
-  shot "$work/back_left.png"
-  if ! same_picture "$work/back_left.png" "$work/ref_high_2200.png"; then
+  if await 10 logical_differs "$work/back_left.png" "$work/ref_high_2200.png"; then
     pass "Left stepped back to the frame before"
   else
     fail "Left left the picture as it was"
@@ -593,6 +628,14 @@ sharp_menu_at() {
     awk -v p="$psnr" 'BEGIN { exit !(p == "inf" || p > 20) }'
 }
 
+# True when a shot of window $2 taken now into $1 holds the menu sharp-bilinear at ($3, $4),
+# $5 x $6, and the band's caption in the $7 lines under it.
+shows_sharp_menu() {
+  shot "$1" "$([[ $2 == window ]] && echo "$window" || echo "$2")"
+  sharp_menu_at "$1" "$3" "$4" "$5" "$6" "$7" >/dev/null &&
+    (($(band_pixels "$1" $(($4 + $6)) "$7" FFFFFF) > 100))
+}
+
 # With the band, the window is the picture and the band; resized to 1300 x 720 (scale 1 would
 # leave more than a quarter of the height unused) the picture is as large as fits, sharp-bilinear,
 # the band under it.
@@ -604,10 +647,7 @@ check_band_and_sharp_resize() {
     fail "with the band the window is $(geometry), not 640 x 520"
   fi
   xdotool windowsize --sync "$window" 1300 720
-  sleep 0.5
-  shot "$work/sharp.png"
-  if sharp_menu_at "$work/sharp.png" 196 0 907 680 40 &&
-    (($(band_pixels "$work/sharp.png" 680 40 FFFFFF) > 100)); then
+  if await 10 shows_sharp_menu "$work/sharp.png" window 196 0 907 680 40; then
     pass "resized to 1300 x 720: the menu sharp-bilinear 907 x 680, the band under it"
     keep_shot "$work/sharp.png" window-1300x720-sharp.png
   else
@@ -616,35 +656,49 @@ check_band_and_sharp_resize() {
   end_canal
 }
 
+# True when the band (640 x 40 from (0, 480)) of a shot taken now into $1 differs from $2.
+band_changed() {
+  shot "$1"
+  convert "$1" -crop 640x40+0+480 +repage "$1.crop.png"
+  ! same_picture "$1.crop.png" "$2"
+}
+
+# True when a shot taken now into $1 has everything black outside the picture at scale $2 from
+# ($3, $4).
+shot_black_around() {
+  shot "$1"
+  black_around "$@"
+}
+
+# True when a shot of window $2 ("root" or "window") taken now into $1 holds more than $6
+# pixels of colour $5 in the band from line $3, $4 high.
+band_shows() {
+  shot "$1" "$([[ $2 == window ]] && echo "$window" || echo "$2")"
+  (($(band_pixels "$1" "$3" "$4" "$5") > $6))
+}
+
 # The band says what the running step does, so its text changes as the pass goes on; F9 hides it
 # (the picture centred in the window, black around it) and shows it again.
 check_band_follows_the_pass() {
   launch --scale 1 --keys '\r20\r'
   sleep 1
   shot "$work/band_a.png"
-  sleep 2.5
-  shot "$work/band_b.png"
   convert "$work/band_a.png" -crop 640x40+0+480 +repage "$work/band_a.crop.png"
-  convert "$work/band_b.png" -crop 640x40+0+480 +repage "$work/band_b.crop.png"
-  if ! same_picture "$work/band_a.crop.png" "$work/band_b.crop.png" &&
+  if await 10 band_changed "$work/band_b.png" "$work/band_a.crop.png" &&
     (($(band_pixels "$work/band_b.png" 480 40 FFFFFF) > 200)); then
-    pass "the band's caption changed with the step between 1 s and 3.5 s of the pass"
+    pass "the band's caption changed with the step of the pass"
     keep_shot "$work/band_b.png" window-band.png
   else
     fail "the band's caption did not change with the step"
   fi
   key F9
-  sleep 0.5
-  shot "$work/no_band.png"
-  if black_around "$work/no_band.png" 1 0 20; then
+  if await 10 shot_black_around "$work/no_band.png" 1 0 20; then
     pass "F9 hid the band: the picture centred in the window, black around it"
   else
     fail "F9 did not hide the band"
   fi
   key F9
-  sleep 0.5
-  shot "$work/band_again.png"
-  if (($(band_pixels "$work/band_again.png" 480 40 FFFFFF) > 200)); then
+  if await 10 band_shows "$work/band_again.png" window 480 40 FFFFFF 200; then
     pass "F9 again showed the band"
   else
     fail "F9 again did not show the band"
@@ -660,9 +714,7 @@ check_fullscreen() {
   key x
   check_fullscreen_picture "--fullscreen" full-screen.png
   key Pause
-  sleep 0.4
-  shot "$work/root_paused.png" root
-  if (($(band_pixels "$work/root_paused.png" 1040 80 FFFF55) > 500)); then
+  if await 10 band_shows "$work/root_paused.png" root 1040 80 FFFF55 500; then
     pass "paused in full screen: the band under the picture shows the pause mark"
     keep_shot "$work/root_paused.png" full-screen-paused.png
   else
@@ -683,8 +735,7 @@ check_fullscreen() {
 
 check_fullscreen_picture() {
   local root=$work/root.png
-  sleep 0.3
-  if [[ $(geometry) == "${screen_w}x${screen_h}+0+0" ]] &&
+  if await 10 geometry_is "${screen_w}x${screen_h}+0+0" &&
     await_picture "$root" "$work/ref_menu.png" 2 160 80 root &&
     black_around "$root" 2 160 80 80; then
     pass "$1: the window covers the display, the menu at scale 2 from (160, 80), the band" \
@@ -695,6 +746,9 @@ check_fullscreen_picture() {
       "$(differing "$root.logical.png" "$work/ref_menu.png") pixels differ from the menu"
   fi
 }
+
+# True once a window manager has announced itself on the root window.
+window_manager_runs() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
 # Under Openbox with PrintScreen bound to a tool of its own, as a stock desktop has it: the
 # program never gets PrintScreen, Ctrl+S saves the picture all the same, and F11 asks the window
@@ -711,18 +765,19 @@ check_under_a_window_manager() {
 XML
   openbox --config-file "$work/openbox.xml" >"$work/openbox.log" 2>&1 &
   wm_pid=$!
-  sleep 1
+  await 10 window_manager_runs || abort "Openbox did not start: $(cat "$work/openbox.log")"
   launch --scale 1 --keys x
   await_picture "$work/wm.png" "$work/ref_menu.png" 1 0 0 || fail "under Openbox: no menu shown"
   touch "$work/ref_menu.png"
+  # The window takes its keys in order: once Ctrl+S has saved its picture, a PrintScreen that
+  # reached the program would have saved one before it.
   key Print
-  sleep 0.5
-  if [[ -n $(saved_pictures "$work/run") ]]; then
+  key ctrl+s
+  await 10 picture_saved "$work/run"
+  files=$(saved_pictures "$work/run")
+  if [[ $(wc -l <<<"$files") -gt 1 ]]; then
     fail "under Openbox: PrintScreen reached the program; the window manager does not hold it"
   fi
-  key ctrl+s
-  sleep 0.5
-  files=$(saved_pictures "$work/run")
   if [[ $(wc -l <<<"$files") -eq 1 && -n $files ]]; then
     pass "under Openbox holding PrintScreen, Ctrl+S saved $(basename "$files")"
     check_saved_picture "$files" "Ctrl+S under Openbox" "$work/ref_menu.png"
@@ -731,15 +786,13 @@ XML
   fi
   rm -f "$work"/run/canal-*.png
   key F11
-  sleep 1
-  if [[ $(geometry) == "${screen_w}x${screen_h}+0+0" ]]; then
+  if await 10 geometry_is "${screen_w}x${screen_h}+0+0"; then
     pass "under Openbox, F11 took the window full screen"
   else
     fail "under Openbox, F11: the window is $(geometry)"
   fi
   key F11
-  sleep 1
-  if [[ $(geometry) == 640x520+* ]]; then
+  if await 10 geometry_is '640x520+*'; then
     pass "under Openbox, F11 again brought the window back to 640 x 520"
   else
     fail "under Openbox, F11 again: the window is $(geometry)"
@@ -758,10 +811,9 @@ check_projector_and_full_hd() {
   local files
   start_xvfb 1024 768
   launch --fullscreen --keys x
-  sleep 1
-  shot "$work/projector.png" root
-  if [[ $(geometry) == "1024x768+0+0" ]] && sharp_menu_at "$work/projector.png" 26 0 971 728 40 &&
-    (($(band_pixels "$work/projector.png" 728 40 FFFFFF) > 100)); then
+  if await 10 shows_sharp_menu "$work/projector.png" root 26 0 971 728 40 &&
+    [[ $(geometry) == "1024x768+0+0" ]]; then
+    sharp_menu_at "$work/projector.png" 26 0 971 728 40
     pass "1024 x 768 full screen: the menu sharp-bilinear 971 x 728 (95% of the height)," \
       "the band under it"
     keep_shot "$work/projector.png" full-screen-1024x768.png
@@ -770,7 +822,7 @@ check_projector_and_full_hd() {
   fi
   touch "$work/ref_menu.png"
   key ctrl+s
-  sleep 0.5
+  await 10 picture_saved "$work/run"
   files=$(saved_pictures "$work/run")
   [[ -n $files ]] && check_saved_picture "$files" "Ctrl+S at 1024 x 768" "$work/ref_menu.png" ||
     fail "Ctrl+S at 1024 x 768 saved nothing"
@@ -840,7 +892,7 @@ check_outputs_finished() {
 check_sighup_and_closed_stdout() {
   launch --scale 1 --record "$work/hangup.gif" --trace "$work/hangup.json"
   key x
-  sleep 1
+  await_picture "$work/hangup.png" "$work/ref_menu.png" 1 0 0 || fail "SIGHUP: no menu shown"
   kill -HUP "$canal_pid"
   await_end
   if [[ $ended_status -eq 0 ]]; then
@@ -851,7 +903,7 @@ check_sighup_and_closed_stdout() {
   check_outputs_finished hangup
   close_stdout=1 launch --scale 1 --record "$work/closed.gif" --trace -
   key x
-  sleep 1
+  await_picture "$work/closed.png" "$work/ref_menu.png" 1 0 0 || fail "closed stdout: no menu shown"
   end_canal
   if [[ $ended_status -eq 0 ]]; then
     pass "with the standard output closed, SIGTERM ended the program with status 0"
@@ -870,7 +922,7 @@ check_failed_print_screen() {
   key x
   await_picture "$work/menu_gone.png" "$work/ref_menu.png" 1 0 0 || fail "the menu did not show"
   key Print
-  sleep 0.5
+  await 10 title_has "Не збережено"
   if title | grep -qE "= \"Не збережено $work/gone/canal-[0-9]{8}-[0-9]{6}\.png: No such file or directory — "; then
     pass "the title names the picture not saved and why: $(title | sed 's/^[^=]*= //')"
   else

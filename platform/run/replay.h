@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/core/key_queue.h"
+#include "platform/run/input_log.h"
+#include "platform/run/key_script.h"
+#include "platform/run/scripted_key_player.h"
+
+namespace platform {
+
+// The state of going back in one place: what decides every frame of a run (the script and the
+// log of typed keys), the program time a replay goes to, and the keys a fresh program is given
+// on its way there. Going back to a time replays the run from its start with a fresh program
+// (the session only swaps the machine); this is what that replay needs and where it lands. It
+// exists so that a later way of going back (from a state saved on the way) changes this class,
+// not the wait loop.
+class Replay {
+ public:
+  // `typed`: keys of an earlier run to press again (a run replayed aside); `start_at_ms`: a
+  // replay that runs at once, to open there.
+  Replay(std::vector<ScriptedKeys> script, std::vector<InputLog::Entry> typed,
+         std::optional<std::uint64_t> start_at_ms);
+
+  // True while a fresh program replays the run on its way back; still true after a run that
+  // ended before it got there.
+  bool replaying() const { return target_.has_value(); }
+  std::optional<std::uint64_t> target_ms() const { return target_; }
+
+  // A fresh program is about to replay the run to `to_ms`: the keys typed after it are
+  // forgotten (the run has a new future from there), and the script and the rest are pressed
+  // again from the start.
+  void begin(std::uint64_t to_ms);
+  // The replay has got to its time, which it returns: the run goes on live from there.
+  std::uint64_t land();
+
+  // A typed key reached the program at `time_ms`, in its wait number `wait`.
+  void typed(std::uint64_t time_ms, std::uint64_t wait, std::uint8_t code) {
+    log_.add(time_ms, wait, code);
+  }
+  // Presses the typed keys being replayed that are due in wait `wait` at `now_ms`.
+  void press_typed_due(std::uint64_t wait, std::uint64_t now_ms, KeyQueue& keys) {
+    typed_keys_.press_due(wait, now_ms, keys);
+  }
+  // Presses the scripted keys due at `now_ms`.
+  void press_scripted_due(std::uint64_t now_ms, KeyQueue& keys) { script_.press_due(now_ms, keys); }
+  // The program time of the next key due, scripted or replayed, in wait `wait`.
+  std::optional<std::uint64_t> next_key_ms(std::uint64_t wait) const;
+  // The time of the script's last key; 0 without one.
+  std::uint64_t last_script_ms() const { return script_.last_time(); }
+
+  const InputLog& log() const { return log_; }
+  const std::vector<ScriptedKeys>& script() const { return script_plan_; }
+
+ private:
+  const std::vector<ScriptedKeys> script_plan_;
+  ScriptedKeyPlayer script_;
+  InputLog log_;
+  LoggedKeyPlayer typed_keys_;           // the log's keys, pressed again on the way back
+  std::optional<std::uint64_t> target_;  // replaying to this program time
+};
+
+}  // namespace platform

@@ -3,7 +3,8 @@
 
 # The run-time settings of the page's program, shared with its benchmark so that both are the
 # same code.
-set(CANAL_WEB_LINK_OPTIONS -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1)
+set(CANAL_WEB_LINK_OPTIONS -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1
+  -sFILESYSTEM=0)
 
 add_executable(canal_web web/main.cpp platform/host/web_host.cpp)
 target_link_libraries(canal_web PRIVATE canal_program)

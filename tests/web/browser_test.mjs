@@ -17,7 +17,7 @@ import { chromium } from 'playwright-core';
 
 import { createRequire } from 'node:module';
 
-import { keptFiles, serve, serveCompressed } from './serve.mjs';
+import { builtFile, keptFiles, serve, serveCompressed } from './serve.mjs';
 import {
   BLACK, ECHO_CELL, LIGHT_RED, PALETTE, PROMPT_AREA, BLUE, REGULATOR_2,
   assertWalkTimes, count, findOnPath, menuShown, pixel, pixels, same, tapsWalk, titleShown, until,
@@ -598,9 +598,11 @@ test('nothing waits for the scripts: the first paint, the wasm and the picture\'
           const events = [];
           page.on('request',
             (request) => events.push(`asked ${request.url().slice(server.url.length)}`));
-          await page.route('**/canal.js', async (route) => {
+          const script = builtFile(BUILD, 'js');
+          const program = builtFile(BUILD, 'wasm');
+          await page.route(`**/${script}`, async (route) => {
             await sleep(SCRIPT_DELAY_MS);
-            events.push('canal.js answered');
+            events.push('the script answered');
             await route.continue();
           });
           await page.goto(server.url);
@@ -609,9 +611,9 @@ test('nothing waits for the scripts: the first paint, the wasm and the picture\'
           const firstPaint = await page.evaluate(() =>
             performance.getEntriesByName('first-contentful-paint')[0]?.startTime);
           assert.ok(firstPaint < SCRIPT_DELAY_MS, `first paint at ${firstPaint} ms`);
-          assert.ok(events.indexOf('asked canal.wasm') < events.indexOf('canal.js answered'),
+          assert.ok(events.indexOf(`asked ${program}`) < events.indexOf('the script answered'),
             events.join(', '));
-          assert.equal(events.filter((event) => event === 'asked canal.wasm').length, 1,
+          assert.equal(events.filter((event) => event === `asked ${program}`).length, 1,
             'the wasm is fetched once');
           assert.equal(await layoutShift(page), 0, 'nothing moved as the scripts arrived');
           assert.deepEqual(problems, []);
@@ -643,7 +645,8 @@ test('served by the README\'s command: compressed, installable, and then without
       await until('the title screen', () => titleShown(driverOf(page, true)), 15000);
 
       await t.test('the page, its script and its wasm come compressed with brotli', () => {
-        for (const file of ['', 'canal.js', 'canal.wasm']) {
+        for (const file of ['', builtFile(BUILD, 'css'), builtFile(BUILD, 'js'),
+          builtFile(BUILD, 'wasm')]) {
           assert.equal(encodings[file], 'br', `${file || 'the page'}: ${encodings[file]}`);
         }
       });

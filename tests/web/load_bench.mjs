@@ -21,7 +21,7 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
-import { keptFiles, serveCompressed } from './serve.mjs';
+import { builtFile, keptFiles, serveCompressed } from './serve.mjs';
 import { findOnPath } from './walk.mjs';
 
 const HERE = dirname(fileURLToPath(import.meta.url));
@@ -133,7 +133,7 @@ try {
     `(target under ${LIMIT_MS} ms)`);
   console.log(`the page and its service worker take ${(everything / 1000).toFixed(1)} KB ` +
     `compressed in all (target under ${LIMIT_BYTES / 1000} KB)`);
-  const wasm = statSync(join(BUILD, 'canal.wasm')).size;
+  const wasm = statSync(join(BUILD, builtFile(BUILD, 'wasm'))).size;
   console.log(`canal.wasm is ${(wasm / 1000).toFixed(1)} KB uncompressed ` +
     `(target under ${LIMIT_WASM_BYTES / 1000} KB)`);
   ok = median.ms < LIMIT_MS && everything < LIMIT_BYTES && wasm < LIMIT_WASM_BYTES;

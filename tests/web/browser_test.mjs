@@ -9,6 +9,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
@@ -705,14 +706,20 @@ test('served by the README\'s command: compressed, installable, and then without
   });
 
 // Publishes the page in `folder` as the build of `commit` would (tools/assemble_page.mjs, from
-// the web preset's build), its page marked with the commit so that a test sees which it shows.
+// the web preset's build), its page marked with the commit so that a test sees which it shows
+// (and the worker told the marked page's digest).
 function publish(folder, commit) {
   const run = spawnSync(process.execPath, [join(ROOT, 'tools', 'assemble_page.mjs'),
     join(ROOT, 'web'), join(ROOT, 'build', 'web'), folder, commit], { encoding: 'utf8' });
   assert.equal(run.status, 0, run.stderr);
   const page = join(folder, 'index.html');
-  writeFileSync(page, readFileSync(page, 'utf8')
-    .replace('<head>', `<head><meta name="canal-build" content="${commit}">`));
+  const marked = readFileSync(page, 'utf8')
+    .replace('<head>', `<head><meta name="canal-build" content="${commit}">`);
+  writeFileSync(page, marked);
+  const worker = join(folder, 'sw.js');
+  const digest = `sha256-${createHash('sha256').update(marked).digest('base64')}`;
+  writeFileSync(worker, readFileSync(worker, 'utf8')
+    .replace(/"\.\/":"sha256-[^"]*"/, () => `"./":"${digest}"`));
 }
 
 // The commits of the builds whose copies the page's origin keeps, and the one the page shows.

@@ -8,13 +8,13 @@
 //   index.html        the page, its Ukrainian texts in place, so that nothing moves after the
 //                     first paint; no inline style or script, so that a strict
 //                     Content-Security-Policy lets it run;
-//   canal.HASH.css    the page's style;
+//   canal.HASH.css    the page's style, without its comments;
 //   canal.HASH.js     the page's scripts and the program's runtime, minified, one deferred
 //                     script, and its source map canal.HASH.js.map;
 //   canal.HASH.wasm   the program;
 //   favicon.svg, manifest.webmanifest, icon-*.png and preview.png (the picture of a link to
 //                     the page);
-//   sw.js             the service worker, with the digest of every file it keeps;
+//   sw.js             the service worker, minified, with the digest of every file it keeps;
 //   canal.html        the whole page in one file, the program included, that runs from the disk.
 // HASH is the start of the SHA-256 of the file's contents, so that no cache can hold a script of
 // one build beside the program of another. PAGE_URL, the address the page will be served at,
@@ -82,15 +82,28 @@ async function pageScript(web, build) {
     ...PAGE_SCRIPTS.map((name) => [`web/${name}`, readFileSync(join(web, name), 'utf8')]),
     ['canal-runtime.js', readFileSync(join(build, 'canal.js'), 'utf8')],
   ]);
-  const { code, map } = await minify(sources, { ecma: 2020, compress: { passes: 2 },
-    mangle: true, format: { comments: false }, sourceMap: { includeSources: true } });
+  // One script: its top-level names are its own, but for Module, which the page's tests and
+  // benchmarks read.
+  const { code, map } = await minify(sources, { ecma: 2020, toplevel: true,
+    compress: { passes: 3, top_retain: ['Module'] }, mangle: { reserved: ['Module'] },
+    format: { comments: false }, sourceMap: { includeSources: true } });
   return { code, map: JSON.parse(map) };
+}
+
+// The style sheet without its comments and the white space between rules and declarations.
+// Its strings (grid areas, attribute values) hold none of what that changes, as it checks.
+function minifiedCss(css) {
+  const bare = css.replace(/\/\*[\s\S]*?\*\//g, '');
+  for (const [string] of bare.matchAll(/"[^"]*"|'[^']*'/g)) {
+    if (/[{};]|\s\s|\/\*/.test(string)) throw new Error(`canal.css: cannot minify ${string}`);
+  }
+  return Buffer.from(bare.replace(/\s+/g, ' ').replace(/\s*([{};])\s*/g, '$1').trim());
 }
 
 // The files of the page whose names say what they hold: { css, js, map, wasm }, each with its
 // name and contents.
 async function hashedFiles(web, build) {
-  const css = readFileSync(join(web, 'canal.css'));
+  const css = minifiedCss(readFileSync(join(web, 'canal.css'), 'utf8'));
   const wasm = readFileSync(join(build, 'canal.wasm'));
   const { code, map } = await pageScript(web, build);
   const jsName = hashedName('js', code);
@@ -123,7 +136,7 @@ function servedPage(web, texts, files, pageUrl) {
 }
 
 // The service worker of this build: the files it keeps ('./' for the page) and their digests.
-function serviceWorker(web, out, commit, files) {
+async function serviceWorker(web, out, commit, files) {
   const kept = { './': 'index.html' };
   for (const name of [files.js.name, files.css.name, files.wasm.name, ...KEPT_AS_NAMED]) {
     kept[name] = name;
@@ -131,10 +144,12 @@ function serviceWorker(web, out, commit, files) {
   const digests = Object.fromEntries(Object.entries(kept)
     .map(([address, file]) => [address, integrity(readFileSync(join(out, file)))]));
   const version = `${commit}-${sha256(JSON.stringify(digests)).digest('hex').slice(0, 12)}`;
-  const worker = readFileSync(join(web, 'sw.js'), 'utf8')
+  const source = readFileSync(join(web, 'sw.js'), 'utf8')
     .replace("'@VERSION@'", () => JSON.stringify(version))
     .replace("'@FILES@'", () => JSON.stringify(digests));
-  return { worker, version };
+  const { code } = await minify(source, { ecma: 2020, compress: { passes: 2 }, mangle: true,
+    format: { comments: false } });
+  return { worker: `${code}\n`, version };
 }
 
 // The whole page in one file: the style, the script and the program inlined.
@@ -171,7 +186,7 @@ async function main([web, build, out, commit, pageUrl]) {
     copyFileSync(join(web, name), join(out, name));
   }
   for (const name of PICTURES) copyFileSync(join(build, 'page', name), join(out, name));
-  const { worker, version } = serviceWorker(web, out, commit, files);
+  const { worker, version } = await serviceWorker(web, out, commit, files);
   writeFileSync(join(out, 'sw.js'), worker);
   writeFileSync(join(out, 'canal.html'), singlePage(web, page, files));
   console.log(`${out}: the page (version ${version}) and canal.html`);

@@ -74,7 +74,7 @@ export function builtFile(directory, kind) {
 // The digest the build's service worker checks for each address it keeps.
 export function keptDigests(directory) {
   const worker = readFileSync(join(directory, 'sw.js'), 'utf8');
-  return JSON.parse(/const FILES = (\{[^}]*\});/.exec(worker)[1]);
+  return JSON.parse(/\bFILES ?= ?(\{[^}]*\})/.exec(worker)[1]);
 }
 
 export function freePort() {

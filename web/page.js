@@ -25,6 +25,10 @@ var Module = (function () {
   const byId = (id) => document.getElementById(id);
   // The whole page in one file (canal.html) carries the program with it, in base 64.
   const inlineProgram = byId('canal-wasm');
+  // The program, fetched and compiled while the rest of the script runs (instantiateWasm); its
+  // failure is told on the page once the runtime asks for it.
+  const programCompiled = compileProgram();
+  programCompiled.catch(() => {});
   const canvas = byId('screen');
   const stage = byId('stage');
   const room = byId('room');
@@ -485,42 +489,43 @@ var Module = (function () {
   }
 
   // Compiles the program from a response, streaming where the server names the type.
-  async function compiled(response, imports) {
+  async function compiledModule(response) {
     if (!response.ok) throw new Error(`${response.status} ${response.statusText}`.trim());
-    if (WebAssembly.instantiateStreaming &&
+    if (WebAssembly.compileStreaming &&
       response.headers.get('content-type')?.startsWith('application/wasm')) {
-      return WebAssembly.instantiateStreaming(response, imports);
+      return WebAssembly.compileStreaming(response);
     }
-    return WebAssembly.instantiate(await response.arrayBuffer(), imports);
+    return WebAssembly.compile(await response.arrayBuffer());
   }
 
   // Fetches and compiles the program; a copy that does not compile (damaged on its way, or
   // kept from before) is fetched once more from the server itself.
-  async function loadProgram(imports) {
-    if (inlineProgram) return WebAssembly.instantiate(decodeBase64(inlineProgram.textContent),
-      imports);
+  async function compileProgram() {
+    if (inlineProgram) return WebAssembly.compile(decodeBase64(inlineProgram.textContent));
     const address = programAddress();
-    let response;
+    const fetchProgram = async (init) => {
+      try {
+        return await fetch(address, { credentials: 'same-origin', ...init });
+      } catch (error) {
+        throw new Error(text().programBlocked(address.split('/').pop(), error.message));
+      }
+    };
     try {
-      response = await fetch(address, { credentials: 'same-origin' });
-    } catch (error) {
-      throw new Error(text().programBlocked(address.split('/').pop(), error.message));
-    }
-    try {
-      return await compiled(response, imports);
+      return await compiledModule(await fetchProgram({}));
     } catch (error) {
       if (!(error instanceof WebAssembly.CompileError)) throw error;
       console.warn(`canal: the program's file did not compile, fetched again: ${error.message}`);
-      return compiled(await fetch(address, { credentials: 'same-origin', cache: 'reload' }),
-        imports);
+      return compiledModule(await fetchProgram({ cache: 'reload' }));
     }
   }
 
-  // Emscripten's hook for the page to compile the program itself: what fails says so on the
-  // page, instead of leaving it loading.
+  // Emscripten's hook for the page to make the program itself: it was compiled from the start
+  // of the script (programCompiled), and what fails says so on the page instead of leaving it
+  // loading.
   function instantiateWasm(imports, receive) {
-    loadProgram(imports)
-      .then(({ instance, module }) => receive(instance, module))
+    programCompiled
+      .then((module) => WebAssembly.instantiate(module, imports)
+        .then((instance) => receive(instance, module)))
       .catch((error) => {
         document.body.dataset.state = 'failed';
         say('failed', error.message || String(error));

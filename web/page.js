@@ -527,6 +527,10 @@ var Module = (function () {
       .then((module) => WebAssembly.instantiate(module, imports)
         .then((instance) => receive(instance, module)))
       .catch((error) => {
+        if (location.protocol === 'file:' && !inlineProgram) {
+          explainFileUse();
+          return;
+        }
         document.body.dataset.state = 'failed';
         say('failed', error.message || String(error));
       });

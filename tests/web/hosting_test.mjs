@@ -3,11 +3,12 @@
 // Content-Security-Policy, cache headers), in headless Chromium; a kept copy that went bad and
 // heals; the page in a sandboxed frame of a course page, with and without allow-same-origin,
 // and the clear message where the host forbids what it needs; the fonts' acknowledgements in
-// the About dialog and in canal.html. Needs scripts/build-web to have run, nginx with its
+// the About dialog and in canal.html. Screenshots of the frames go to CANAL_SCREENSHOTS
+// (default build/web-screenshots). Needs scripts/build-web to have run, nginx with its
 // brotli module (scripts/setup web-test) and a Chromium on PATH.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -19,6 +20,7 @@ import { findOnPath, titleShown, until } from './walk.mjs';
 
 const ROOT = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const BUILD = join(ROOT, 'build-web');
+const SHOTS = process.env.CANAL_SCREENSHOTS ?? join(ROOT, 'build', 'web-screenshots');
 const HERSHEY_COPYRIGHT = '/usr/share/doc/hershey-fonts-data/copyright';
 const LAUNCH = { headless: true, args: ['--disable-gpu', '--disable-quic', '--no-first-run',
   '--disable-background-networking', '--disable-component-update', '--disable-sync'] };
@@ -174,7 +176,7 @@ test('a bad kept copy of the program heals on the next load', async () => {
 // A course page, on an origin of its own, with the page in a frame sandboxed as `sandbox`.
 function coursePage(folder, pageUrl, sandbox) {
   writeFileSync(join(folder, 'index.html'), `<!doctype html><meta charset="utf-8">
-<title>A course</title><h1>Canal regulation</h1>
+<title>A course</title><link rel="icon" href="data:,"><h1>Canal regulation</h1>
 <iframe src="${pageUrl}" sandbox="${sandbox}" allow="fullscreen" width="960" height="600"
   title="Canal"></iframe>`);
 }
@@ -193,23 +195,36 @@ test('in a sandboxed frame of a course page', async (t) => {
       ['allow-scripts', nginx, 'runs'],
       ['allow-scripts', plain, 'says why not'],
     ];
-    for (const [sandbox, server, outcome] of cases) {
+    for (const [index, [sandbox, server, outcome]] of cases.entries()) {
       await t.test(`sandbox="${sandbox}", ${server === nginx ? 'nginx' : 'a server without CORS'}: ${outcome}`,
         async () => {
           coursePage(folder, server.url, sandbox);
           const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
-          const page = await context.newPage();
+          const { page, problems } = await watchedPage(context);
           await page.goto(course.url);
           await until('the frame', () => frameOf(page, server.url) !== undefined, 5000);
           const frame = frameOf(page, server.url);
           if (outcome === 'runs') {
             await until('the title screen in the frame', () => titleShown(driverOf(frame)),
               TITLE_MS);
+            // The page notes its language in its address, which a frame without an origin
+            // of its own may refuse it.
+            await frame.selectOption('#language', 'en');
+            assert.equal(await frame.evaluate(() => document.documentElement.lang), 'en');
+            assert.deepEqual(problems, []);
           } else {
             await until('the page failed', () => frame.evaluate(
               () => document.body.dataset.state === 'failed'), TITLE_MS);
             assert.match(await frame.textContent('#status'), /Access-Control-Allow-Origin/);
+            const box = await frame.evaluate(() => {
+              const r = document.getElementById('status').getBoundingClientRect();
+              return { top: r.top, bottom: r.bottom, height: innerHeight };
+            });
+            assert.ok(box.top >= 0 && box.bottom <= box.height, `seen in the frame: ${
+              JSON.stringify(box)}`);
           }
+          mkdirSync(SHOTS, { recursive: true });
+          await page.screenshot({ path: join(SHOTS, `chromium-course-frame-${index + 1}.png`) });
           await context.close();
         });
     }

@@ -62,11 +62,11 @@
     return url.href;
   }
 
-  // The keys that start a demonstration of Q from the title screen, as a key script (--keys):
-  // Enter leaves the title and is the menu's first key, Q is typed at the prompt, and Enter
-  // ends it.
-  function demonstrationScript(q) {
-    return `\\r${q}\\r`;
+  // The keys that start a demonstration of Q from the title screen, one character a key (as
+  // web/main.cpp presses them): Enter leaves the title and is the menu's first key, Q is typed
+  // at the prompt, and Enter ends it.
+  function demonstrationKeys(q) {
+    return `\r${q}\r`;
   }
 
   // The passes and regulation steps of the demonstration that started at `from`, out of the
@@ -147,7 +147,7 @@
   }
 
   const api = {
-    qOf, momentOf, momentAddress, demonstrationScript, passesOf, mergeChapters, spanOf, placeOf,
+    qOf, momentOf, momentAddress, demonstrationKeys, passesOf, mergeChapters, spanOf, placeOf,
     timeAt,
     markNear, clockText, SLOWEST, FASTEST, LATEST_MS,
   };

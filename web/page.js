@@ -11,7 +11,7 @@ var Module = (function () {
   const { pictureSize, snapToDevice, sharpFilter, sharpRegion, LEGEND, SCREEN_WIDTH,
     SCREEN_HEIGHT } = canalLayout;
   const { TEXTS, languages, languageOf } = canalTexts;
-  const { momentOf, momentAddress, demonstrationScript } = canalMoment;
+  const { momentOf, momentAddress, demonstrationKeys } = canalMoment;
 
   // Requests to the program's timeline, by name (platform/host/web_host.cpp).
   const PAUSE = 'pause';
@@ -25,6 +25,10 @@ var Module = (function () {
   const byId = (id) => document.getElementById(id);
   // The whole page in one file (canal.html) carries the program with it, in base 64.
   const inlineProgram = byId('canal-wasm');
+  // The program, fetched and compiled while the rest of the script runs (instantiateWasm); its
+  // failure is told on the page once the runtime asks for it.
+  const programCompiled = compileProgram();
+  programCompiled.catch(() => {});
   const canvas = byId('screen');
   const stage = byId('stage');
   const room = byId('room');
@@ -463,12 +467,78 @@ var Module = (function () {
   // Once the page has loaded, its service worker (web/sw.js) keeps its files for use without a
   // network. Browsers have service workers on HTTPS and localhost only; the page in one file has
   // no files to keep.
+  // A frame sandboxed without allow-same-origin forbids service workers (reading
+  // navigator.serviceWorker throws there): the page runs all the same, only not offline.
   function keepForOffline() {
-    if (inlineProgram || !window.isSecureContext || !navigator.serviceWorker) return;
+    if (inlineProgram || !window.isSecureContext) return;
+    let workers = null;
+    try {
+      workers = navigator.serviceWorker ?? null;
+    } catch (error) {
+      console.warn(`The page is not kept for use offline here: ${error.message}`);
+    }
+    if (!workers) return;
     window.addEventListener('load', () => {
-      navigator.serviceWorker.register('sw.js')
+      workers.register('sw.js')
         .catch((error) => console.warn(`The page is not kept for use offline: ${error}`));
     });
+  }
+
+  // --- the program's file ----------------------------------------------------------------
+
+  // The program's file as index.html preloads it; the build names it by what it holds.
+  function programAddress() {
+    const preload = document.querySelector('link[rel="preload"][as="fetch"]');
+    return preload ? preload.href : 'canal.wasm';
+  }
+
+  // Compiles the program from a response, streaming where the server names the type.
+  async function compiledModule(response) {
+    if (!response.ok) throw new Error(`${response.status} ${response.statusText}`.trim());
+    if (WebAssembly.compileStreaming &&
+      response.headers.get('content-type')?.startsWith('application/wasm')) {
+      return WebAssembly.compileStreaming(response);
+    }
+    return WebAssembly.compile(await response.arrayBuffer());
+  }
+
+  // Fetches and compiles the program; a copy that does not compile (damaged on its way, or
+  // kept from before) is fetched once more from the server itself.
+  async function compileProgram() {
+    if (inlineProgram) return WebAssembly.compile(decodeBase64(inlineProgram.textContent));
+    const address = programAddress();
+    const fetchProgram = async (init) => {
+      try {
+        return await fetch(address, { credentials: 'same-origin', ...init });
+      } catch (error) {
+        throw new Error(text().programBlocked(address.split('/').pop(), error.message));
+      }
+    };
+    try {
+      return await compiledModule(await fetchProgram({}));
+    } catch (error) {
+      if (!(error instanceof WebAssembly.CompileError)) throw error;
+      console.warn(`canal: the program's file did not compile, fetched again: ${error.message}`);
+      return compiledModule(await fetchProgram({ cache: 'reload' }));
+    }
+  }
+
+  // Emscripten's hook for the page to make the program itself: it was compiled from the start
+  // of the script (programCompiled), and what fails says so on the page instead of leaving it
+  // loading.
+  function instantiateWasm(imports, receive) {
+    programCompiled
+      .then((module) => WebAssembly.instantiate(module, imports)
+        .then((instance) => receive(instance, module)))
+      .catch((error) => {
+        if (location.protocol === 'file:' && !inlineProgram) {
+          explainFileUse();
+          return;
+        }
+        document.body.dataset.state = 'failed';
+        say('failed', error.message || String(error));
+      });
+    return {};
   }
 
   function decodeBase64(text) {
@@ -504,6 +574,7 @@ var Module = (function () {
       onControl(() => showKeypad(byId('keypad').hidden)));
     byId('fullscreen').addEventListener('click', onControl(toggleFullscreen));
     byId('language').addEventListener('change', () => switchLanguage(byId('language').value));
+    byId('about-button').addEventListener('click', () => byId('about').showModal());
     byId('speed').addEventListener('change', requestSpeed);
     window.addEventListener('resize', fit);
     document.addEventListener('fullscreenchange', onFullscreenChange);
@@ -592,9 +663,9 @@ var Module = (function () {
       showPause();
       seek.indicate(state.running, paused);
     },
-    // How the run starts: its keys at program time 0 as a key script (--keys), and the
+    // How the run starts: its keys at program time 0, one character a key, and the
     // program time it opens paused at, -1 for none (--start-at).
-    runKeys: () => (state.start.q === null ? '' : demonstrationScript(state.start.q)),
+    runKeys: () => (state.start.q === null ? '' : demonstrationKeys(state.start.q)),
     runStartAt: () => state.start.at ?? -1,
     refused: (message) => console.warn(`canal: the start keys were refused: ${message}`),
     // Where the run stands and the chapters of its demonstration, for the seek bar
@@ -636,7 +707,7 @@ var Module = (function () {
       document.body.dataset.state = 'running';
       if (state.status && state.status[0] === 'loading') say(null);
     },
-    ...(inlineProgram && { wasmBinary: decodeBase64(inlineProgram.textContent) }),
+    instantiateWasm,
     onAbort(what) {
       if (location.protocol === 'file:' && !inlineProgram) {
         explainFileUse();

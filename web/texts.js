@@ -78,6 +78,9 @@
       ended: 'Програму завершено.',
       endedWith: (status) => `Програму завершено з кодом ${status}.`,
       failed: (what) => `Програма не змогла працювати: ${what}`,
+      programBlocked: (file, why) => `сервер не дав файл програми ${file} (${why}). ` +
+        'У рамці з sandbox без allow-same-origin сервер має надсилати для нього заголовок ' +
+        'Access-Control-Allow-Origin.',
       savedAs: (name) => `Малюнок збережено: ${name}`,
       fileTitle: 'Сторінку відкрито з диска',
       fileText: 'Браузери запускають WebAssembly лише зі сторінок, які віддає веб-сервер (HTTP). ' +
@@ -85,6 +88,14 @@
       fileLink: 'Відкрити canal.html',
       fileServe: 'Або виконайте в теці проєкту цю команду й відкрийте http://localhost:8000/:',
       fileFallback: 'чи, без Node.js, цю:',
+      about: 'Про програму',
+      close: 'Закрити',
+      aboutProgram: 'Канал — навчальна анімація з курсу автоматичного регулювання ' +
+        'гідротехнічних споруд, відтворена піксель у піксель і мілісекунда в мілісекунду; ' +
+        'вільна програма проєкту canal.',
+      aboutFonts: 'Шрифти взято з пакетів Debian: 8 × 8 і 8 × 16 — FullCyrSlav-VGA8 і VGA16 ' +
+        'з console-setup-linux, готичний шрифт заголовка — gothiceng з hershey-fonts-data. ' +
+        'Дані шрифтів Hershey поширюються з такою подякою:',
       legendNames: {
         upperReach: "Верхній б'єф",
         middleReach: "Середній б'єф",
@@ -171,6 +182,9 @@
       ended: 'The program has ended.',
       endedWith: (status) => `The program has ended with status ${status}.`,
       failed: (what) => `The program could not run: ${what}`,
+      programBlocked: (file, why) => `the server did not give the program's file ${file} ` +
+        `(${why}). In a frame sandboxed without allow-same-origin the server must send ` +
+        'Access-Control-Allow-Origin for it.',
       savedAs: (name) => `Picture saved: ${name}`,
       fileTitle: 'The page was opened from the disk',
       fileText: 'Browsers run WebAssembly only on pages that a web server gives them (HTTP). ' +
@@ -178,6 +192,15 @@
       fileLink: 'Open canal.html',
       fileServe: "Or run this command in the project's folder and open http://localhost:8000/:",
       fileFallback: 'or, without Node.js, this one:',
+      about: 'About',
+      close: 'Close',
+      aboutProgram: 'Canal is a teaching animation from a course on the automatic control ' +
+        'of hydraulic structures, re-created pixel for pixel and millisecond for millisecond; ' +
+        'free software of the canal project.',
+      aboutFonts: "The fonts come from Debian's packages: the 8 × 8 and 8 × 16 fonts are " +
+        'FullCyrSlav-VGA8 and VGA16 from console-setup-linux, the Gothic title font is ' +
+        'gothiceng from hershey-fonts-data. The Hershey font data comes with this ' +
+        'acknowledgement:',
       legendNames: {
         upperReach: 'Upper reach',
         middleReach: 'Middle reach',

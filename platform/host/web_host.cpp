@@ -104,7 +104,9 @@ void deliver_text(std::string_view utf8, HostInput& input) {
   if (code && pc_keys::is_typable(*code)) input.key(*code);
 }
 
-void deliver(std::string_view entry, HostInput& input) {
+// Out of line, as deliver_control: the wait's Asyncify instrumentation stays out of them
+// (cmake/web_never_waits.json).
+[[gnu::noinline]] void deliver(std::string_view entry, HostInput& input) {
   if (entry == kTap) {
     input.key(kTapCode);
   } else if (entry.starts_with(kTextPrefix)) {
@@ -115,7 +117,7 @@ void deliver(std::string_view entry, HostInput& input) {
   }
 }
 
-void deliver_control(std::string_view entry, HostInput& input) {
+[[gnu::noinline]] void deliver_control(std::string_view entry, HostInput& input) {
   for (const Request& request : kWholeRequests) {
     if (request.name == entry) return input.control(request.kind);
   }

@@ -2,8 +2,9 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
+
+#include "platform/run/float_decimal.h"
 
 namespace platform {
 namespace {
@@ -122,21 +123,18 @@ std::string fixed_form(float q, const std::string& digits, int exponent) {
   }
   const auto whole = static_cast<std::size_t>(exponent) + 1;
   if (digits.size() > whole) return digits.substr(0, whole) + "." + digits.substr(whole);
-  char exact[64];
-  std::snprintf(exact, sizeof exact, "%.0f", std::fabs(static_cast<double>(q)));
-  return exact;
+  return whole_number_text(std::fabs(q));
 }
 
 // What to_chars gives for `q` where the C++ library lacks it for floating point (Emscripten's):
 // the fewest significant digits that read back as q, in fixed form or with an exponent,
 // whichever is shorter, fixed when they tie.
 std::string shortest_decimal(float q) {
-  char scientific[32];
+  std::string text;
   for (int precision = 0; precision < 9; ++precision) {
-    std::snprintf(scientific, sizeof scientific, "%.*e", precision, static_cast<double>(q));
-    if (std::strtof(scientific, nullptr) == q) break;
+    text = scientific_text(q, precision);
+    if (std::strtof(text.c_str(), nullptr) == q) break;
   }
-  const std::string text = scientific;
   const std::size_t e = text.find('e');
   if (e == std::string::npos) return text;  // nan
   const bool negative = text[0] == '-';

@@ -9,6 +9,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
@@ -17,7 +18,7 @@ import { chromium } from 'playwright-core';
 
 import { createRequire } from 'node:module';
 
-import { keptFiles, serve, serveCompressed } from './serve.mjs';
+import { builtFile, keptFiles, serve, serveCompressed } from './serve.mjs';
 import {
   BLACK, ECHO_CELL, LIGHT_RED, PALETTE, PROMPT_AREA, BLUE, REGULATOR_2,
   assertWalkTimes, count, findOnPath, menuShown, pixel, pixels, same, tapsWalk, titleShown, until,
@@ -618,9 +619,11 @@ test('nothing waits for the scripts: the first paint, the wasm and the picture\'
           const events = [];
           page.on('request',
             (request) => events.push(`asked ${request.url().slice(server.url.length)}`));
-          await page.route('**/canal.js', async (route) => {
+          const script = builtFile(BUILD, 'js');
+          const program = builtFile(BUILD, 'wasm');
+          await page.route(`**/${script}`, async (route) => {
             await sleep(SCRIPT_DELAY_MS);
-            events.push('canal.js answered');
+            events.push('the script answered');
             await route.continue();
           });
           await page.goto(server.url);
@@ -629,9 +632,9 @@ test('nothing waits for the scripts: the first paint, the wasm and the picture\'
           const firstPaint = await page.evaluate(() =>
             performance.getEntriesByName('first-contentful-paint')[0]?.startTime);
           assert.ok(firstPaint < SCRIPT_DELAY_MS, `first paint at ${firstPaint} ms`);
-          assert.ok(events.indexOf('asked canal.wasm') < events.indexOf('canal.js answered'),
+          assert.ok(events.indexOf(`asked ${program}`) < events.indexOf('the script answered'),
             events.join(', '));
-          assert.equal(events.filter((event) => event === 'asked canal.wasm').length, 1,
+          assert.equal(events.filter((event) => event === `asked ${program}`).length, 1,
             'the wasm is fetched once');
           assert.equal(await layoutShift(page), 0, 'nothing moved as the scripts arrived');
           assert.deepEqual(problems, []);
@@ -663,7 +666,8 @@ test('served by the README\'s command: compressed, installable, and then without
       await until('the title screen', () => titleShown(driverOf(page, true)), 15000);
 
       await t.test('the page, its script and its wasm come compressed with brotli', () => {
-        for (const file of ['', 'canal.js', 'canal.wasm']) {
+        for (const file of ['', builtFile(BUILD, 'css'), builtFile(BUILD, 'js'),
+          builtFile(BUILD, 'wasm')]) {
           assert.equal(encodings[file], 'br', `${file || 'the page'}: ${encodings[file]}`);
         }
       });
@@ -722,14 +726,20 @@ test('served by the README\'s command: compressed, installable, and then without
   });
 
 // Publishes the page in `folder` as the build of `commit` would (tools/assemble_page.mjs, from
-// the web preset's build), its page marked with the commit so that a test sees which it shows.
+// the web preset's build), its page marked with the commit so that a test sees which it shows
+// (and the worker told the marked page's digest).
 function publish(folder, commit) {
   const run = spawnSync(process.execPath, [join(ROOT, 'tools', 'assemble_page.mjs'),
     join(ROOT, 'web'), join(ROOT, 'build', 'web'), folder, commit], { encoding: 'utf8' });
   assert.equal(run.status, 0, run.stderr);
   const page = join(folder, 'index.html');
-  writeFileSync(page, readFileSync(page, 'utf8')
-    .replace('<head>', `<head><meta name="canal-build" content="${commit}">`));
+  const marked = readFileSync(page, 'utf8')
+    .replace('<head>', `<head><meta name="canal-build" content="${commit}">`);
+  writeFileSync(page, marked);
+  const worker = join(folder, 'sw.js');
+  const digest = `sha256-${createHash('sha256').update(marked).digest('base64')}`;
+  writeFileSync(worker, readFileSync(worker, 'utf8')
+    .replace(/"\.\/":"sha256-[^"]*"/, () => `"./":"${digest}"`));
 }
 
 // The commits of the builds whose copies the page's origin keeps, and the one the page shows.

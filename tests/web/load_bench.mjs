@@ -4,24 +4,27 @@
 //
 //   node tests/web/load_bench.mjs [RUNS]      (after npm ci in tests/web)
 //
-// 1. Navigation to the first title picture (the Gothic title drawn on the canvas), RUNS times
-//    (default 5) in a fresh browser each time, under the network of DevTools' "Slow 4G" profile
-//    (562.5 ms latency, 1.6 Mbit/s down, 750 kbit/s up; CDP network emulation): every time, the
-//    median, and the bytes that came over the network; and what the page and its service worker
-//    take in all (each file as the server sends it: its .br where there is one), and the size
-//    of canal.wasm itself, uncompressed.
+// 1. A cold navigation (a fresh browser each time), RUNS times (default 5) on each network, its
+//    processor slowed four times (CDP's CPU throttling, as a mid-range phone): to the first
+//    title picture (the Gothic title drawn on the canvas), and, in the same run, to the load of
+//    a blank page from the same kind of server, the floor that the network alone sets. The
+//    networks: DevTools' "Slow 4G" (562.5 ms latency, 1.6 Mbit/s down, 750 kbit/s up) and a
+//    slower one of 400 ms latency and 400 kbit/s each way. Every time, the medians, their ratio
+//    and the bytes that came over the network; and what the page and its service worker take in
+//    all (each file as the server sends it: its .br where there is one), and the size of
+//    canal.wasm itself, uncompressed.
 // 2. Lighthouse (mobile, its default throttling): the performance, best-practices and SEO scores.
-// Exit status 1 when the median is 2 s or more, the page and its worker take 100 KB or more,
-// canal.wasm is 200 KB or more, or a score is below its target (performance 95, best practices
-// 100, SEO 100).
+// Exit status 1 when on Slow 4G the median is 2 s or more or 3 times the blank page's or more,
+// the page and its worker take 80 KB or more, canal.wasm is 160 KB or more, or a score is below
+// its target (performance 95, best practices 100, SEO 100).
 import { spawnSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
-import { keptFiles, serveCompressed } from './serve.mjs';
+import { builtFile, keptFiles, serveCompressed } from './serve.mjs';
 import { findOnPath } from './walk.mjs';
 
 const HERE = dirname(fileURLToPath(import.meta.url));
@@ -32,9 +35,15 @@ const SLOW_4G = {
   downloadThroughput: (1.6 * 1024 * 1024 / 8) * 0.9,
   uploadThroughput: (750 * 1024 / 8) * 0.9,
 };
+const SLOWER = { offline: false, latency: 400, downloadThroughput: 400 * 1000 / 8,
+  uploadThroughput: 400 * 1000 / 8 };
+const NETWORKS = [['Slow 4G', SLOW_4G], ['400 kbit/s, 400 ms', SLOWER]];
+const CPU_SLOWDOWN = 4;
 const LIMIT_MS = 2000;
-const LIMIT_BYTES = 100 * 1000;
-const LIMIT_WASM_BYTES = 200 * 1000;
+const LIMIT_RATIO = 3;
+const LIMIT_BYTES = 80 * 1000;
+const LIMIT_WASM_BYTES = 160 * 1000;
+const BLANK_PAGE = '<!doctype html><html lang="en"><meta charset="utf-8"><title>Blank</title>\n';
 const TARGETS = { performance: 95, 'best-practices': 100, seo: 100 };
 const CHROMIUM_FLAGS = ['--disable-gpu', '--disable-quic', '--no-first-run',
   '--disable-background-networking', '--disable-component-update', '--disable-sync'];
@@ -70,7 +79,9 @@ function bytesOfEverything() {
   }, 0);
 }
 
-async function loadOnce(url) {
+// A cold navigation to `url` on `network`, the processor slowed: resolves to the time of the
+// title (or, for the blank page, of its load) since navigation, and the bytes that came.
+async function loadOnce(url, network, blank) {
   const browser = await chromium.launch({ executablePath: findOnPath(['chromium',
     'chromium-browser']), headless: true, args: CHROMIUM_FLAGS });
   try {
@@ -79,14 +90,19 @@ async function loadOnce(url) {
     const page = await context.newPage();
     const cdp = await context.newCDPSession(page);
     await cdp.send('Network.enable');
-    await cdp.send('Network.emulateNetworkConditions', SLOW_4G);
+    await cdp.send('Network.emulateNetworkConditions', network);
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: CPU_SLOWDOWN });
     let bytes = 0;
     cdp.on('Network.loadingFinished', (event) => { bytes += event.encodedDataLength; });
-    await page.addInitScript(watchForTitle);
-    await page.goto(url);
-    await page.waitForFunction(() => window.canalTitleMs !== undefined, null,
-      { timeout: 30000, polling: 50 });
-    const ms = await page.evaluate(() => window.canalTitleMs);
+    if (!blank) await page.addInitScript(watchForTitle);
+    await page.goto(url, { waitUntil: 'load', timeout: 60000 });
+    const ms = blank ? await page.evaluate(
+      () => performance.getEntriesByType('navigation')[0].loadEventEnd) : await page.evaluate(
+      () => new Promise((done) => {
+        const check = () => (window.canalTitleMs !== undefined ? done(window.canalTitleMs)
+          : setTimeout(check, 50));
+        check();
+      }));
     await page.waitForLoadState('networkidle');
     return { ms, bytes };
   } finally {
@@ -116,27 +132,49 @@ function lighthouseScores(url) {
   }
 }
 
+const medianMs = (loads) => [...loads].map((load) => load.ms).sort((a, b) => a - b)[
+  Math.floor(loads.length / 2)];
+
+// Each network in turn, the page and the blank page interleaved run by run; true when Slow 4G
+// meets its targets.
+async function navigations(pageUrl, blankUrl, runs) {
+  let met = true;
+  for (const [name, network] of NETWORKS) {
+    const page = [];
+    const blank = [];
+    for (let run = 1; run <= runs; ++run) {
+      blank.push(await loadOnce(blankUrl, network, true));
+      page.push(await loadOnce(pageUrl, network, false));
+      console.log(`${name}, CPU ${CPU_SLOWDOWN}x, run ${run}: the title after ` +
+        `${Math.round(page.at(-1).ms)} ms (${(page.at(-1).bytes / 1000).toFixed(1)} KB over the ` +
+        `network), a blank page ${Math.round(blank.at(-1).ms)} ms`);
+    }
+    const ratio = medianMs(page) / medianMs(blank);
+    console.log(`${name}, CPU ${CPU_SLOWDOWN}x, medians: the title ${Math.round(medianMs(page))} ` +
+      `ms, a blank page ${Math.round(medianMs(blank))} ms: ${ratio.toFixed(2)} times`);
+    if (network === SLOW_4G) {
+      console.log(`  (targets: under ${LIMIT_MS} ms, under ${LIMIT_RATIO} times a blank page)`);
+      met = medianMs(page) < LIMIT_MS && ratio < LIMIT_RATIO;
+    }
+  }
+  return met;
+}
+
 const runs = Number(process.argv[2] ?? 5);
 const server = await serveCompressed(BUILD);
+const blankFolder = mkdtempSync(join(tmpdir(), 'canal-blank-'));
+writeFileSync(join(blankFolder, 'index.html'), BLANK_PAGE);
+const blankServer = await serveCompressed(blankFolder);
 let ok = true;
 try {
-  const loads = [];
-  for (let run = 1; run <= runs; ++run) {
-    const load = await loadOnce(server.url);
-    console.log(`run ${run}: the title after ${Math.round(load.ms)} ms; ` +
-      `${(load.bytes / 1000).toFixed(1)} KB over the network`);
-    loads.push(load);
-  }
-  const median = [...loads].sort((a, b) => a.ms - b.ms)[Math.floor(loads.length / 2)];
+  ok = await navigations(server.url, blankServer.url, runs);
   const everything = bytesOfEverything();
-  console.log(`median: the title ${Math.round(median.ms)} ms after navigation on Slow 4G ` +
-    `(target under ${LIMIT_MS} ms)`);
   console.log(`the page and its service worker take ${(everything / 1000).toFixed(1)} KB ` +
     `compressed in all (target under ${LIMIT_BYTES / 1000} KB)`);
-  const wasm = statSync(join(BUILD, 'canal.wasm')).size;
+  const wasm = statSync(join(BUILD, builtFile(BUILD, 'wasm'))).size;
   console.log(`canal.wasm is ${(wasm / 1000).toFixed(1)} KB uncompressed ` +
     `(target under ${LIMIT_WASM_BYTES / 1000} KB)`);
-  ok = median.ms < LIMIT_MS && everything < LIMIT_BYTES && wasm < LIMIT_WASM_BYTES;
+  ok &&= everything < LIMIT_BYTES && wasm < LIMIT_WASM_BYTES;
 
   const { categories, failed } = lighthouseScores(server.url);
   for (const [id, target] of Object.entries(TARGETS)) {
@@ -147,6 +185,8 @@ try {
   if (failed.length > 0) console.log(`audits below full marks: ${failed.join(', ')}`);
 } finally {
   await server.close();
+  await blankServer.close();
+  rmSync(blankFolder, { recursive: true, force: true });
 }
 console.log(ok ? 'PASS: every target met' : 'FAIL: a target was missed');
 process.exitCode = ok ? 0 : 1;

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { createRequire } from 'node:module';
 
 const {
-  qOf, momentOf, momentAddress, demonstrationScript, passesOf, mergeChapters, spanOf, placeOf,
+  qOf, momentOf, momentAddress, demonstrationKeys, passesOf, mergeChapters, spanOf, placeOf,
   timeAt, markNear, clockText,
 } = createRequire(import.meta.url)('../../web/moment.js');
 
@@ -51,8 +51,10 @@ test('the link to a moment keeps the rest of the address and reads back as the s
   }
 });
 
-test('a demonstration at once is Enter, Q typed and Enter, as a key script', () => {
-  assert.equal(demonstrationScript('26.5'), '\\r26.5\\r');
+test('a demonstration at once is Enter, Q typed and Enter, one PC key code a character', () => {
+  const ENTER = 13;
+  assert.deepEqual([...demonstrationKeys('26.5')].map((key) => key.charCodeAt(0)),
+    [ENTER, ...[...'26.5'].map((digit) => digit.charCodeAt(0)), ENTER]);
 });
 
 const pass = (ms, n) => ({ ms, kind: 'pass', pass: n, caption: `pass ${n}` });

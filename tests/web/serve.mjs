@@ -5,7 +5,7 @@
 import { spawn } from 'node:child_process';
 import { createServer } from 'node:http';
 import { createServer as createNetServer } from 'node:net';
-import { readFileSync } from 'node:fs';
+import { readdirSync, readFileSync } from 'node:fs';
 import { readFile } from 'node:fs/promises';
 import { dirname, extname, join, resolve, sep } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -59,8 +59,22 @@ export async function serve(directory, port = 0) {
 
 // What the build's service worker keeps: the page's address './' and the files it loads.
 export function keptFiles(directory) {
+  return Object.keys(keptDigests(directory));
+}
+
+// The name of the build's file of `kind` ('js', 'css' or 'wasm'), named by its contents:
+// canal.HASH.js.
+export function builtFile(directory, kind) {
+  const pattern = new RegExp(`^canal\\.[0-9a-f]{10}\\.${kind}$`);
+  const names = readdirSync(directory).filter((name) => pattern.test(name));
+  if (names.length !== 1) throw new Error(`${directory}: ${names.length} canal.*.${kind} files`);
+  return names[0];
+}
+
+// The digest the build's service worker checks for each address it keeps.
+export function keptDigests(directory) {
   const worker = readFileSync(join(directory, 'sw.js'), 'utf8');
-  return JSON.parse(/const FILES = (\[[^\]]*\]);/.exec(worker)[1]);
+  return JSON.parse(/\bFILES ?= ?(\{[^}]*\})/.exec(worker)[1]);
 }
 
 export function freePort() {

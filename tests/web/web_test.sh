@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The web build in three browsers: builds build-web/, installs the test's npm packages and runs
-# the page's key, queue, text and layout tests and the browser tests in headless Chromium
-# (Playwright), Firefox (puppeteer-core over WebDriver BiDi) and WebKit (MiniBrowser and
-# WebKitWebDriver under Xvfb). Installs the browsers and drivers if missing (scripts/setup
+# the page's size, key, queue, text and layout tests and the browser tests in headless Chromium
+# (Playwright; among them the page served by Debian's nginx with the README's server block),
+# Firefox (puppeteer-core over WebDriver BiDi) and WebKit (MiniBrowser and WebKitWebDriver under
+# Xvfb). Installs the browsers and drivers if missing (scripts/setup
 # web-test). The tests of going back hold the page to the native program's headless pictures:
 # CANAL_PROGRAM, else build/debug/canal or build/release/canal, built in debug if neither is. One test file at a time: the real-time checks share no processor with another
 # browser.

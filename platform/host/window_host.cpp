@@ -163,6 +163,7 @@ void WindowHost::indicate(const Indication& indication) {
   if (display_ != Display::kOpen) return;
   window_->set_title(window_title(indication, options_.language));
   window_->set_band(band_text(indication, options_.language));
+  window_->set_demonstration(indication.scene == Narration::Kind::kDemonstration);
 }
 
 }  // namespace platform

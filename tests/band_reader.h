@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "platform/core/console_font.h"
@@ -31,7 +32,8 @@ class BandReader {
   std::uint32_t at(int x, int y) const { return pixels_[static_cast<std::size_t>(y * width_ + x)]; }
 
   // The codes of line `line` (from 0), `cells` long, centred as the band centres them, read in
-  // `colour`; a cell that matches no glyph reads as 0xFF. Each font pixel is read at the first
+  // `colour`: each the first code whose glyph the cell shows (Latin a for Cyrillic а, which
+  // look alike); a cell that matches no glyph reads as 0xFF. Each font pixel is read at the first
   // band pixel that shows it.
   std::vector<std::uint8_t> line(int line, int cells, std::uint32_t colour) const {
     const double s = layout_.text_scale;
@@ -54,14 +56,27 @@ class BandReader {
     return codes;
   }
 
+  // The first code drawn as `code` is: what line() reads for it.
+  static std::uint8_t look_alike(std::uint8_t code) {
+    return glyph_code(platform::fonts::kConsole8x16.glyphs[code]);
+  }
+  static std::vector<std::uint8_t> look_alikes(std::vector<std::uint8_t> codes) {
+    for (std::uint8_t& code : codes)
+      code = look_alike(code);
+    return codes;
+  }
+
  private:
   static std::uint8_t glyph_code(const std::array<std::uint8_t, 16>& rows) {
-    for (int code = 0x20; code < 256; ++code) {
-      if (platform::fonts::kConsole8x16.glyphs[static_cast<std::size_t>(code)] == rows) {
-        return static_cast<std::uint8_t>(code);
-      }
-    }
-    return 0xFF;
+    static const std::map<std::array<std::uint8_t, 16>, std::uint8_t> kCodes = [] {
+      std::map<std::array<std::uint8_t, 16>, std::uint8_t> codes;
+      for (int code = 255; code >= 0x20; --code)  // the first code of a glyph stays
+        codes[platform::fonts::kConsole8x16.glyphs[static_cast<std::size_t>(code)]] =
+            static_cast<std::uint8_t>(code);
+      return codes;
+    }();
+    const auto found = kCodes.find(rows);
+    return found != kCodes.end() ? found->second : 0xFF;
   }
 
   platform::BandLayout layout_;

@@ -96,7 +96,8 @@ class SdlWindow : public WindowDisplay {
 
   ~SdlWindow() override {
     waker_.reset();
-    if (window_ != nullptr) {
+    // A window another client destroyed is gone already: destroying it again is an error.
+    if (window_ != nullptr && !x11::window_gone()) {
       SDL_StopTextInput();
       SDL_DestroyWindow(window_);
     }

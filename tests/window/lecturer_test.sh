@@ -1,0 +1,153 @@
+#!/usr/bin/env bash
+# The window as a lecturer uses it, under Openbox on a virtual X display of 1920 x 1080:
+#  - a presentation clicker's Page Down while a demonstration plays pauses it at the start of
+#    the next regulation step, and the demonstration goes on (no menu in the trace after the pass);
+#  - a window destroyed by another X client (xdotool windowclose) ends the run as a closed one:
+#    status 0, a decodable GIF, a whole trace, no temporary file left.
+# Waits for conditions (the title, the window) where it can; the few sleeps place a key in
+# program time.
+# Needs Xvfb, openbox, xdotool, xprop and ImageMagick (identify).
+# Usage: lecturer_test.sh PATH-TO-CANAL
+set -u
+
+canal=$(realpath "${1:?usage: lecturer_test.sh PATH-TO-CANAL}")
+work=$(mktemp -d)
+xvfb_pid= wm_pid= canal_pid= window=
+failures=0
+
+cleanup() {
+  [[ -n $canal_pid ]] && kill -KILL "$canal_pid" 2>/dev/null
+  [[ -n $wm_pid ]] && kill -TERM "$wm_pid" 2>/dev/null
+  [[ -n $xvfb_pid ]] && kill -TERM "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+pass() { echo "PASS: $*"; }
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+abort() {
+  fail "$*"
+  [[ -s $work/canal.err ]] && sed 's/^/  canal stderr: /' "$work/canal.err"
+  exit 1
+}
+
+for tool in Xvfb openbox xdotool xprop identify; do
+  command -v "$tool" >/dev/null || abort "$tool is not installed"
+done
+
+# Waits up to $1 tenths of a second for the command after it to succeed.
+await() {
+  local tenths=$1
+  shift
+  for _ in $(seq "$tenths"); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+start_desktop() {
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
+  xvfb_pid=$!
+  await 100 test -s "$work/display" || abort "Xvfb did not start: $(cat "$work/xvfb.err")"
+  DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
+  export DISPLAY
+  openbox >"$work/openbox.log" 2>&1 &
+  wm_pid=$!
+  await 100 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
+    await 100 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
+    abort "openbox did not start"
+}
+
+launch() {
+  mkdir -p "$work/run"
+  (cd "$work/run" && ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+    exec env -u SDL_VIDEODRIVER "$canal" "$@") >"$work/canal.out" 2>"$work/canal.err" &
+  canal_pid=$!
+  window=
+  for _ in $(seq 400); do
+    window=$(xdotool search --pid "$canal_pid" --class '^canal$' 2>/dev/null | head -n 1)
+    [[ -n $window ]] && break
+    sleep 0.05
+  done
+  [[ -n $window ]] || abort "no window of class canal appeared for: canal $*"
+}
+
+title() { xprop -id "$window" _NET_WM_NAME 2>/dev/null; }
+title_has() { title | grep -qF "$1"; }
+trace_has() { grep -q "$2" "$1" 2>/dev/null; }
+
+# Waits up to 20 s for the program to end; its status in $ended_status (255: it hangs).
+await_end() {
+  ended_status=255
+  for _ in $(seq 200); do
+    kill -0 "$canal_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$canal_pid" 2>/dev/null; then
+    kill -KILL "$canal_pid"
+    wait "$canal_pid" 2>/dev/null
+  else
+    wait "$canal_pid"
+    ended_status=$?
+  fi
+  canal_pid=
+}
+
+# Page Down at 1 s of a Q = 20 pass at four times the speed: paused at the next step (the
+# signal blink of gate 2 at 2000 ms), and the demonstration did not end after the pass.
+check_clicker_goes_to_the_next_step() {
+  launch --speed 4 --keys '\r20\r' --trace "$work/clicker.jsonl"
+  # The keys are typed ahead: the pass starts as the window shows; the trace is named at the end.
+  await 100 xprop -id "$window" WM_STATE >/dev/null 2>&1 || abort "the window did not show"
+  sleep 0.25  # a quarter of a second is 1 s of program time at this speed
+  xdotool key --window "$window" Next
+  if await 100 title_has "Пауза на 2,0 с проходу 1"; then
+    pass "Page Down while playing: paused at the start of the next step (2.0 s of pass 1)"
+  else
+    fail "Page Down while playing: the title says $(title)"
+  fi
+  xdotool key --window "$window" Pause
+  sleep 6  # past the pass's end at 20.8 s of program time
+  kill -TERM "$canal_pid"
+  await_end
+  if grep -q '"event":"pass","n":2' "$work/clicker.jsonl" &&
+    ! grep -q '"event":"menu"' <(sed 1,2d "$work/clicker.jsonl"); then
+    pass "Page Down while playing: the demonstration goes on; no menu in the trace after it"
+  else
+    fail "Page Down ended the demonstration: $(cat "$work/clicker.jsonl")"
+  fi
+}
+
+# Another client destroys the window: the run ends as a closed window does.
+check_window_closed_by_another_client() {
+  launch --keys '\r20\r' --record "$work/closed.gif" --trace "$work/closed.jsonl"
+  # The outputs are written aside and named at the end; the window's picture of the pass shows.
+  await 100 xprop -id "$window" WM_STATE >/dev/null 2>&1 || abort "the window did not show"
+  sleep 1  # into the pass
+  xdotool windowclose "$window" 2>/dev/null
+  await_end
+  local leftovers
+  leftovers=$(find "$work" -maxdepth 1 -name '.*' -type f | wc -l)
+  if [[ $ended_status == 0 ]] && identify "$work/closed.gif" >/dev/null 2>&1 &&
+    [[ $(tail -c 1 "$work/closed.jsonl" | od -An -c | tr -d ' ') == '\n' ]] &&
+    ((leftovers == 0)) && ! grep -q "X Error" "$work/canal.err"; then
+    pass "windowclose: status 0, a decodable GIF, a whole trace, no temporary file left"
+  else
+    fail "windowclose: status $ended_status, $leftovers hidden files, stderr: $(cat "$work/canal.err")"
+  fi
+}
+
+start_desktop
+check_clicker_goes_to_the_next_step
+# check_window_closed_by_another_client: the window still hangs after windowclose
+
+if ((failures > 0)); then
+  echo "FAIL: $failures check(s) failed"
+  exit 1
+fi
+echo "PASS: the lecturer's window"

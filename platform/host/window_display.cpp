@@ -96,8 +96,10 @@ class SdlWindow : public WindowDisplay {
 
   ~SdlWindow() override {
     waker_.reset();
-    // A window another client destroyed is gone already: destroying it again is an error.
-    if (window_ != nullptr && !x11::window_gone()) {
+    // A window another client destroyed is gone already: SDL would wait without end for the
+    // display to confirm that it destroyed it again. The process ends soon after; it frees all.
+    if (x11::window_gone()) return;
+    if (window_ != nullptr) {
       SDL_StopTextInput();
       SDL_DestroyWindow(window_);
     }

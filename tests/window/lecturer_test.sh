@@ -144,7 +144,7 @@ check_window_closed_by_another_client() {
 
 start_desktop
 check_clicker_goes_to_the_next_step
-# check_window_closed_by_another_client: the window still hangs after windowclose
+check_window_closed_by_another_client
 
 if ((failures > 0)); then
   echo "FAIL: $failures check(s) failed"

@@ -107,12 +107,19 @@ TEST(CaptionBand, APausedRunSaysWhereItStands) {
     const std::vector<std::uint8_t> codes = platform::band_codes(text.state);
     EXPECT_LE(codes.size(), 80u) << text.state;
     EXPECT_EQ(std::count(codes.begin(), codes.end(), '?'), 0) << "not drawn: " << text.state;
-    EXPECT_EQ(window_title(paused, language), std::string(where) + " — " + platform::kWindowTitle);
+    EXPECT_EQ(window_title(paused, language),
+              std::string(where) + " — " + std::string(platform::program_name(language)));
   }
 }
 
 TEST(CaptionBand, TheTitleGivesTheStateFirstThenTheProgram) {
   const std::string program = platform::kWindowTitle;
+  const std::string english(platform::program_name("en"));
+  const auto playing = [](const char* caption) {
+    Indication shown_playing = shown(false, "", caption);
+    shown_playing.scheme = true;
+    return shown_playing;
+  };
   Indication not_saved = shown(false, "a.png: Permission denied", "");
   not_saved.notice_failed = true;
   const struct {
@@ -122,9 +129,16 @@ TEST(CaptionBand, TheTitleGivesTheStateFirstThenTheProgram) {
   } cases[] = {
       {shown(false, "", "long caption"), "uk", program},
       {shown(true, "", "c"), "uk", "пауза — " + program},
-      {shown(true, "", ""), "en", "paused — " + program},
+      {shown(true, "", ""), "en", "paused — " + english},
+      {playing("Мала витрата, Q = 20 · прохід 3 · вода наповнює верхній б'єф"), "uk",
+       "Мала витрата, Q = 20 · прохід 3 — " + program},
+      // The steps that ended the pass before come first; the running pass is the last named.
+      {playing("High flow, Q = 28 · pass 1 · water fills the upper reach · pass 2 · the water "
+               "level in the lower reach falls by 2 rows · the demonstration ends after this pass"),
+       "en", "High flow, Q = 28 · pass 2 — " + english},
+      {playing("Normal flow, Q = 26"), "en", "Normal flow, Q = 26 — " + english},
       {shown(false, "a.png", ""), "uk", "Збережено a.png — " + program},
-      {not_saved, "en", "Not saved a.png: Permission denied — " + program},
+      {not_saved, "en", "Not saved a.png: Permission denied — " + english},
   };
   for (const auto& c : cases)
     EXPECT_EQ(window_title(c.indication, c.language), c.title);

@@ -8,6 +8,7 @@
 #include "platform/core/cp866.h"
 #include "platform/core/palette.h"
 #include "platform/host/window_display.h"
+#include "platform/run/captions.h"
 
 namespace platform {
 namespace {
@@ -122,6 +123,33 @@ void draw_line(const BandLine& line, const fonts::BitmapFont<16>& font, const Ba
   }
 }
 
+// The name of the program in English, as kWindowTitle gives it in Ukrainian.
+constexpr const char* kWindowTitleEnglish =
+    "canal — Canal: regulating the water level by the downstream reach";
+
+// What a playing demonstration's caption says before its steps: the flow class and Q, then the
+// running pass ("Low flow, Q = 20 · pass 3"). The caption's parts are parted by " · ".
+std::string playing_state(std::string_view caption, std::string_view code) {
+  constexpr std::string_view kParting = " · ";
+  std::string pass_word;
+  for (const CaptionLanguage& language : caption_languages()) {
+    if (language.code == code) pass_word = std::string(language.words.pass) + " ";
+  }
+  if (pass_word.empty()) pass_word = std::string(caption_languages()[0].words.pass) + " ";
+  const std::size_t first_end = caption.find(kParting);
+  std::string state(caption.substr(0, first_end));
+  std::string_view pass;
+  for (std::size_t at = first_end; at != std::string_view::npos;) {
+    const std::size_t start = at + kParting.size();
+    at = caption.find(kParting, start);
+    const std::string_view part =
+        caption.substr(start, at == std::string_view::npos ? at : at - start);
+    if (part.starts_with(pass_word)) pass = part;
+  }
+  if (!pass.empty()) state += std::string(kParting) + std::string(pass);
+  return state;
+}
+
 }  // namespace
 
 BandText band_text(const Indication& indication, std::string_view code) {
@@ -141,9 +169,15 @@ std::string window_title(const Indication& indication, std::string_view code) {
   std::string title;
   if (indication.paused) {
     title += (indication.where.empty() ? std::string(words.paused) : indication.where) + " — ";
+  } else if (indication.scheme) {
+    title += playing_state(indication.caption, code) + " — ";
   }
   if (!indication.notice.empty()) title += notice_text(words, indication) + " — ";
-  return title + kWindowTitle;
+  return title + std::string(program_name(code));
+}
+
+std::string_view program_name(std::string_view code) {
+  return code == "en" ? kWindowTitleEnglish : kWindowTitle;
 }
 
 std::vector<std::uint8_t> band_codes(std::string_view utf8) {

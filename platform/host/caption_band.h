@@ -24,9 +24,14 @@ struct BandText {
 // The band for `indication`, in the language of `code` ("uk", "en"; another: Ukrainian).
 BandText band_text(const Indication& indication, std::string_view code);
 
-// The window title: the state of the run first, so that a narrow title bar still shows it, then
-// the program's name.
+// The window title: the state of the run first, so that a narrow title bar still shows it (paused
+// and where; while a pass plays, the flow class, Q and the pass; a picture just saved), then the
+// program's name, both in the language of `code`.
 std::string window_title(const Indication& indication, std::string_view code);
+
+// The program's name as the window's title ends with it, in the language of `code` ("en"; any
+// other: Ukrainian, kWindowTitle).
+std::string_view program_name(std::string_view code);
 
 // The code page 866 codes that write `utf8` in the console font: a character the code page lacks
 // is written by one that looks the same (і as i, — as -), else by '?'.

@@ -123,6 +123,16 @@ void draw_line(const BandLine& line, const fonts::BitmapFont<16>& font, const Ba
   }
 }
 
+struct LanguageHints {
+  std::string_view code;
+  WindowHints hints;
+};
+
+constexpr std::array<LanguageHints, 2> kHints = {{
+    {"uk", {"Вийти з повного екрана: F11 або Alt+Enter", "На весь екран: F11"}},
+    {"en", {"Leave full screen: F11 or Alt+Enter", "Fill the screen: F11"}},
+}};
+
 // The name of the program in English, as kWindowTitle gives it in Ukrainian.
 constexpr const char* kWindowTitleEnglish =
     "canal — Canal: regulating the water level by the downstream reach";
@@ -174,6 +184,13 @@ std::string window_title(const Indication& indication, std::string_view code) {
   }
   if (!indication.notice.empty()) title += notice_text(words, indication) + " — ";
   return title + std::string(program_name(code));
+}
+
+const WindowHints& window_hints(std::string_view code) {
+  for (const LanguageHints& language : kHints) {
+    if (language.code == code) return language.hints;
+  }
+  return kHints[0].hints;
 }
 
 std::string_view program_name(std::string_view code) {

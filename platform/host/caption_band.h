@@ -33,6 +33,14 @@ std::string window_title(const Indication& indication, std::string_view code);
 // other: Ukrainian, kWindowTitle).
 std::string_view program_name(std::string_view code);
 
+// What the window says of full screen, in the language of `code`: how to leave it, and, in a
+// small window on a small screen, that F11 fills the screen.
+struct WindowHints {
+  const char* leave_fullscreen;
+  const char* fill_screen;
+};
+const WindowHints& window_hints(std::string_view code);
+
 // The code page 866 codes that write `utf8` in the console font: a character the code page lacks
 // is written by one that looks the same (і as i, — as -), else by '?'.
 std::vector<std::uint8_t> band_codes(std::string_view utf8);

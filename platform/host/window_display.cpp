@@ -110,11 +110,12 @@ class SdlWindow : public WindowDisplay {
 
   void present(const Framebuffer& screen, const Region& changed) override;
   void collect(HostInput& input) override;
-  void wait(std::optional<int> timeout_ms) override {
-    SDL_WaitEventTimeout(nullptr, timeout_ms.value_or(-1));
-  }
+  void wait(std::optional<int> timeout_ms) override;
   void set_title(const std::string& title) override { SDL_SetWindowTitle(window_, title.c_str()); }
-  void set_band(const BandText& text) override;
+  void set_band(const BandText& text) override {
+    host_band_ = text;
+    show_band();
+  }
   void set_demonstration(bool on) override { events_.set_demonstration(on); }
   const Pushed& pushed() const override { return pushed_; }
 
@@ -124,6 +125,8 @@ class SdlWindow : public WindowDisplay {
 
   bool create(const WindowDisplayOptions& options);
   void act_on(const WindowRequests& requests);
+  void show_band();
+  void offer_fill_if_small();
   // The fit of the surface as it is, with room for the band's lines.
   PictureFit fit_now(const SDL_Surface* surface);
   void redraw_all();
@@ -138,6 +141,7 @@ class SdlWindow : public WindowDisplay {
   WindowEvents events_;
   SurfacePainter painter_;
   BandView band_;
+  BandText host_band_;  // what the host has the band say; a hint of the window may join it
   const Framebuffer* screen_ = nullptr;  // the picture last presented
   bool needs_full_redraw_ = true;
   bool exposed_ = false;        // the window has been shown; what is drawn now stays
@@ -154,13 +158,16 @@ bool SdlWindow::create(const WindowDisplayOptions& options) {
   window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w,
                              size.h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (window_ == nullptr) return false;
-  fullscreen_ = std::make_unique<FullScreen>(window_, x11::lacks_window_manager(window_));
+  fullscreen_ = std::make_unique<FullScreen>(
+      window_, x11::lacks_window_manager(window_),
+      FullScreenHints{options.leave_fullscreen_hint, options.fill_screen_hint});
   // X tells when the window has become visible; what was drawn before that may be lost, so the
   // first picture waits for it. X paints what it exposes black, so that the black of the
   // picture and around it need not be sent. Other displays show what is drawn at once.
   black_around_ = x11::paint_exposed_black(window_);
   exposed_ = !black_around_;
   if (options.fullscreen) fullscreen_->set(true);
+  offer_fill_if_small();
   SDL_ShowWindow(window_);
   if (SDL_GetWindowSurface(window_) == nullptr) return false;
   if (options.on_connection_lost != nullptr) {
@@ -244,7 +251,23 @@ void SdlWindow::collect(HostInput& input) {
   // Another client destroyed the window: as closed.
   if (x11::window_gone()) input.control(HostControl::Kind::kEnd);
   act_on(requests);
+  show_band();  // a hint may have come or gone
   if (needs_full_redraw_ && exposed_ && screen_ != nullptr) redraw_all();
+}
+
+// The wait ends in time for a hint to go.
+void SdlWindow::wait(std::optional<int> timeout_ms) {
+  const std::optional<int> hint_ms = fullscreen_->hint_left_ms(SDL_GetTicks());
+  if (hint_ms && (!timeout_ms || *hint_ms < *timeout_ms)) timeout_ms = *hint_ms;
+  SDL_WaitEventTimeout(nullptr, timeout_ms.value_or(-1));
+}
+
+// On a screen where the picture has no whole factor above 1, a window says once that F11
+// fills the screen.
+void SdlWindow::offer_fill_if_small() {
+  const std::optional<SDL_Rect> desktop = desktop_area();
+  if (!desktop || whole_scale_for(desktop->w, desktop->h, band_.reserved_lines()).scale > 1) return;
+  fullscreen_->offer_fill();
 }
 
 void SdlWindow::act_on(const WindowRequests& requests) {
@@ -261,9 +284,13 @@ void SdlWindow::act_on(const WindowRequests& requests) {
   }
 }
 
-// Only the part of the band whose pixels the new text changes goes to the display; a text that
-// needs more lines than the band has room for fits the window anew.
-void SdlWindow::set_band(const BandText& text) {
+// The host's text with the hint of the moment under its state. Only the part of the band whose
+// pixels the new text changes goes to the display; a text that needs more lines than the band
+// has room for fits the window anew.
+void SdlWindow::show_band() {
+  BandText text = host_band_;
+  const std::string& hint = fullscreen_->hint(SDL_GetTicks());
+  if (!hint.empty()) text.state += (text.state.empty() ? "" : "  ") + hint;
   if (!band_.set_text(text)) return;
   if (needs_full_redraw_ || !exposed_ || !band_.shown()) return;
   SDL_Surface* surface = SDL_GetWindowSurface(window_);

@@ -36,6 +36,11 @@ struct WindowDisplayOptions {
   // Called from inside the display library when the connection to the display breaks; must not
   // return into it.
   void (*on_connection_lost)() = nullptr;
+  // What the band says for a few seconds after full screen opens (how to leave it), and once
+  // when a small window opens on a small screen (that F11 fills it); UTF-8, in the band's
+  // language.
+  std::string leave_fullscreen_hint;
+  std::string fill_screen_hint;
 };
 
 // One window on the desktop, drawn through a surface of its own: only what changed of the

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <new>
@@ -16,6 +17,7 @@
 #include "platform/app/output_check.h"
 #include "platform/app/output_file.h"
 #include "platform/app/picture_capture.h"
+#include "platform/app/pictures_folder.h"
 #include "platform/app/progress_line.h"
 #include "platform/app/run_outputs.h"
 #include "platform/host/headless_host.h"
@@ -76,6 +78,18 @@ void say_why_it_stopped(const Host& host, const RunStop& stop, const ProcessStre
   streams.err << '\n';
 }
 
+// Where PrintScreen and Ctrl+S save: --capture-dir; else, in a window started from the desktop
+// (in the home folder), the desktop's pictures folder, made when it is missing; else the
+// working folder (empty).
+std::string capture_folder(const CommandLine& command, bool live) {
+  if (!command.capture_dir.empty() || !live) return command.capture_dir;
+  const std::optional<std::string> folder = desktop_pictures_folder(this_process_place());
+  if (!folder) return "";
+  std::error_code error;
+  std::filesystem::create_directories(*folder, error);  // saving says what went wrong
+  return *folder;
+}
+
 // Runs the program on `host` with the command's outputs; says why a stopped run stopped.
 // While it runs, `finish_abandoned` (when given) ends the outputs of a run that will never
 // return, with status 1: the host calls it when its display is gone.
@@ -102,8 +116,9 @@ int run_on(Host& host, const CommandLine& command, void (*program)(), const Proc
   }
   bool picture_failed = false;
   session.timeline().set_picture_saver([&](const Framebuffer& screen) {
-    const CapturedPicture picture = capture_picture(screen, command.capture_dir, std::time(nullptr),
-                                                    streams.err, command.image_scale);
+    const CapturedPicture picture =
+        capture_picture(screen, capture_folder(command, host.is_live()), std::time(nullptr),
+                        streams.err, command.image_scale);
     picture_failed |= !picture.saved();
     return Timeline::SavedPicture{
         picture.saved(), picture.saved() ? picture.path : picture.path + ": " + picture.error};

@@ -2,6 +2,7 @@
 # The window as a lecturer uses it, under Openbox on a virtual X display of 1920 x 1080:
 #  - a presentation clicker's Page Down while a demonstration plays pauses it at the start of
 #    the next regulation step, and the demonstration goes on (no menu in the trace after the pass);
+#  - started in the home folder, as a desktop launcher starts it, Ctrl+S saves into ~/Pictures;
 #  - a window destroyed by another X client (xdotool windowclose) ends the run as a closed one:
 #    status 0, a decodable GIF, a whole trace, no temporary file left.
 # Waits for conditions (the title, the window) where it can; the few sleeps place a key in
@@ -63,9 +64,11 @@ start_desktop() {
     abort "openbox did not start"
 }
 
+# Starts canal in ${run_dir:-$work/run} with the arguments given and waits for its window.
 launch() {
-  mkdir -p "$work/run"
-  (cd "$work/run" && ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+  local dir=${run_dir:-$work/run}
+  mkdir -p "$dir"
+  (cd "$dir" && ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
     exec env -u SDL_VIDEODRIVER "$canal" "$@") >"$work/canal.out" 2>"$work/canal.err" &
   canal_pid=$!
   window=
@@ -142,7 +145,29 @@ check_window_closed_by_another_client() {
   fi
 }
 
+# Started in the home folder, as the desktop's launcher starts it, Ctrl+S saves into the
+# desktop's pictures folder, made for it, and the title names the folder.
+check_pictures_go_to_the_pictures_folder() {
+  mkdir -p "$work/home"
+  HOME=$work/home XDG_CONFIG_HOME=$work/home/.config run_dir=$work/home launch --keys x
+  # Until the first picture is shown there is nothing to save: press again until it is saved.
+  for _ in $(seq 20); do
+    xdotool key --window "$window" ctrl+s
+    await 5 title_has "$work/home/Pictures/canal-" && break
+  done
+  if title_has "$work/home/Pictures/canal-" &&
+    [[ $(find "$work/home/Pictures" -name 'canal-*.png' | wc -l) == 1 ]] &&
+    [[ -z $(find "$work/home" -maxdepth 1 -name 'canal-*.png') ]]; then
+    pass "started in the home folder: Ctrl+S saved into ~/Pictures, made for it, and said where"
+  else
+    fail "Ctrl+S from the home folder: title $(title); $(find "$work/home" -name 'canal-*')"
+  fi
+  kill -TERM "$canal_pid"
+  await_end
+}
+
 start_desktop
+check_pictures_go_to_the_pictures_folder
 check_clicker_goes_to_the_next_step
 check_window_closed_by_another_client
 

@@ -44,6 +44,7 @@ struct ProcessStreams {
   std::ostream& err;
   std::istream& in;
   bool err_is_terminal;
+  int key_fd = -1;  // the terminal `in` reads, for keys without a line (StreamTerminal)
 };
 
 // Empties a function when it goes, together with what the function refers to.
@@ -100,7 +101,7 @@ int run_on(Host& host, const CommandLine& command, void (*program)(), const Proc
   DisplayWatch display(host);
   RunOutputs outputs(command, display, streams.out, streams.err);
   if (!outputs.open()) return kWriteFailed;
-  StreamTerminal console(streams.out, streams.in);
+  StreamTerminal console(streams.out, streams.in, streams.key_fd);
   Session session(display, timeline_options(command), console);
   session.add_observer(outputs);
   const ForgetOnReturn forget{finish_abandoned};
@@ -249,7 +250,8 @@ int run_on_standard_streams(int argc, char** argv, void (*program)()) {
     std::ostream out(&standard_output);
     const TiedTo tied(out);
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
-    return run_program(arguments, program, out, std::cerr, std::cin, ::isatty(STDERR_FILENO) != 0);
+    return run_program(arguments, program, out, std::cerr, std::cin, ::isatty(STDERR_FILENO) != 0,
+                       ::isatty(STDIN_FILENO) != 0 ? STDIN_FILENO : -1);
   } catch (const std::bad_alloc&) {
     std::cerr << "canal: out of memory\n";
     return kOutOfMemory;
@@ -264,9 +266,10 @@ int run_command_on(Host& host, const CommandLine& command, void (*program)(), st
 }
 
 int run_program(const std::vector<std::string_view>& arguments, void (*program)(),
-                std::ostream& out, std::ostream& err, std::istream& in, bool err_is_terminal) {
+                std::ostream& out, std::ostream& err, std::istream& in, bool err_is_terminal,
+                int key_fd) {
   try {
-    return run_arguments(arguments, program, ProcessStreams{out, err, in, err_is_terminal});
+    return run_arguments(arguments, program, ProcessStreams{out, err, in, err_is_terminal, key_fd});
   } catch (const std::bad_alloc&) {
     err << "canal: out of memory\n";
     return kOutOfMemory;

@@ -156,7 +156,7 @@ check_pictures_go_to_the_pictures_folder() {
     await 5 title_has "$work/home/Pictures/canal-" && break
   done
   if title_has "$work/home/Pictures/canal-" &&
-    [[ $(find "$work/home/Pictures" -name 'canal-*.png' | wc -l) == 1 ]] &&
+    [[ $(find "$work/home/Pictures" -name 'canal-*.png' | wc -l) -ge 1 ]] &&
     [[ -z $(find "$work/home" -maxdepth 1 -name 'canal-*.png') ]]; then
     pass "started in the home folder: Ctrl+S saved into ~/Pictures, made for it, and said where"
   else

@@ -17,8 +17,16 @@ bool BandView::set_text(const BandText& text) {
   return true;
 }
 
-int BandView::lines_for(int width, double text_scale, bool fullscreen) {
+int BandView::lines_for(const SurfaceRect& surface, double text_scale, bool fullscreen) {
   if (!shown_) return 0;
+  // A new size, or full screen switched: the room starts anew from the text of the moment, so
+  // that the same size with the same text always looks the same, whatever came before.
+  if (surface != reserved_for_ || fullscreen != reserved_fullscreen_) {
+    reserved_ = kBandLinesAtLeast;
+    reserved_for_ = surface;
+    reserved_fullscreen_ = fullscreen;
+  }
+  const int width = surface.width;
   const BandLayout layout = band_layout(width, text_scale, fullscreen);
   const int needed = static_cast<int>(band_lines(text_, layout.columns).size());
   reserved_ = std::clamp(needed, reserved_, kMostLines);

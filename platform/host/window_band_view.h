@@ -12,8 +12,9 @@
 namespace platform {
 
 // The band's text, the lines it keeps room for, and its pixels as last drawn, so that a new
-// text sends only the pixels it changes. The band keeps room for the most lines any text has
-// needed, so that the picture does not move back and forth with the captions.
+// text sends only the pixels it changes. At one size of the window the band keeps room for the
+// most lines any text has needed, so that the picture does not move back and forth with the
+// captions.
 class BandView {
  public:
   BandView(const fonts::BitmapFont<16>* font, bool shown)
@@ -25,10 +26,10 @@ class BandView {
   // False when `text` is what the band says already.
   bool set_text(const BandText& text);
 
-  // The lines to keep room for with letters `text_scale` times the font's in a band `width`
-  // pixels wide: the text's, or more when an earlier text needed more; from now on at least
-  // that many. 0 while hidden.
-  int lines_for(int width, double text_scale, bool fullscreen);
+  // The lines to keep room for with letters `text_scale` times the font's in a surface of
+  // `surface`'s size (the band as wide): the text's, or more when an earlier text at this size
+  // needed more; from now on at least that many while the size stays. 0 while hidden.
+  int lines_for(const SurfaceRect& surface, double text_scale, bool fullscreen);
   int reserved_lines() const { return shown_ ? reserved_ : 0; }
 
   // Draws the text into the band's pixels for `band` of the surface; returns the part of the
@@ -44,6 +45,8 @@ class BandView {
   const fonts::BitmapFont<16>* font_;
   bool shown_;
   int reserved_ = kBandLinesAtLeast;
+  SurfaceRect reserved_for_;  // the surface's size and full screen when reserved_ was counted
+  bool reserved_fullscreen_ = false;
   BandText text_;
   std::vector<std::uint32_t> pixels_;  // the band as last drawn
   int width_ = 0;

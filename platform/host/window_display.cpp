@@ -146,7 +146,7 @@ class SdlWindow : public WindowDisplay {
   bool needs_full_redraw_ = true;
   bool exposed_ = false;        // the window has been shown; what is drawn now stays
   bool black_around_ = false;   // the display paints the window black where it is exposed
-  bool painted_black_ = false;  // and has done so since the window was last drawn whole
+  bool painted_black_ = false;  // and has done so, all of it, since it was last drawn whole
   Pushed pushed_;
 };
 
@@ -188,7 +188,8 @@ PictureFit SdlWindow::fit_now(const SDL_Surface* surface) {
   PictureFit fit = painter_.fit_for(surface, lines);
   // More lines shrink the letters' room, which may ask for more lines again: a few rounds.
   for (int round = 0; round < 4 && band_.shown(); ++round) {
-    const int needed = band_.lines_for(surface->w, fit.text_scale, fullscreen_->on());
+    const int needed =
+        band_.lines_for({0, 0, surface->w, surface->h}, fit.text_scale, fullscreen_->on());
     if (needed == lines) break;
     lines = needed;
     fit = painter_.fit_for(surface, lines);
@@ -271,15 +272,20 @@ void SdlWindow::offer_fill_if_small() {
 }
 
 void SdlWindow::act_on(const WindowRequests& requests) {
+  // Only the first exposure is of the whole window, all black: a later one (a resize above
+  // all) leaves the rest of the window as it was drawn, where the picture has moved away.
   if (requests.exposed) {
+    painted_black_ = black_around_ && !exposed_ && !requests.resized;
     exposed_ = true;
-    painted_black_ = black_around_;
+  } else if (requests.resized) {
+    painted_black_ = false;
   }
-  if (requests.toggle_fullscreen) fullscreen_->set(!fullscreen_->on());
+  // Two switches that came together cancel out.
+  if (requests.fullscreen_toggles % 2 != 0) fullscreen_->set(!fullscreen_->on());
   if (requests.leave_fullscreen) fullscreen_->set(false);
-  if (requests.toggle_band) band_.toggle();
-  if (requests.redraw || requests.toggle_fullscreen || requests.leave_fullscreen ||
-      requests.toggle_band) {
+  if (requests.band_toggles % 2 != 0) band_.toggle();
+  if (requests.redraw || requests.fullscreen_toggles > 0 || requests.leave_fullscreen ||
+      requests.band_toggles > 0) {
     needs_full_redraw_ = true;
   }
 }

@@ -60,6 +60,7 @@ void WindowEvents::handle_window_event(const SDL_WindowEvent& event, HostInput& 
       break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
     case SDL_WINDOWEVENT_RESIZED:
+      requests.resized = true;
       requests.redraw = true;
       break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -84,9 +85,10 @@ void WindowEvents::handle_key_down(const SDL_KeyboardEvent& event, bool fullscre
   swallow_next_text_ = press.swallows_text;
   const bool first = event.repeat == 0;
   if (press.toggles_fullscreen || press.leaves_fullscreen || press.toggles_band) {
-    requests.toggle_fullscreen |= first && press.toggles_fullscreen;
-    requests.leave_fullscreen |= first && press.leaves_fullscreen;
-    requests.toggle_band |= first && press.toggles_band;
+    if (!first) return;
+    requests.fullscreen_toggles += press.toggles_fullscreen ? 1 : 0;
+    requests.leave_fullscreen |= press.leaves_fullscreen;
+    requests.band_toggles += press.toggles_band ? 1 : 0;
     return;
   }
   if (press.control) {

@@ -13,11 +13,12 @@ namespace platform {
 
 // What the window itself has to do after the events handled.
 struct WindowRequests {
-  bool redraw = false;             // drawn whole again: resized, or exposed
-  bool exposed = false;            // the display has shown the window (and painted it black)
-  bool toggle_fullscreen = false;  // F11, Alt+Enter
-  bool leave_fullscreen = false;   // Esc in full screen during a demonstration
-  bool toggle_band = false;        // F9
+  bool redraw = false;            // drawn whole again: resized, or exposed
+  bool exposed = false;           // the display has shown the window (and painted it black)
+  bool resized = false;           // the window has a new size
+  int fullscreen_toggles = 0;     // F11, Alt+Enter: each switches
+  bool leave_fullscreen = false;  // Esc in full screen during a demonstration, after them
+  int band_toggles = 0;           // F9: each hides or shows the band
 };
 
 // Turns SDL events into keys of the program, requests of the person and WindowRequests. The

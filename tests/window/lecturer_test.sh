@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# The window as a lecturer uses it, under Openbox on a virtual X display of 1920 x 1080:
+# The window as a lecturer uses it, on a virtual X display of 1920 x 1080, under Openbox (the
+# resize storm without a window manager too):
 #  - a presentation clicker's Page Down while a demonstration plays pauses it at the start of
 #    the next regulation step, and the demonstration goes on (no menu in the trace after the pass);
 #  - started in the home folder, as a desktop launcher starts it, Ctrl+S saves into ~/Pictures;
+#  - after a storm of resizes, full screen and F9, the window shows no stale pieces;
 #  - a window destroyed by another X client (xdotool windowclose) ends the run as a closed one:
 #    status 0, a decodable GIF, a whole trace, no temporary file left.
 # Waits for conditions (the title, the window) where it can; the few sleeps place a key in
 # program time.
-# Needs Xvfb, openbox, xdotool, xprop and ImageMagick (identify).
+# Needs Xvfb, openbox, xdotool, xprop and ImageMagick (import, compare, identify).
+# LECTURER_SHOTS=DIR keeps the shots of a failed resize storm there.
 # Usage: lecturer_test.sh PATH-TO-CANAL
 set -u
 
@@ -36,7 +39,7 @@ abort() {
   exit 1
 }
 
-for tool in Xvfb openbox xdotool xprop identify; do
+for tool in Xvfb openbox xdotool xprop import compare identify; do
   command -v "$tool" >/dev/null || abort "$tool is not installed"
 done
 
@@ -57,10 +60,12 @@ start_desktop() {
   await 100 test -s "$work/display" || abort "Xvfb did not start: $(cat "$work/xvfb.err")"
   DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
   export DISPLAY
+}
+
+start_window_manager() {
   openbox >"$work/openbox.log" 2>&1 &
   wm_pid=$!
-  await 100 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
-    await 100 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
+  await 100 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
     abort "openbox did not start"
 }
 
@@ -166,7 +171,62 @@ check_pictures_go_to_the_pictures_folder() {
   await_end
 }
 
+shot() { import -window "$window" "$1" 2>/dev/null; }
+same_picture() { [[ $(compare -metric AE "$1" "$2" null: 2>&1) == 0 ]]; }
+
+# Takes shot $1 until two in a row are the same: the window is still.
+still_shot() {
+  shot "$1"
+  for _ in $(seq 50); do
+    sleep 0.2
+    shot "$1.next.png"
+    same_picture "$1" "$1.next.png" && return 0
+    mv "$1.next.png" "$1"
+  done
+  return 1
+}
+
+# Paused in a pass, forty sizes back to back, with full screen and the band switched on the
+# way, then the window's size before again: once still, it shows exactly what it showed.
+check_no_stale_pieces_after_a_resize_storm() {
+  launch --scale 1 --keys '\r20\r'
+  await 100 xprop -id "$window" WM_STATE >/dev/null 2>&1 || abort "the window did not show"
+  xdotool key --window "$window" Pause
+  xdotool windowmove --sync "$window" 0 0  # all of it on the screen, for the shots
+  await 100 title_has "Пауза на" || abort "the pass did not pause: $(title)"
+  still_shot "$work/fresh.png" || abort "the paused window did not stand still"
+  local size
+  size=$(identify -format '%wx%h' "$work/fresh.png")
+  RANDOM=26
+  for i in $(seq 40); do
+    xdotool windowsize "$window" $((300 + RANDOM % 1500)) $((250 + RANDOM % 800))
+    ((i % 9 == 0)) && xdotool key --window "$window" F11
+    ((i % 13 == 0)) && xdotool key --window "$window" F9
+  done
+  xdotool key --window "$window" F9  # shown again: pressed four times
+  xdotool windowsize --sync "$window" "${size%x*}" "${size#*x}"
+  xdotool windowmove --sync "$window" 0 0
+  local settled=0
+  for _ in $(seq 50); do
+    shot "$work/storm.png"
+    same_picture "$work/storm.png" "$work/fresh.png" && { settled=1; break; }
+    sleep 0.2
+  done
+  if ((settled)); then
+    pass "after 40 sizes, full screen and F9 on the way: the window as a new one of its size"
+  else
+    [[ -n ${LECTURER_SHOTS:-} ]] && cp "$work/storm.png" "$work/fresh.png" "$work/canal.err" "$LECTURER_SHOTS"
+    fail "after the resize storm the window differs from a new one in" \
+      "$(compare -metric AE "$work/storm.png" "$work/fresh.png" null: 2>&1) pixels"
+  fi
+  kill -TERM "$canal_pid"
+  await_end
+}
+
 start_desktop
+check_no_stale_pieces_after_a_resize_storm  # without a window manager, X's exposures
+start_window_manager
+check_no_stale_pieces_after_a_resize_storm
 check_pictures_go_to_the_pictures_folder
 check_clicker_goes_to_the_next_step
 check_window_closed_by_another_client

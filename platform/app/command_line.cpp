@@ -273,7 +273,8 @@ caption band.
   --image-scale N       pictures and recordings N times larger, 1 to 8
   --trace FILE          write what the program does, and when, as JSON Lines
                         (one event a line; - is standard output)
-  --capture-dir DIR     where PrintScreen saves its pictures (default: here)
+  --capture-dir DIR     where PrintScreen saves its pictures (default: here;
+                        started in the home folder: the desktop's pictures folder)
 
 Outputs (--snapshot, --record, --trace) are written whole or not at all: a file
 is replaced only by complete new contents, through a temporary file beside it;

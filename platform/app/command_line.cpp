@@ -274,7 +274,7 @@ caption band.
   --trace FILE          write what the program does, and when, as JSON Lines
                         (one event a line; - is standard output)
   --capture-dir DIR     where PrintScreen saves its pictures (default: here;
-                        started in the home folder: the desktop's pictures folder)
+                        from the home folder: the desktop's pictures folder)
 
 Outputs (--snapshot, --record, --trace) are written whole or not at all: a file
 is replaced only by complete new contents, through a temporary file beside it;

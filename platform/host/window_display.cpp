@@ -207,7 +207,9 @@ void SdlWindow::grow_for_band(const SDL_Surface* surface, int lines) {
   if (surface->h != kScreenHeight * k + caption_band_height(k, lines)) return;
   const int height = kScreenHeight * k + caption_band_height(k, band_.reserved_lines());
   const std::optional<SDL_Rect> desktop = desktop_area();
-  if (desktop && height > desktop->h) return;
+  int top = 0, left = 0, bottom = 0, right = 0;  // the window manager's frame
+  SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right);
+  if (desktop && top + height + bottom > desktop->h) return;
   SDL_SetWindowSize(window_, surface->w, height);
 }
 

@@ -3,13 +3,14 @@
 # resize storm without a window manager too):
 #  - a presentation clicker's Page Down while a demonstration plays pauses it at the start of
 #    the next regulation step, and the demonstration goes on (no menu in the trace after the pass);
+#  - the click that gives the window focus does not pause; the wheel up steps back;
 #  - started in the home folder, as a desktop launcher starts it, Ctrl+S saves into ~/Pictures;
 #  - after a storm of resizes, full screen and F9, the window shows no stale pieces;
 #  - a window destroyed by another X client (xdotool windowclose) ends the run as a closed one:
 #    status 0, a decodable GIF, a whole trace, no temporary file left.
 # Waits for conditions (the title, the window) where it can; the few sleeps place a key in
 # program time.
-# Needs Xvfb, openbox, xdotool, xprop and ImageMagick (import, compare, identify).
+# Needs Xvfb, openbox, xdotool, xprop, xmessage and ImageMagick (import, compare, identify).
 # LECTURER_SHOTS=DIR keeps the shots of a failed resize storm there.
 # Usage: lecturer_test.sh PATH-TO-CANAL
 set -u
@@ -39,7 +40,7 @@ abort() {
   exit 1
 }
 
-for tool in Xvfb openbox xdotool xprop import compare identify; do
+for tool in Xvfb openbox xdotool xprop xmessage import compare identify; do
   command -v "$tool" >/dev/null || abort "$tool is not installed"
 done
 
@@ -87,6 +88,8 @@ launch() {
 
 title() { xprop -id "$window" _NET_WM_NAME 2>/dev/null; }
 title_has() { title | grep -qF "$1"; }
+title_is() { [[ $(title) == "$1" ]]; }
+title_is_not() { [[ $(title) != "$1" ]]; }
 trace_has() { grep -q "$2" "$1" 2>/dev/null; }
 
 # Waits up to 20 s for the program to end; its status in $ended_status (255: it hangs).
@@ -223,11 +226,51 @@ check_no_stale_pieces_after_a_resize_storm() {
   await_end
 }
 
+# The click that gives the window focus back from another window neither pauses nor resumes;
+# the next click pauses. The wheel down steps on while paused, the wheel up back.
+check_focus_click_and_wheel() {
+  launch --keys '\r20\r'
+  await 100 xprop -id "$window" WM_STATE >/dev/null 2>&1 || abort "the window did not show"
+  xmessage -geometry 300x100+0+0 "another window" 2>/dev/null &
+  local other_pid=$! other=
+  for _ in $(seq 100); do
+    other=$(xdotool search --class "^xmessage$" 2>/dev/null | head -n 1)
+    [[ -n $other ]] && break
+    sleep 0.1
+  done
+  [[ -n $other ]] || abort "xmessage did not open its window"
+  xdotool windowactivate --sync "$other" 2>/dev/null
+  xdotool mousemove --window "$window" 300 200 click 1
+  if ! await 10 title_has "Пауза"; then
+    pass "the click that gave the window focus did not pause it"
+  else
+    fail "the focusing click paused the demonstration: $(title)"
+  fi
+  sleep 0.3  # past the focusing click
+  xdotool mousemove --window "$window" 300 200 click 1
+  await 50 title_has "Пауза на" || fail "a click on the focused window did not pause: $(title)"
+  local paused_at
+  paused_at=$(title)
+  xdotool click 5
+  await 50 title_is_not "$paused_at" ||
+    fail "the wheel down did not step on"
+  xdotool click 4
+  if await 50 title_is "$paused_at"; then
+    pass "paused, the wheel down stepped on and the wheel up back: $(title | sed 's/^[^=]*= //')"
+  else
+    fail "the wheel up did not step back to $paused_at: $(title)"
+  fi
+  kill -TERM "$other_pid" 2>/dev/null
+  kill -TERM "$canal_pid"
+  await_end
+}
+
 start_desktop
 check_no_stale_pieces_after_a_resize_storm  # without a window manager, X's exposures
 start_window_manager
 check_no_stale_pieces_after_a_resize_storm
 check_pictures_go_to_the_pictures_folder
+check_focus_click_and_wheel
 check_clicker_goes_to_the_next_step
 check_window_closed_by_another_client
 

@@ -15,6 +15,7 @@
 #include "platform/core/palette.h"
 #include "platform/core/picture_fit.h"
 #include "platform/host/window_display.h"
+#include "tests/band_reader.h"
 
 namespace {
 
@@ -124,6 +125,11 @@ TEST(CaptionBand, APausedRunSaysWhereItStands) {
 TEST(CaptionBand, TheTitleGivesTheStateFirstThenTheProgram) {
   const std::string program = platform::kWindowTitle;
   const std::string english = kEnglishProgram;
+  const auto playing = [](const char* caption) {
+    Indication shown_playing = shown(false, "", caption);
+    shown_playing.scheme = true;
+    return shown_playing;
+  };
   Indication not_saved = shown(false, "a.png: Permission denied", "");
   not_saved.notice_failed = true;
   const struct {
@@ -135,6 +141,13 @@ TEST(CaptionBand, TheTitleGivesTheStateFirstThenTheProgram) {
       {shown(true, "", "c"), "uk", "пауза — " + program},
       {shown(false, "", "long caption"), "en", english},
       {shown(true, "", ""), "en", "paused — " + english},
+      {playing("Мала витрата, Q = 20 · прохід 3 · вода наповнює верхній б'єф"), "uk",
+       "Мала витрата, Q = 20 · прохід 3 — " + program},
+      // The steps that ended the pass before come first; the running pass is the last named.
+      {playing("High flow, Q = 28 · pass 1 · water fills the upper reach · pass 2 · the water "
+               "level in the lower reach falls by 2 rows · the demonstration ends after this pass"),
+       "en", "High flow, Q = 28 · pass 2 — " + english},
+      {playing("Normal flow, Q = 26"), "en", "Normal flow, Q = 26 — " + english},
       {shown(false, "a.png", ""), "uk", "Збережено a.png — " + program},
       {not_saved, "en", "Not saved a.png: Permission denied — " + english},
   };
@@ -142,90 +155,71 @@ TEST(CaptionBand, TheTitleGivesTheStateFirstThenTheProgram) {
     EXPECT_EQ(window_title(c.indication, c.language), c.title);
 }
 
-// The band drawn into pixels, read back cell by cell against the font.
-class BandPixels {
- public:
-  BandPixels(const BandText& text, int scale, int width)
-      : scale_(scale),
-        width_(width),
-        height_(platform::caption_band_height(scale)),
-        pixels_(static_cast<std::size_t>(width_ * height_), 0x123456u) {
-    platform::draw_band(text, kConsole8x16, scale, width_, height_, pixels_.data(), width_);
-  }
-
-  std::uint32_t at(int x, int y) const { return pixels_[static_cast<std::size_t>(y * width_ + x)]; }
-
-  // The codes of line `line` (0, 1) whose cells start at column `left`, in colour `colour`; a cell
-  // that matches no glyph reads as 0xFF.
-  Codes line(int line, int left, int cells, std::uint32_t colour) const {
-    Codes codes;
-    for (int cell = 0; cell < cells; ++cell) {
-      std::array<std::uint8_t, 16> rows{};
-      for (int y = 0; y < 16; ++y) {
-        for (int x = 0; x < 8; ++x) {
-          const int px = left + (cell * 8 + x) * scale_;
-          const int py = (4 + line * 16 + y) * scale_;
-          if (at(px, py) == colour) rows[static_cast<std::size_t>(y)] |= 0x80 >> x;
-        }
-      }
-      std::uint8_t found = 0xFF;
-      for (int code = 0x20; code < 256; ++code) {
-        if (kConsole8x16.glyphs[static_cast<std::size_t>(code)] == rows) {
-          found = static_cast<std::uint8_t>(code);
-          break;
-        }
-      }
-      codes.push_back(found);
-    }
-    return codes;
-  }
-
- private:
-  int scale_, width_, height_;
-  std::vector<std::uint32_t> pixels_;
-};
+using canal_test::BandReader;
 
 constexpr std::uint32_t kWhite = platform::kPaletteRgb[15];
 constexpr std::uint32_t kYellow = platform::kPaletteRgb[14];
 
-TEST(CaptionBand, DrawsBothLinesCentredAtTheScaleOfTheText) {
-  for (const int scale : {1, 2, 3}) {
-    const int width = 640 * scale;
-    const BandPixels band({"Q = 28", "Pause"}, scale, width);
-    const int caption_left = (width - 6 * 8 * scale) / 2;
-    const int state_left = (width - 5 * 8 * scale) / 2;
-    EXPECT_EQ(band.line(0, caption_left, 6, kWhite), band_codes("Q = 28")) << scale;
-    EXPECT_EQ(band.line(1, state_left, 5, kYellow), band_codes("Pause")) << scale;
+// Whole factors and the fractional ones of a filled screen: every letter reads back.
+TEST(CaptionBand, DrawsEachLineCentredAtTheScaleOfTheText) {
+  for (const double scale : {1.0, 1.48, 2.0, 2.7, 3.0}) {
+    const int width = static_cast<int>(640 * scale);
+    const platform::BandLayout layout = platform::band_layout(width, scale, false);
+    const BandReader band({"Q = 28", "Pause"}, layout, width, 2);
+    EXPECT_EQ(band.line(0, 6, kWhite), band_codes("Q = 28")) << scale;
+    EXPECT_EQ(band.line(1, 5, kYellow), band_codes("Pause")) << scale;
     EXPECT_EQ(band.at(0, 0), 0u) << "black where there is no text";
-    EXPECT_EQ(band.at(width - 1, platform::caption_band_height(scale) - 1), 0u);
+    EXPECT_EQ(band.at(width - 1, band.height() - 1), 0u);
   }
 }
 
-// Read back from a band ten cells wide.
-TEST(CaptionBand, ALongCaptionTakesTheSecondLineWhenThereIsNoStateElseEndsInDots) {
+TEST(CaptionBand, KeepsMarginsOfAFortiethOfTheWidthInFullScreen) {
+  const struct {
+    int width;
+    double scale;
+    bool fullscreen;
+    int margin;
+    int columns;
+  } cases[] = {
+      {640, 1, false, 4, 79},   {1280, 2, false, 8, 79},  {1024, 1.48, true, 26, 82},
+      {1920, 2, true, 48, 114}, {3840, 4, true, 96, 114},
+  };
+  for (const auto& c : cases) {
+    const platform::BandLayout layout = platform::band_layout(c.width, c.scale, c.fullscreen);
+    EXPECT_EQ(layout.margin, c.margin) << c.width;
+    EXPECT_EQ(layout.columns, c.columns) << c.width;
+  }
+}
+
+// Lines of ten characters: nothing is ever cut off or replaced by dots.
+TEST(CaptionBand, PartsALongTextIntoAsManyLinesAsItNeeds) {
+  using Lines = std::vector<std::pair<std::string, bool>>;  // a line, and whether it is state
   const struct {
     const char* name;
     BandText text;
-    std::string first;
-    std::string second;  // in white without a state, else in yellow
+    Lines lines;
   } cases[] = {
-      {"parted at the last space that fits", {"abc defg hij klm", ""}, "abc defg", "hij klm"},
-      {"no space: parted at the band's end", {"abcdefghijklmn", ""}, "abcdefghij", "klmn"},
-      {"the rest too long as well", {"abcdefghij abcdefghijkl", ""}, "abcdefghij", "abcdefg..."},
-      {"with a state the caption keeps its line",
-       {"abc defg hij klm", "Pause"},
-       "abc def...",
-       "Pause"},
+      {"parted at the last space that fits",
+       {"abc defg hij klm", ""},
+       {{"abc defg", false}, {"hij klm", false}}},
+      {"no space: parted at the line's end",
+       {"abcdefghijklmn", ""},
+       {{"abcdefghij", false}, {"klmn", false}}},
+      {"three lines and more",
+       {"abcdefghij abcdefghijkl mn", ""},
+       {{"abcdefghij", false}, {"abcdefghij", false}, {"kl mn", false}}},
+      {"the state under the whole caption",
+       {"abc defg hij klm", "Pause and go"},
+       {{"abc defg", false}, {"hij klm", false}, {"Pause and", true}, {"go", true}}},
+      {"a short caption and state: a line each",
+       {"Q = 28", "Pause"},
+       {{"Q = 28", false}, {"Pause", true}}},
   };
   for (const auto& c : cases) {
-    const BandPixels band(c.text, 1, 10 * 8);
-    const auto cells = [](const std::string& s) { return static_cast<int>(s.size()); };
-    EXPECT_EQ(band.line(0, (10 - cells(c.first)) * 4, cells(c.first), kWhite), band_codes(c.first))
-        << c.name;
-    EXPECT_EQ(band.line(1, (10 - cells(c.second)) * 4, cells(c.second),
-                        c.text.state.empty() ? kWhite : kYellow),
-              band_codes(c.second))
-        << c.name;
+    std::vector<platform::BandLine> expected;
+    for (const auto& [text, state] : c.lines)
+      expected.push_back({band_codes(text), state});
+    EXPECT_EQ(platform::band_lines(c.text, 10), expected) << c.name;
   }
 }
 

@@ -36,9 +36,11 @@ fuzz                   fuzz src platform
 '
 # Inside platform/run, the vocabulary that the hosts, the captions and the outputs share (what
 # the program narrates, what a host is told and asked) reaches no further than the core and
-# itself: never the machine, the timeline or the session, which call into it.
+# itself: never the machine, the timeline or the session, which call into it. The captions write
+# their numbers with float_decimal, a leaf.
 run_vocabulary='platform/run/narration.h platform/run/narration.cpp platform/run/host.h
-  platform/run/screen_observer.h platform/run/captions.h platform/run/captions.cpp'
+  platform/run/screen_observer.h platform/run/captions.h platform/run/captions.cpp
+  platform/run/float_decimal.h platform/run/float_decimal.cpp'
 for file in $run_vocabulary; do
   rules+="$file platform/core ${run_vocabulary//$'\n'/ }
 "
@@ -48,7 +50,7 @@ done
 # files that the program opens at run time) and its key test, Emscripten to the web host and the
 # page's entry point.
 system_rules='
-SDL2/        platform/host/window_display.cpp platform/host/window_host_keys.cpp platform/host/window_host_x11.cpp tests/window_keys_test.cpp
+SDL2/        platform/host/window_display.cpp platform/host/window_events.cpp platform/host/window_events.h platform/host/window_painter.cpp platform/host/window_painter.h platform/host/window_fullscreen.cpp platform/host/window_fullscreen.h platform/host/window_signal_waker.cpp platform/host/window_host_keys.cpp platform/host/window_host_x11.cpp tests/window_keys_test.cpp
 X11/         platform/host/window_host_x11.cpp
 emscripten   platform/host/web_host.cpp web/main.cpp
 '

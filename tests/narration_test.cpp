@@ -198,7 +198,7 @@ TEST(Captions, SayTheClassThePassAndTheStepInBothLanguages) {
 // It names every field of CaptionWords, which the size below counts (28 texts, the plural
 // rule, the decimal mark padded as a pointer, and the window's 5 texts).
 std::vector<std::string> missing_texts(const CaptionWords& w) {
-  static_assert(sizeof(CaptionWords) == 36 * sizeof(const char*),
+  static_assert(sizeof(CaptionWords) == 38 * sizeof(const char*),
                 "a field added to CaptionWords is named here too");
   std::vector<std::string> missing;
   const auto check = [&](const char* text, std::string name) {
@@ -230,6 +230,8 @@ std::vector<std::string> missing_texts(const CaptionWords& w) {
   check(w.window.saved, "window.saved");
   check(w.window.not_saved, "window.not_saved");
   check(w.window.program, "window.program");
+  check(w.window.leave_fullscreen, "window.leave_fullscreen");
+  check(w.window.fill_screen, "window.fill_screen");
   return missing;
 }
 
@@ -274,7 +276,9 @@ TEST(Captions, AThirdLanguageIsOneBlockOfWords) {
                                       .paused_keys = "KEYS",
                                       .saved = "SAVED ",
                                       .not_saved = "NOT SAVED ",
-                                      .program = "PROGRAM"},
+                                      .program = "PROGRAM",
+                                      .leave_fullscreen = "LEAVE",
+                                      .fill_screen = "FILL"},
                        }});
   Captions captions(languages);
   captions.set_language("xx");

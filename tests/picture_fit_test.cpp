@@ -32,27 +32,29 @@ struct FitCase {
   int width;
   int height;
   PictureFilter filter;
-  bool band;
+  int band_lines;
   bool smooth;
   int picture_height;  // of the picture as placed
-  int text_scale;
+  double text_scale;
 };
 
 class FitRule : public ::testing::TestWithParam<FitCase> {};
 
 TEST_P(FitRule, ChoosesTheFilterAndTheSize) {
   const FitCase& c = GetParam();
-  const PictureFit fit = fit_picture(c.width, c.height, c.filter, c.band);
+  const PictureFit fit = fit_picture(c.width, c.height, c.filter, c.band_lines);
   EXPECT_EQ(fit.smooth, c.smooth);
   EXPECT_EQ(fit.picture.height, c.picture_height);
-  EXPECT_EQ(fit.text_scale, c.text_scale);
+  EXPECT_NEAR(fit.text_scale, c.text_scale, 0.001);
+  // The band's letters are never smaller than the picture's own text.
+  EXPECT_GE(fit.text_scale * platform::kScreenWidth, fit.picture.width - 1);
   // The aspect is kept to the pixel.
   EXPECT_NEAR(fit.picture.width, fit.picture.height * 4.0 / 3.0, 1.0);
   // The band lies right below the picture, across the surface, and both stay inside it.
-  EXPECT_EQ(fit.band.empty(), !c.band);
-  if (c.band) {
+  EXPECT_EQ(fit.band.empty(), c.band_lines == 0);
+  if (c.band_lines > 0) {
     EXPECT_EQ(fit.band.top, fit.picture.top + fit.picture.height);
-    EXPECT_EQ(fit.band.height, caption_band_height(fit.text_scale));
+    EXPECT_EQ(fit.band.height, caption_band_height(fit.text_scale, c.band_lines));
     EXPECT_EQ(fit.band.width, c.width);
     EXPECT_LE(fit.band.top + fit.band.height, c.height);
   }
@@ -68,28 +70,34 @@ constexpr auto kAuto = PictureFilter::kAuto;
 INSTANTIATE_TEST_SUITE_P(
     Screens, FitRule,
     ::testing::Values(
-        // A projector and a laptop: the whole factor 1 leaves a third of the height black.
-        FitCase{"projector_1024x768", 1024, 768, kAuto, true, true, 728, 1},
-        FitCase{"laptop_1366x768", 1366, 768, kAuto, true, true, 728, 1},
-        FitCase{"resized_1300x720", 1300, 720, kAuto, true, true, 680, 1},
+        // A projector and a laptop: the whole factor 1 leaves a third of the height black; the
+        // band's letters at the picture's 1.48.
+        FitCase{"projector_1024x768", 1024, 768, kAuto, 2, true, 708, 768.0 / 520},
+        FitCase{"laptop_1366x768", 1366, 768, kAuto, 2, true, 708, 768.0 / 520},
+        FitCase{"resized_1300x720", 1300, 720, kAuto, 2, true, 664, 720.0 / 520},
+        // A band of five lines takes its room from the picture, its letters still as large.
+        FitCase{"projector_five_lines", 1024, 768, kAuto, 5, true, 649, 768.0 / 568},
+        FitCase{"full_hd_five_lines", 1920, 1080, kAuto, 5, true, 912, 1080.0 / 568},
         // Full HD: twice the picture, the band in the letterbox.
-        FitCase{"full_hd", 1920, 1080, kAuto, true, false, 960, 2},
-        FitCase{"sxga_1280x1024", 1280, 1024, kAuto, true, false, 960, 1},
+        FitCase{"full_hd", 1920, 1080, kAuto, 2, false, 960, 2},
+        // Twice the picture leaves the band's letters at twice no room: filled instead.
+        FitCase{"sxga_1280x1024", 1280, 1024, kAuto, 2, true, 945, 1024.0 / 520},
         // The window the host makes: the picture at a whole factor and the band under it.
-        FitCase{"window_scale_1", 640, 480 + 40, kAuto, true, false, 480, 1},
-        FitCase{"window_scale_3", 1920, 1440 + 120, kAuto, true, false, 1440, 3},
-        FitCase{"no_band_640x480", 640, 480, kAuto, false, false, 480, 1},
+        FitCase{"window_scale_1", 640, 480 + 40, kAuto, 2, false, 480, 1},
+        FitCase{"window_scale_3", 1920, 1440 + 120, kAuto, 2, false, 1440, 3},
+        FitCase{"window_scale_1_three_lines", 640, 480 + 56, kAuto, 3, false, 480, 1},
+        FitCase{"no_band_640x480", 640, 480, kAuto, 0, false, 480, 1},
         // Without the band the projector still leaves a third unused at factor 1.
-        FitCase{"projector_no_band", 1024, 768, kAuto, false, true, 768, 1},
+        FitCase{"projector_no_band", 1024, 768, kAuto, 0, true, 768, 1.6},
         // The filter given on the command line.
-        FitCase{"projector_nearest", 1024, 768, PictureFilter::kNearest, true, false, 480, 1},
-        FitCase{"full_hd_sharp", 1920, 1080, PictureFilter::kSharp, true, true, 1000, 2},
-        // Smaller than the picture: reduced to fit rather than cut.
-        FitCase{"small_400x340", 400, 340, kAuto, true, true, 300, 1}),
+        FitCase{"projector_nearest", 1024, 768, PictureFilter::kNearest, 2, false, 480, 1},
+        FitCase{"full_hd_sharp", 1920, 1080, PictureFilter::kSharp, 2, true, 996, 1080.0 / 520},
+        // Smaller than the picture: reduced to fit rather than cut; the letters stay 8 x 16.
+        FitCase{"small_400x340", 400, 340, kAuto, 2, true, 300, 1}),
     [](const auto& info) { return info.param.name; });
 
 TEST(FitRule, TheProjectorPictureCoversNineTenthsOfTheHeight) {
-  const PictureFit fit = fit_picture(1024, 768, PictureFilter::kAuto, true);
+  const PictureFit fit = fit_picture(1024, 768, PictureFilter::kAuto, 2);
   EXPECT_GE(fit.picture.height * 10, 768 * 9);
 }
 

@@ -182,6 +182,98 @@ TEST(WindowKeys, TheWindowsKeysDeliverNothingToTheProgram) {
   }
 }
 
+// A presentation clicker sends Page Up and Page Down: during a demonstration the window keeps
+// them (and Esc in full screen); elsewhere they reach the program as before.
+TEST(WindowKeys, ClickerKeysAndEscAreTheWindowsOnlyDuringADemonstration) {
+  using Kind = platform::HostControl::Kind;
+  constexpr platform::KeyContext kMenu{};
+  constexpr platform::KeyContext kPlaying{.demonstration = true};
+  constexpr platform::KeyContext kPlayingFull{.demonstration = true, .fullscreen = true};
+  constexpr platform::KeyContext kMenuFull{.fullscreen = true};
+  const struct {
+    const char* name;
+    int keycode;
+    int scancode;
+    KeyModifiers modifiers;
+    platform::KeyContext context;
+    std::optional<Kind> control;
+    bool leaves_fullscreen;
+    Codes codes;
+  } cases[] = {
+      {"PgDn playing",
+       SDLK_PAGEDOWN,
+       SDL_SCANCODE_PAGEDOWN,
+       kNone,
+       kPlaying,
+       Kind::kChapterOn,
+       false,
+       {}},
+      {"PgUp playing",
+       SDLK_PAGEUP,
+       SDL_SCANCODE_PAGEUP,
+       kNone,
+       kPlaying,
+       Kind::kChapterBack,
+       false,
+       {}},
+      {"keypad 3 without Num Lock playing",
+       SDLK_KP_3,
+       SDL_SCANCODE_KP_3,
+       kNumLockOff,
+       kPlaying,
+       Kind::kChapterOn,
+       false,
+       {}},
+      {"PgDn in the menu",
+       SDLK_PAGEDOWN,
+       SDL_SCANCODE_PAGEDOWN,
+       kNone,
+       kMenu,
+       std::nullopt,
+       false,
+       {0, 0x51}},
+      {"Esc in full screen playing",
+       SDLK_ESCAPE,
+       SDL_SCANCODE_ESCAPE,
+       kNone,
+       kPlayingFull,
+       std::nullopt,
+       true,
+       {}},
+      {"Esc in a window playing",
+       SDLK_ESCAPE,
+       SDL_SCANCODE_ESCAPE,
+       kNone,
+       kPlaying,
+       std::nullopt,
+       false,
+       {27}},
+      {"Esc in the menu in full screen",
+       SDLK_ESCAPE,
+       SDL_SCANCODE_ESCAPE,
+       kNone,
+       kMenuFull,
+       std::nullopt,
+       false,
+       {27}},
+      {"Right playing stays the program's",
+       SDLK_RIGHT,
+       SDL_SCANCODE_RIGHT,
+       kNone,
+       kPlaying,
+       std::nullopt,
+       false,
+       {0, 0x4D}},
+  };
+  for (const auto& c : cases) {
+    const auto press = map_key_press(c.keycode, c.scancode, c.modifiers, c.context);
+    EXPECT_EQ(press.control, c.control) << c.name;
+    EXPECT_EQ(press.leaves_fullscreen, c.leaves_fullscreen) << c.name;
+    EXPECT_EQ(press.codes, c.codes) << c.name;
+    EXPECT_TRUE(press.swallows_text) << c.name;
+  }
+}
+
 TEST(WindowKeys, TypedTextGivesCodePage866Codes) {
   const struct {
     const char* name;

@@ -311,6 +311,14 @@ var Module = (function () {
       altGraph: event.getModifierState && event.getModifierState('AltGraph'),
     });
     if (press.browser) return; // shortcuts, reload, developer tools, Tab: the browser's
+    // A presentation clicker's Page Up / Page Down go to the previous / next regulation step
+    // during a demonstration, playing or paused, instead of ending it as a key would.
+    const chapter = { PageUp: 'chapter:previous', PageDown: 'chapter:next' }[event.key];
+    if (chapter && state.scene === 'demonstration' && !event.ctrlKey && !event.metaKey) {
+      event.preventDefault();
+      if (!event.repeat) requests.push(chapter);
+      return;
+    }
     if (press.fullscreen || press.page) {
       event.preventDefault();
       if (event.repeat) return;

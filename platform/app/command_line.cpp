@@ -260,12 +260,16 @@ std::string usage_text() {
 Keys in the program: any key leaves the title screen; in the menu Enter starts
 a demonstration and Esc leaves; type Q and Enter; any key ends the
 demonstration after the running pass.
-Keys of the window: Pause or a click on the picture pauses and resumes; while
-paused Space, Right or the mouse wheel steps to the next frame and Left back to
-the one before, Page Up and Page Down go to the previous and next regulation
-step, Home to the start of the pass; PrintScreen or Ctrl+S saves the screen as
-a PNG; F11 or Alt+Enter toggles full screen; F9 hides and shows the caption
-band.
+Keys the window keeps for itself (every other key reaches the program): Pause,
+PrintScreen, Ctrl+S, F9, F11, Alt+Enter, and during a demonstration Page Up,
+Page Down (a presentation clicker's keys, which would otherwise end it) and, in
+full screen, Esc. Pause or a click on the picture during a demonstration pauses
+and resumes; Page Up and Page Down pause and go to the previous and next
+regulation step, playing or paused; while paused Space, Right or the wheel down
+steps to the next frame, Left or the wheel up back, Home to the start of the
+pass; PrintScreen or Ctrl+S saves the screen as a PNG; F11 or Alt+Enter toggles
+full screen (Esc leaves it during a demonstration); F9 hides and shows the
+caption band.
 
   --scale N             window scale, 1 to 16 (default: the largest that fits)
   --fullscreen          start full screen
@@ -297,7 +301,8 @@ band.
   --image-scale N       pictures and recordings N times larger, 1 to 8
   --trace FILE          write what the program does, and when, as JSON Lines
                         (one event a line; - is standard output)
-  --capture-dir DIR     where PrintScreen saves its pictures (default: here)
+  --capture-dir DIR     where PrintScreen saves its pictures (default: here;
+                        from the home folder: the desktop's pictures folder)
 
 Outputs (--snapshot, --record, --trace) are written whole or not at all: a file
 is replaced only by complete new contents, through a temporary file beside it;

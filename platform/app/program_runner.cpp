@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <new>
@@ -16,6 +17,7 @@
 #include "platform/app/output_check.h"
 #include "platform/app/output_file.h"
 #include "platform/app/picture_capture.h"
+#include "platform/app/pictures_folder.h"
 #include "platform/app/progress_line.h"
 #include "platform/app/run_outputs.h"
 #include "platform/app/user_language.h"
@@ -43,6 +45,7 @@ struct ProcessStreams {
   std::ostream& err;
   std::istream& in;
   bool err_is_terminal;
+  int key_fd = -1;  // the terminal `in` reads, for keys without a line (StreamTerminal)
 };
 
 // Empties a function when it goes, together with what the function refers to.
@@ -77,6 +80,18 @@ void say_why_it_stopped(const Host& host, const RunStop& stop, const ProcessStre
   streams.err << '\n';
 }
 
+// Where PrintScreen and Ctrl+S save: --capture-dir; else, in a window started from the desktop
+// (in the home folder), the desktop's pictures folder, made when it is missing; else the
+// working folder (empty).
+std::string capture_folder(const CommandLine& command, bool live) {
+  if (!command.capture_dir.empty() || !live) return command.capture_dir;
+  const std::optional<std::string> folder = desktop_pictures_folder(this_process_place());
+  if (!folder) return "";
+  std::error_code error;
+  std::filesystem::create_directories(*folder, error);  // saving says what went wrong
+  return *folder;
+}
+
 // Runs the program on `host` with the command's outputs; says why a stopped run stopped.
 // While it runs, `finish_abandoned` (when given) ends the outputs of a run that will never
 // return, with status 1: the host calls it when its display is gone.
@@ -87,7 +102,7 @@ int run_on(Host& host, const CommandLine& command, void (*program)(), const Proc
   DisplayWatch display(host);
   RunOutputs outputs(command, display, streams.out, streams.err);
   if (!outputs.open()) return kWriteFailed;
-  StreamTerminal console(streams.out, streams.in);
+  StreamTerminal console(streams.out, streams.in, streams.key_fd);
   Session session(display, timeline_options(command), console);
   session.add_observer(outputs);
   const ForgetOnReturn forget{finish_abandoned};
@@ -104,8 +119,9 @@ int run_on(Host& host, const CommandLine& command, void (*program)(), const Proc
   }
   bool picture_failed = false;
   session.timeline().set_picture_saver([&](const Framebuffer& screen) {
-    const CapturedPicture picture = capture_picture(screen, command.capture_dir, std::time(nullptr),
-                                                    streams.err, command.image_scale);
+    const CapturedPicture picture =
+        capture_picture(screen, capture_folder(command, host.is_live()), std::time(nullptr),
+                        streams.err, command.image_scale);
     picture_failed |= !picture.saved();
     return Timeline::SavedPicture{
         picture.saved(), picture.saved() ? picture.path : picture.path + ": " + picture.error};
@@ -236,7 +252,8 @@ int run_on_standard_streams(int argc, char** argv, void (*program)()) {
     std::ostream out(&standard_output);
     const TiedTo tied(out);
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
-    return run_program(arguments, program, out, std::cerr, std::cin, ::isatty(STDERR_FILENO) != 0);
+    return run_program(arguments, program, out, std::cerr, std::cin, ::isatty(STDERR_FILENO) != 0,
+                       ::isatty(STDIN_FILENO) != 0 ? STDIN_FILENO : -1);
   } catch (const std::bad_alloc&) {
     std::cerr << "canal: out of memory\n";
     return kOutOfMemory;
@@ -251,9 +268,10 @@ int run_command_on(Host& host, const CommandLine& command, void (*program)(), st
 }
 
 int run_program(const std::vector<std::string_view>& arguments, void (*program)(),
-                std::ostream& out, std::ostream& err, std::istream& in, bool err_is_terminal) {
+                std::ostream& out, std::ostream& err, std::istream& in, bool err_is_terminal,
+                int key_fd) {
   try {
-    return run_arguments(arguments, program, ProcessStreams{out, err, in, err_is_terminal});
+    return run_arguments(arguments, program, ProcessStreams{out, err, in, err_is_terminal, key_fd});
   } catch (const std::bad_alloc&) {
     err << "canal: out of memory\n";
     return kOutOfMemory;

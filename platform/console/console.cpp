@@ -23,7 +23,7 @@ using pc_keys::kEscape;
 std::uint8_t read_key() {
   Machine& m = machine();
   if (!m.graphics_active) {
-    return m.terminal.read().value_or(0);
+    return m.terminal.read_key().value_or(0);
   }
   while (m.keys.empty())
     m.timeline.wait(m.screen, m.keys, std::nullopt);

@@ -9,7 +9,6 @@
 namespace platform {
 namespace {
 
-constexpr int kBandLines = 2;
 constexpr int kBandLineHeight = 16;  // the console font's
 constexpr int kBandMargin = 4;
 
@@ -59,7 +58,7 @@ SurfaceRect sized(double scale) {
 }
 
 // The picture and the band centred together in the surface.
-PictureFit placed(int width, int height, SurfaceRect picture, int band_height, int text_scale,
+PictureFit placed(int width, int height, SurfaceRect picture, int band_height, double text_scale,
                   bool smooth) {
   PictureFit fit{.picture = picture, .band = {}, .text_scale = text_scale, .smooth = smooth};
   fit.picture.left = std::max(0, (width - picture.width) / 2);
@@ -70,40 +69,47 @@ PictureFit placed(int width, int height, SurfaceRect picture, int band_height, i
   return fit;
 }
 
-}  // namespace
-
-int caption_band_height(int text_scale) {
-  return text_scale * (kBandLines * kBandLineHeight + 2 * kBandMargin);
+int band_height_at(double text_scale, int band_lines) {
+  return band_lines > 0 ? caption_band_height(text_scale, band_lines) : 0;
 }
 
-WholeScale whole_scale_for(int width, int height, bool band) {
+// As large as fits, the band's letters at the picture's scale (at least 1).
+PictureFit smooth_fit(int width, int height, int band_lines) {
+  const double lines_height = band_lines > 0 ? band_lines * kBandLineHeight + 2 * kBandMargin : 0;
+  const double largest = std::min(static_cast<double>(width) / kScreenWidth,
+                                  static_cast<double>(height) / (kScreenHeight + lines_height));
+  const double text_scale = std::max(1.0, largest);
+  const int band_height = band_height_at(text_scale, band_lines);
+  const double scale = std::min(static_cast<double>(width) / kScreenWidth,
+                                static_cast<double>(height - band_height) / kScreenHeight);
+  return placed(width, height, sized(std::max(scale, 1.0 / kScreenHeight)), band_height, text_scale,
+                true);
+}
+
+}  // namespace
+
+int caption_band_height(double text_scale, int lines) {
+  return static_cast<int>(std::ceil(text_scale * (lines * kBandLineHeight + 2 * kBandMargin)));
+}
+
+WholeScale whole_scale_for(int width, int height, int band_lines) {
   for (int k = std::min(width / kScreenWidth, height / kScreenHeight); k > 1; --k) {
-    if (!band) return {k, k};
-    for (int text = k; text >= 1; --text) {
-      if (kScreenHeight * k + caption_band_height(text) <= height) return {k, text};
-    }
+    if (kScreenHeight * k + band_height_at(k, band_lines) <= height) return {k, k};
   }
   return {1, 1};
 }
 
-PictureFit fit_picture(int width, int height, PictureFilter filter, bool band) {
-  const WholeScale whole = whole_scale_for(width, height, band);
-  const int whole_band = band ? caption_band_height(whole.text_scale) : 0;
+PictureFit fit_picture(int width, int height, PictureFilter filter, int band_lines) {
+  const WholeScale whole = whole_scale_for(width, height, band_lines);
+  const int whole_band = band_height_at(whole.scale, band_lines);
   const int unused = height - kScreenHeight * whole.scale - whole_band;
   const bool fits = kScreenWidth * whole.scale <= width && unused >= 0;
   const bool smooth = filter == PictureFilter::kSharp ||
                       (filter == PictureFilter::kAuto && (unused * 4 > height || !fits));
   if (!smooth) {
-    return placed(width, height, sized(whole.scale), whole_band, whole.text_scale, false);
+    return placed(width, height, sized(whole.scale), whole_band, whole.scale, false);
   }
-  const double largest = std::min(static_cast<double>(width) / kScreenWidth,
-                                  static_cast<double>(height) / kScreenHeight);
-  const int text_scale = std::max(1, static_cast<int>(largest));
-  const int band_height = band ? caption_band_height(text_scale) : 0;
-  const double scale = std::min(static_cast<double>(width) / kScreenWidth,
-                                static_cast<double>(height - band_height) / kScreenHeight);
-  return placed(width, height, sized(std::max(scale, 1.0 / kScreenHeight)), band_height, text_scale,
-                true);
+  return smooth_fit(width, height, band_lines);
 }
 
 PictureScaler::PictureScaler(int width, int height)

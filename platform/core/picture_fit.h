@@ -31,31 +31,37 @@ struct SurfaceRect {
 // Where the picture and the band lie in a surface, centred together, black around them.
 struct PictureFit {
   SurfaceRect picture;
-  SurfaceRect band;     // right below the picture, as wide as the surface; empty without a band
-  int text_scale = 1;   // the band's console font is enlarged by this whole factor
+  SurfaceRect band;  // right below the picture, as wide as the surface; empty without a band
+  // The band's console font is enlarged by this factor: the picture's own, so that the band's
+  // letters are as large as the picture's text (at least 1).
+  double text_scale = 1;
   bool smooth = false;  // sharp-bilinear; otherwise picture is 640 x 480 times a whole factor
   bool operator==(const PictureFit&) const = default;
 };
 
-// The band's height for its text enlarged `text_scale` times: two lines of the 8 x 16 console
-// font (what the picture shows; the pause or a saved picture) and a margin above and below.
-int caption_band_height(int text_scale);
+// The lines of the band's text that a window keeps room for at least: what the picture shows,
+// and the pause or a saved picture.
+inline constexpr int kBandLinesAtLeast = 2;
 
-// The largest whole factor at which the picture, with the band under it when `band`, fits
-// `width` x `height` (at least 1), and the largest text factor up to it that leaves the band room.
+// The band's height for `lines` lines of the 8 x 16 console font enlarged `text_scale` times, and
+// a margin above and below.
+int caption_band_height(double text_scale, int lines);
+
+// The largest whole factor at which the picture, with a band of `band_lines` lines under it at
+// the same factor (0: no band), fits `width` x `height`; at least 1.
 struct WholeScale {
   int scale = 1;
   int text_scale = 1;
   bool operator==(const WholeScale&) const = default;
 };
-WholeScale whole_scale_for(int width, int height, bool band);
+WholeScale whole_scale_for(int width, int height, int band_lines);
 
 // The rule: the largest whole factor k that fits, nearest-pixel, while it leaves no more than a
 // quarter of the height unused (1920 x 1080: k = 2, the band in the letterbox). Where it leaves
 // more (1024 x 768, 1366 x 768, a freely resized window), the picture is as large as fits,
-// sharp-bilinear, its aspect kept. The band's text takes the whole factor of the picture (at
-// least 1), or a smaller one where the letterbox has no room for that.
-PictureFit fit_picture(int width, int height, PictureFilter filter, bool band);
+// sharp-bilinear, its aspect kept. The band of `band_lines` lines (0: none) takes the picture's
+// scale for its letters, at least 1, so that they are never smaller than the picture's text.
+PictureFit fit_picture(int width, int height, PictureFilter filter, int band_lines);
 
 // Draws the 640 x 480 picture at width x height by sharp-bilinear filtering: as if enlarged
 // nearest-pixel by the whole factor just above the scale, then reduced bilinearly. Each screen

@@ -36,6 +36,11 @@ struct WindowDisplayOptions {
   // Called from inside the display library when the connection to the display breaks; must not
   // return into it.
   void (*on_connection_lost)() = nullptr;
+  // What the band says for a few seconds after full screen opens (how to leave it), and once
+  // when a small window opens on a small screen (that F11 fills it); UTF-8, in the band's
+  // language.
+  std::string leave_fullscreen_hint;
+  std::string fill_screen_hint;
 };
 
 // One window on the desktop, drawn through a surface of its own: only what changed of the
@@ -71,13 +76,15 @@ class WindowDisplay {
   virtual void set_title(const std::string& title) = 0;
   // What the caption band says from now on; drawn at once when it changed.
   virtual void set_band(const BandText& text) = 0;
+  // Whether a demonstration is shown: the clicker keys and clicks are the window's only then.
+  virtual void set_demonstration(bool on) = 0;
   virtual const Pushed& pushed() const = 0;
 };
 
 // The module's one entry point: opens the window, or gives nothing when there is no real
 // display. The number in its name changes whenever this header does.
 using OpenWindowDisplay = WindowDisplay* (*)(const WindowDisplayOptions& options);
-inline constexpr const char* kOpenWindowDisplaySymbol = "canal_open_window_display_2";
+inline constexpr const char* kOpenWindowDisplaySymbol = "canal_open_window_display_3";
 
 // The largest whole factor by which the 640 x 480 screen fits into `width` x `height` pixels of
 // desktop, at least 1.

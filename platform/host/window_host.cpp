@@ -75,14 +75,17 @@ bool WindowHost::open_display() {
     return false;
   }
   g_open_host = this;
-  const WindowDisplayOptions options{.scale = options_.scale,
-                                     .fullscreen = options_.fullscreen,
-                                     .filter = options_.filter,
-                                     .band = options_.caption,
-                                     .band_font = &fonts::kConsole8x16,
-                                     .notes = &notes(),
-                                     .wake_fd = end_signal_wake_fd(),
-                                     .on_connection_lost = lose_display};
+  const WindowDisplayOptions options{
+      .scale = options_.scale,
+      .fullscreen = options_.fullscreen,
+      .filter = options_.filter,
+      .band = options_.caption,
+      .band_font = &fonts::kConsole8x16,
+      .notes = &notes(),
+      .wake_fd = end_signal_wake_fd(),
+      .on_connection_lost = lose_display,
+      .leave_fullscreen_hint = window_hints(options_.language).leave_fullscreen,
+      .fill_screen_hint = window_hints(options_.language).fill_screen};
   window_.reset(module.open(options));
   if (!window_) {
     g_open_host = nullptr;
@@ -163,6 +166,7 @@ void WindowHost::indicate(const Indication& indication) {
   if (display_ != Display::kOpen) return;
   window_->set_title(window_title(indication, options_.language));
   window_->set_band(band_text(indication, options_.language));
+  window_->set_demonstration(indication.scene == Narration::Kind::kDemonstration);
 }
 
 }  // namespace platform

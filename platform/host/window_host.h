@@ -32,9 +32,11 @@ struct WindowOptions {
 // The host of a real run: one window on the desktop, the real clock and the keyboard.
 // The window opens at the first open_display(), from the module canal-window.so, which is looked
 // for where this program is installed; a run that opens no window loads no display library.
-// Closing the window ends the run with status 0; Pause and PrintScreen are the person's
-// requests, as are a click on the picture (pause), the wheel (step) and Ctrl+S (save); F11 and
-// Alt+Enter switch full screen, F9 the caption band. With CANAL_DISPLAY_STATS set in the
+// Closing the window (or another client destroying it) ends the run with status 0; Pause and
+// PrintScreen are the person's requests, as are a click on the picture during a demonstration
+// (pause; not the click that gives focus), the wheel (a step on or back), Ctrl+S (save) and,
+// during a demonstration, Page Up and Page Down (the previous or next step); F11 and Alt+Enter
+// switch full screen (Esc leaves it during a demonstration), F9 the caption band. With CANAL_DISPLAY_STATS set in the
 // environment it prints, when it goes, what it pushed to the display: bytes, updates and wake-ups.
 class WindowHost : public Host {
  public:

@@ -96,9 +96,31 @@ std::optional<HostControl::Kind> window_control(int keycode, int scancode, KeyMo
   return std::nullopt;
 }
 
+// Page Up and Page Down, by the codes they deliver: during a demonstration, the clicker's
+// previous and next.
+std::optional<HostControl::Kind> chapter_control(const std::vector<std::uint8_t>& codes) {
+  if (codes.size() != 2 || codes[0] != pc_keys::kExtended) return std::nullopt;
+  if (codes[1] == pc_keys::kPgUpScanCode) return HostControl::Kind::kChapterBack;
+  if (codes[1] == pc_keys::kPgDnScanCode) return HostControl::Kind::kChapterOn;
+  return std::nullopt;
+}
+
+// The keys that are the window's only during a demonstration.
+void take_demonstration_keys(KeyPress& press, KeyContext context) {
+  if (!context.demonstration) return;
+  if (const auto chapter = chapter_control(press.codes)) {
+    press.codes.clear();
+    press.control = chapter;
+  } else if (context.fullscreen && press.codes == std::vector<std::uint8_t>{pc_keys::kEscape}) {
+    press.codes.clear();
+    press.leaves_fullscreen = true;
+  }
+}
+
 }  // namespace
 
-KeyPress map_key_press(int sdl_keycode, int sdl_scancode, KeyModifiers modifiers) {
+KeyPress map_key_press(int sdl_keycode, int sdl_scancode, KeyModifiers modifiers,
+                       KeyContext context) {
   KeyPress press;
   press.swallows_text = true;
   if ((modifiers.alt && is_enter(sdl_keycode)) || sdl_keycode == SDLK_F11) {
@@ -116,6 +138,7 @@ KeyPress map_key_press(int sdl_keycode, int sdl_scancode, KeyModifiers modifiers
   press.codes = codes_of(sdl_keycode, sdl_scancode, modifiers);
   // With Ctrl or Alt held a key types nothing, as on the PC.
   press.swallows_text = !press.codes.empty() || modifiers.ctrl || modifiers.alt;
+  take_demonstration_keys(press, context);
   return press;
 }
 

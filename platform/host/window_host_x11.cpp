@@ -12,6 +12,14 @@ namespace platform::x11 {
 namespace {
 
 void (*g_on_connection_lost)() = nullptr;
+Window g_watched_window = 0;
+bool g_window_gone = false;
+
+int protocol_error(Display*, XErrorEvent* error) {
+  const bool about_window = error->error_code == BadWindow || error->error_code == BadDrawable;
+  if (about_window && error->resourceid == g_watched_window) g_window_gone = true;
+  return 0;
+}
 
 // Xlib ends the process when this returns, so it never does.
 int connection_lost(Display*) {
@@ -64,6 +72,18 @@ void call_when_connection_lost(SDL_Window* window, void (*lost)()) {
   if (display_of(window) == nullptr) return;
   g_on_connection_lost = lost;
   XSetIOErrorHandler(connection_lost);
+}
+
+void watch_for_window_gone(SDL_Window* window) {
+  const auto info = x11_info(window);
+  if (!info) return;
+  g_watched_window = info->info.x11.window;
+  g_window_gone = false;
+  XSetErrorHandler(protocol_error);
+}
+
+bool window_gone() {
+  return g_window_gone;
 }
 
 }  // namespace platform::x11

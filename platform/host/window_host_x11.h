@@ -22,4 +22,11 @@ bool paint_exposed_black(SDL_Window* window);
 // does, the process ends with status 1. Nothing happens on a display that is not X.
 void call_when_connection_lost(SDL_Window* window, void (*lost)());
 
+// From now on a protocol error about `window` (another client has destroyed it, for one) is
+// taken as the window closed: window_gone() says so from then on. Other protocol errors are
+// passed over, as they concern requests SDL made on its own and the run can go on without.
+// Xlib's own handler would end the process at once, every output lost.
+void watch_for_window_gone(SDL_Window* window);
+bool window_gone();
+
 }  // namespace platform::x11

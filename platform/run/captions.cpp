@@ -50,6 +50,8 @@ constexpr CaptionLanguage kLanguages[] = {
                      .saved = "Збережено ",
                      .not_saved = "Не збережено ",
                      .program = "canal — Канал: регулювання рівня води за нижнім б'єфом",
+                     .leave_fullscreen = "Вийти з повного екрана: F11 або Alt+Enter",
+                     .fill_screen = "На весь екран: F11",
                  },
          }},
     {.code = "en",
@@ -89,6 +91,8 @@ constexpr CaptionLanguage kLanguages[] = {
                      .saved = "Saved ",
                      .not_saved = "Not saved ",
                      .program = "canal — Canal: downstream water-level regulation",
+                     .leave_fullscreen = "Leave full screen: F11 or Alt+Enter",
+                     .fill_screen = "Fill the screen: F11",
                  },
          }},
 };

@@ -17,9 +17,11 @@ struct WindowWords {
   const char* pause_hint;  // the band's, while paused where the run has no place to name
   // After where a paused run stands (Indication::where): how to go on, step and go back.
   const char* paused_keys;
-  const char* saved;      // before the name of a picture just saved
-  const char* not_saved;  // before a picture that could not be saved, and why
-  const char* program;    // the program's name, that the title ends with
+  const char* saved;             // before the name of a picture just saved
+  const char* not_saved;         // before a picture that could not be saved, and why
+  const char* program;           // the program's name, that the title ends with
+  const char* leave_fullscreen;  // for a few seconds after full screen opens
+  const char* fill_screen;       // once, in a small window on a small screen
 };
 
 // The words of the captions in one language, and those of the window around them.

@@ -16,6 +16,9 @@ class Terminal {
   virtual void write(std::string_view text) = 0;
   // The next byte of input; nothing once the input has ended.
   virtual std::optional<std::uint8_t> read() = 0;
+  // One key, as getch reads it: from a terminal at once and without echo; elsewhere the next
+  // byte, as read() gives it.
+  virtual std::optional<std::uint8_t> read_key() { return read(); }
 };
 
 // A terminal that shows nothing and whose input has ended.

@@ -410,12 +410,12 @@ check_pause_freezes_program_time() {
   fi
   # The band under the picture: the caption in white, the pause and how to go on in yellow.
   if (($(band_pixels "$work/paused_a.png" 480 40 FFFFFF) > 200 &&
-    $(band_pixels "$work/paused_a.png" 500 20 FFFF55) > 200)); then
+    $(band_pixels "$work/paused_a.png" 480 56 FFFF55) > 200)); then
     pass "paused by $how: the band under the picture says what it shows and how to go on"
     keep_shot "$work/paused_a.png" "window-paused-band-$how.png"
   else
     fail "paused by $how: the band has $(band_pixels "$work/paused_a.png" 480 40 FFFFFF) white" \
-      "and $(band_pixels "$work/paused_a.png" 500 20 FFFF55) yellow pixels"
+      "and $(band_pixels "$work/paused_a.png" 480 56 FFFF55) yellow pixels"
   fi
   if title | grep -qF "canal — Канал: регулювання рівня води"; then
     pass "_NET_WM_NAME holds the Ukrainian title"
@@ -647,11 +647,11 @@ check_band_and_sharp_resize() {
     fail "with the band the window is $(geometry), not 640 x 520"
   fi
   xdotool windowsize --sync "$window" 1300 720
-  if await 10 shows_sharp_menu "$work/sharp.png" window 196 0 907 680 40; then
-    pass "resized to 1300 x 720: the menu sharp-bilinear 907 x 680, the band under it"
+  if await 10 shows_sharp_menu "$work/sharp.png" window 207 0 885 664 56; then
+    pass "resized to 1300 x 720: the menu sharp-bilinear 885 x 664, the band under it"
     keep_shot "$work/sharp.png" window-1300x720-sharp.png
   else
-    fail "resized to 1300 x 720: not the menu sharp-bilinear at 907 x 680 from (196, 0)"
+    fail "resized to 1300 x 720: not the menu sharp-bilinear at 885 x 664 from (207, 0)"
   fi
   end_canal
 }
@@ -804,21 +804,22 @@ XML
 }
 
 # Full screen on a projector of 1024 x 768: the whole scale 1 would leave 37% of the height
-# unused, so the picture fills 728 of the 768 lines (95%), sharp-bilinear, the band under it;
+# unused, so the picture fills 708 of the 768 lines (92%), sharp-bilinear, the band under it in
+# letters of the picture's scale;
 # Ctrl+S still saves the 640 x 480 screen. On 1920 x 1080 the picture is scale 2 nearest-pixel,
 # exactly, the band in the letterbox under it.
 check_projector_and_full_hd() {
   local files
   start_xvfb 1024 768
   launch --fullscreen --keys x
-  if await 10 shows_sharp_menu "$work/projector.png" root 26 0 971 728 40 &&
+  if await 10 shows_sharp_menu "$work/projector.png" root 40 0 944 708 60 &&
     [[ $(geometry) == "1024x768+0+0" ]]; then
-    sharp_menu_at "$work/projector.png" 26 0 971 728 40
-    pass "1024 x 768 full screen: the menu sharp-bilinear 971 x 728 (95% of the height)," \
+    sharp_menu_at "$work/projector.png" 40 0 944 708 60
+    pass "1024 x 768 full screen: the menu sharp-bilinear 944 x 708 (92% of the height)," \
       "the band under it"
     keep_shot "$work/projector.png" full-screen-1024x768.png
   else
-    fail "1024 x 768 full screen: window $(geometry), not the menu sharp-bilinear at 971 x 728"
+    fail "1024 x 768 full screen: window $(geometry), not the menu sharp-bilinear at 944 x 708"
   fi
   touch "$work/ref_menu.png"
   key ctrl+s

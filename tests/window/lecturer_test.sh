@@ -1,0 +1,281 @@
+#!/usr/bin/env bash
+# The window as a lecturer uses it, on a virtual X display of 1920 x 1080, under Openbox (the
+# resize storm without a window manager too):
+#  - a presentation clicker's Page Down while a demonstration plays pauses it at the start of
+#    the next regulation step, and the demonstration goes on (no menu in the trace after the pass);
+#  - the click that gives the window focus does not pause; the wheel up steps back;
+#  - started in the home folder, as a desktop launcher starts it, Ctrl+S saves into ~/Pictures;
+#  - after a storm of resizes, full screen and F9, the window shows no stale pieces;
+#  - a window destroyed by another X client (xdotool windowclose) ends the run as a closed one:
+#    status 0, a decodable GIF, a whole trace, no temporary file left.
+# Waits for conditions (the title, the window) where it can; the few sleeps place a key in
+# program time.
+# Needs Xvfb, openbox, xdotool, xprop, xmessage and ImageMagick (import, compare, identify).
+# LECTURER_SHOTS=DIR keeps the shots of a failed resize storm there.
+# Usage: lecturer_test.sh PATH-TO-CANAL
+set -u
+
+canal=$(realpath "${1:?usage: lecturer_test.sh PATH-TO-CANAL}")
+work=$(mktemp -d)
+xvfb_pid= wm_pid= canal_pid= window=
+failures=0
+
+cleanup() {
+  [[ -n $canal_pid ]] && kill -KILL "$canal_pid" 2>/dev/null
+  [[ -n $wm_pid ]] && kill -TERM "$wm_pid" 2>/dev/null
+  [[ -n $xvfb_pid ]] && kill -TERM "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+pass() { echo "PASS: $*"; }
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+abort() {
+  fail "$*"
+  [[ -s $work/canal.err ]] && sed 's/^/  canal stderr: /' "$work/canal.err"
+  exit 1
+}
+
+for tool in Xvfb openbox xdotool xprop xmessage import compare identify; do
+  command -v "$tool" >/dev/null || abort "$tool is not installed"
+done
+
+# Waits up to $1 tenths of a second for the command after it to succeed.
+await() {
+  local tenths=$1
+  shift
+  for _ in $(seq "$tenths"); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+start_desktop() {
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
+  xvfb_pid=$!
+  await 100 test -s "$work/display" || abort "Xvfb did not start: $(cat "$work/xvfb.err")"
+  DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
+  export DISPLAY
+}
+
+start_window_manager() {
+  openbox >"$work/openbox.log" 2>&1 &
+  wm_pid=$!
+  await 100 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
+    abort "openbox did not start"
+}
+
+# Starts canal in ${run_dir:-$work/run} with the arguments given and waits for its window.
+launch() {
+  local dir=${run_dir:-$work/run}
+  mkdir -p "$dir"
+  (cd "$dir" && ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+    exec env -u SDL_VIDEODRIVER "$canal" "$@") >"$work/canal.out" 2>"$work/canal.err" &
+  canal_pid=$!
+  window=
+  for _ in $(seq 400); do
+    window=$(xdotool search --pid "$canal_pid" --class '^canal$' 2>/dev/null | head -n 1)
+    [[ -n $window ]] && break
+    sleep 0.05
+  done
+  [[ -n $window ]] || abort "no window of class canal appeared for: canal $*"
+}
+
+title() { xprop -id "$window" _NET_WM_NAME 2>/dev/null; }
+title_has() { title | grep -qF "$1"; }
+title_is() { [[ $(title) == "$1" ]]; }
+title_is_not() { [[ $(title) != "$1" ]]; }
+trace_has() { grep -q "$2" "$1" 2>/dev/null; }
+
+# Waits up to 20 s for the program to end; its status in $ended_status (255: it hangs).
+await_end() {
+  ended_status=255
+  for _ in $(seq 200); do
+    kill -0 "$canal_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$canal_pid" 2>/dev/null; then
+    kill -KILL "$canal_pid"
+    wait "$canal_pid" 2>/dev/null
+  else
+    wait "$canal_pid"
+    ended_status=$?
+  fi
+  canal_pid=
+}
+
+# Page Down at 1 s of a Q = 20 pass at four times the speed: paused at the next step (the
+# signal blink of gate 2 at 2000 ms), and the demonstration did not end after the pass.
+check_clicker_goes_to_the_next_step() {
+  launch --speed 4 --keys '\r20\r' --trace "$work/clicker.jsonl"
+  # The keys are typed ahead: the pass starts as the window shows; the trace is named at the end.
+  await 100 xprop -id "$window" WM_STATE >/dev/null 2>&1 || abort "the window did not show"
+  sleep 0.25  # a quarter of a second is 1 s of program time at this speed
+  xdotool key --window "$window" Next
+  if await 100 title_has "Пауза на 2,0 с проходу 1"; then
+    pass "Page Down while playing: paused at the start of the next step (2.0 s of pass 1)"
+  else
+    fail "Page Down while playing: the title says $(title)"
+  fi
+  xdotool key --window "$window" Pause
+  sleep 6  # past the pass's end at 20.8 s of program time
+  kill -TERM "$canal_pid"
+  await_end
+  if grep -q '"event":"pass","n":2' "$work/clicker.jsonl" &&
+    ! grep -q '"event":"menu"' <(sed 1,2d "$work/clicker.jsonl"); then
+    pass "Page Down while playing: the demonstration goes on; no menu in the trace after it"
+  else
+    fail "Page Down ended the demonstration: $(cat "$work/clicker.jsonl")"
+  fi
+}
+
+# Another client destroys the window: the run ends as a closed window does.
+check_window_closed_by_another_client() {
+  launch --keys '\r20\r' --record "$work/closed.gif" --trace "$work/closed.jsonl"
+  # The outputs are written aside and named at the end; the window's picture of the pass shows.
+  await 100 xprop -id "$window" WM_STATE >/dev/null 2>&1 || abort "the window did not show"
+  sleep 1  # into the pass
+  xdotool windowclose "$window" 2>/dev/null
+  await_end
+  local leftovers
+  leftovers=$(find "$work" -maxdepth 1 -name '.*' -type f | wc -l)
+  if [[ $ended_status == 0 ]] && identify "$work/closed.gif" >/dev/null 2>&1 &&
+    [[ $(tail -c 1 "$work/closed.jsonl" | od -An -c | tr -d ' ') == '\n' ]] &&
+    ((leftovers == 0)) && ! grep -q "X Error" "$work/canal.err"; then
+    pass "windowclose: status 0, a decodable GIF, a whole trace, no temporary file left"
+  else
+    fail "windowclose: status $ended_status, $leftovers hidden files, stderr: $(cat "$work/canal.err")"
+  fi
+}
+
+# Started in the home folder, as the desktop's launcher starts it, Ctrl+S saves into the
+# desktop's pictures folder, made for it, and the title names the folder.
+check_pictures_go_to_the_pictures_folder() {
+  mkdir -p "$work/home"
+  HOME=$work/home XDG_CONFIG_HOME=$work/home/.config run_dir=$work/home launch --keys x
+  # Until the first picture is shown there is nothing to save: press again until it is saved.
+  for _ in $(seq 20); do
+    xdotool key --window "$window" ctrl+s
+    await 5 title_has "$work/home/Pictures/canal-" && break
+  done
+  if title_has "$work/home/Pictures/canal-" &&
+    [[ $(find "$work/home/Pictures" -name 'canal-*.png' | wc -l) -ge 1 ]] &&
+    [[ -z $(find "$work/home" -maxdepth 1 -name 'canal-*.png') ]]; then
+    pass "started in the home folder: Ctrl+S saved into ~/Pictures, made for it, and said where"
+  else
+    fail "Ctrl+S from the home folder: title $(title); $(find "$work/home" -name 'canal-*')"
+  fi
+  kill -TERM "$canal_pid"
+  await_end
+}
+
+shot() { import -window "$window" "$1" 2>/dev/null; }
+same_picture() { [[ $(compare -metric AE "$1" "$2" null: 2>&1) == 0 ]]; }
+
+# Takes shot $1 until two in a row are the same: the window is still.
+still_shot() {
+  shot "$1"
+  for _ in $(seq 50); do
+    sleep 0.2
+    shot "$1.next.png"
+    same_picture "$1" "$1.next.png" && return 0
+    mv "$1.next.png" "$1"
+  done
+  return 1
+}
+
+# Paused in a pass, forty sizes back to back, with full screen and the band switched on the
+# way, then the window's size before again: once still, it shows exactly what it showed.
+check_no_stale_pieces_after_a_resize_storm() {
+  launch --scale 1 --keys '\r20\r'
+  await 100 xprop -id "$window" WM_STATE >/dev/null 2>&1 || abort "the window did not show"
+  xdotool key --window "$window" Pause
+  xdotool windowmove --sync "$window" 0 0  # all of it on the screen, for the shots
+  await 100 title_has "Пауза на" || abort "the pass did not pause: $(title)"
+  still_shot "$work/fresh.png" || abort "the paused window did not stand still"
+  local size
+  size=$(identify -format '%wx%h' "$work/fresh.png")
+  RANDOM=26
+  for i in $(seq 40); do
+    xdotool windowsize "$window" $((300 + RANDOM % 1500)) $((250 + RANDOM % 800))
+    ((i % 9 == 0)) && xdotool key --window "$window" F11
+    ((i % 13 == 0)) && xdotool key --window "$window" F9
+  done
+  xdotool key --window "$window" F9  # shown again: pressed four times
+  xdotool windowsize --sync "$window" "${size%x*}" "${size#*x}"
+  xdotool windowmove --sync "$window" 0 0
+  local settled=0
+  for _ in $(seq 50); do
+    shot "$work/storm.png"
+    same_picture "$work/storm.png" "$work/fresh.png" && { settled=1; break; }
+    sleep 0.2
+  done
+  if ((settled)); then
+    pass "after 40 sizes, full screen and F9 on the way: the window as a new one of its size"
+  else
+    [[ -n ${LECTURER_SHOTS:-} ]] && cp "$work/storm.png" "$work/fresh.png" "$work/canal.err" "$LECTURER_SHOTS"
+    fail "after the resize storm the window differs from a new one in" \
+      "$(compare -metric AE "$work/storm.png" "$work/fresh.png" null: 2>&1) pixels"
+  fi
+  kill -TERM "$canal_pid"
+  await_end
+}
+
+# The click that gives the window focus back from another window neither pauses nor resumes;
+# the next click pauses. The wheel down steps on while paused, the wheel up back.
+check_focus_click_and_wheel() {
+  launch --keys '\r20\r'
+  await 100 xprop -id "$window" WM_STATE >/dev/null 2>&1 || abort "the window did not show"
+  xmessage -geometry 300x100+0+0 "another window" 2>/dev/null &
+  local other_pid=$! other=
+  for _ in $(seq 100); do
+    other=$(xdotool search --class "^xmessage$" 2>/dev/null | head -n 1)
+    [[ -n $other ]] && break
+    sleep 0.1
+  done
+  [[ -n $other ]] || abort "xmessage did not open its window"
+  xdotool windowactivate --sync "$other" 2>/dev/null
+  xdotool mousemove --window "$window" 300 200 click 1
+  if ! await 10 title_has "Пауза"; then
+    pass "the click that gave the window focus did not pause it"
+  else
+    fail "the focusing click paused the demonstration: $(title)"
+  fi
+  sleep 0.3  # past the focusing click
+  xdotool mousemove --window "$window" 300 200 click 1
+  await 50 title_has "Пауза на" || fail "a click on the focused window did not pause: $(title)"
+  local paused_at
+  paused_at=$(title)
+  xdotool click 5
+  await 50 title_is_not "$paused_at" ||
+    fail "the wheel down did not step on"
+  xdotool click 4
+  if await 50 title_is "$paused_at"; then
+    pass "paused, the wheel down stepped on and the wheel up back: $(title | sed 's/^[^=]*= //')"
+  else
+    fail "the wheel up did not step back to $paused_at: $(title)"
+  fi
+  kill -TERM "$other_pid" 2>/dev/null
+  kill -TERM "$canal_pid"
+  await_end
+}
+
+start_desktop
+check_no_stale_pieces_after_a_resize_storm  # without a window manager, X's exposures
+start_window_manager
+check_no_stale_pieces_after_a_resize_storm
+check_pictures_go_to_the_pictures_folder
+check_focus_click_and_wheel
+check_clicker_goes_to_the_next_step
+check_window_closed_by_another_client
+
+if ((failures > 0)); then
+  echo "FAIL: $failures check(s) failed"
+  exit 1
+fi
+echo "PASS: the lecturer's window"

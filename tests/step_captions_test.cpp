@@ -19,6 +19,7 @@ using platform::Narration;
 using platform::StepKind;
 
 constexpr int kBlue = 1;
+constexpr int kGreen = 2;
 constexpr int kLightRed = 12;
 constexpr int kWhite = 15;
 
@@ -128,8 +129,13 @@ Change reach_change(const PlayedStep& s) {
       printf("x %d y %d was %d is %d\n", middle, y, before.at(middle, y), after.at(middle, y));
     down += was && !is ? 1 : 0;
   }
-  const int added = count(after, r.left, 0, r.right, platform::kScreenHeight - 1, kBlue) -
-                    count(before, r.left, 0, r.right, platform::kScreenHeight - 1, kBlue);
+  // Water where the picture before showed neither water nor the scheme's green lines, which a
+  // pass draws over the water of the pass before and its fills cover again.
+  int added = 0;
+  for (int y = 0; y < platform::kScreenHeight; ++y) {
+    for (int x = r.left; x <= r.right; ++x)
+      added += after.at(x, y) == kBlue && before.at(x, y) != kBlue && before.at(x, y) != kGreen;
+  }
   if (s.step.step == StepKind::kWedgeFill) return {added > 0 ? "more water" : "no change"};
   if (up > 0 && down == 0) return {"level up", up};
   if (down > 0 && up == 0) return {"level down", down};
@@ -262,10 +268,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "more water",
                   {"water fills the upper reach"},
                   {"вода наповнює верхній б'єф"}},
+                 // The lower reach was flooded as the pass began.
                  {K::kWedgeFill,
-                  "more water",
-                  {"water fills the lower reach"},
-                  {"вода наповнює нижній б'єф"}},
+                  "no change",
+                  {"in the lower reach does not change"},
+                  {"у нижньому б'єфі не змінюється"}},
                  {K::kWedgeFill,
                   "more water",
                   {"water fills the middle reach"},
@@ -341,20 +348,20 @@ INSTANTIATE_TEST_SUITE_P(
              2,
              {
                  {K::kWedgeFill, "no change", {"in the upper reach does not change"}, {}},
-                 {K::kWedgeFill, "more water", {"water fills the lower reach"}, {}},
-                 {K::kWedgeFill, "more water", {"water fills the middle reach"}, {}},
+                 {K::kWedgeFill, "no change", {"in the lower reach does not change"}, {}},
+                 {K::kWedgeFill, "no change", {"in the middle reach does not change"}, {}},
                  {K::kSignalBlink, "flashes", {"signal line 2 flashes"}, {}},
                  {K::kRegulatorEngagement, "already lit", {"regulator 2 engages"}, {}},
                  {K::kGateRaise, "opening wider", {"widens"}, {}},
                  {K::kLevelDrop, "level down", {"falls by 5 rows"}, {}},
-                 {K::kWedgeFill, "more water", {"fills the middle reach"}, {}},
+                 {K::kWedgeFill, "no change", {"in the middle reach does not change"}, {}},
                  {K::kGateLower, "opening narrower", {"narrows"}, {}},
                  {K::kLevelRise, "level up", {"rises by 6 rows"}, {}},
                  {K::kSignalBlink, "flashes", {"signal line 1 flashes"}, {}},
                  {K::kRegulatorEngagement, "already lit", {"regulator 1 engages"}, {}},
                  {K::kGateRaise, "opening wider", {"widens"}, {}},
                  {K::kLevelDrop, "level down", {"falls by 6 rows"}, {}},
-                 {K::kWedgeFill, "more water", {"fills the upper reach"}, {}},
+                 {K::kWedgeFill, "no change", {"in the upper reach does not change"}, {}},
                  {K::kGateLower, "opening narrower", {"narrows"}, {}},
                  {K::kLevelRise, "level up", {"rises by 4 rows"}, {}},
                  {K::kLevelRise, "level up", {"rises by 4 rows"}, {}},
@@ -372,15 +379,15 @@ INSTANTIATE_TEST_SUITE_P(
                   {"in the middle reach rises by 3 rows"},
                   {"піднімається на 3 рядки"}},
              }},
-        // Every normal pass after the first refills the wedges and draws the middle level rows
-        // where they already are: the level does not move.
+        // Every normal pass after the first draws the wedges and the middle level rows where they
+        // already are: the water does not move.
         Pass{"normal_second_pass",
              "\\r26\\r{at 1500}x",
              2,
              {
-                 {K::kWedgeFill, "more water", {"fills the upper reach"}, {"наповнює"}},
-                 {K::kWedgeFill, "more water", {"fills the lower reach"}, {"наповнює"}},
-                 {K::kWedgeFill, "more water", {"fills the middle reach"}, {"наповнює"}},
+                 {K::kWedgeFill, "no change", {"in the upper reach does not change"}, {}},
+                 {K::kWedgeFill, "no change", {"in the lower reach does not change"}, {}},
+                 {K::kWedgeFill, "no change", {"in the middle reach does not change"}, {}},
                  {K::kLevelRise,
                   "no change",
                   {"in the middle reach does not change"},

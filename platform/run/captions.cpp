@@ -186,7 +186,8 @@ void Captions::take(const Narration& narration, std::optional<std::uint64_t> at_
       return;
     case Narration::Kind::kPass:
       carried_.clear();
-      if (at_ms && steps_at_ == at_ms && !steps_.empty()) {
+      if (at_ms && steps_at_ == at_ms) {
+        drop_instant_fills();
         carried_ = std::move(steps_);
         carried_pass_ = pass_;
       }
@@ -197,7 +198,9 @@ void Captions::take(const Narration& narration, std::optional<std::uint64_t> at_
       break;
   }
   const bool same_moment = at_ms && steps_at_ == at_ms;
-  if (!same_moment) {
+  if (same_moment) {
+    drop_instant_fills();
+  } else {
     steps_.clear();
     carried_.clear();
   }
@@ -210,6 +213,11 @@ void Captions::take(const Narration& narration, std::optional<std::uint64_t> at_
     engaged = true;
   }
   steps_.push_back(step);
+}
+
+void Captions::drop_instant_fills() {
+  std::erase_if(steps_,
+                [](const Step& step) { return step.narration.step == StepKind::kWedgeFill; });
 }
 
 void Captions::take_typed(std::string typed) {

@@ -87,6 +87,9 @@ class Captions {
     Narration narration;
     bool first_engagement = false;
   };
+  // The running steps were all done at once, at 0 ms: a wedge fill among them filled nothing
+  // that the picture shows filling, and is not said.
+  void drop_instant_fills();
   std::string step_text(const Step& step) const;
   std::string steps_text(const std::vector<Step>& steps) const;
 

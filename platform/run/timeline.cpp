@@ -97,6 +97,7 @@ void Timeline::wait(Framebuffer& screen, KeyQueue& keys, std::optional<std::uint
 
 void Timeline::wait_loop(Framebuffer& screen, KeyQueue& keys,
                          std::optional<std::uint64_t> deadline_ms) {
+  instant_wait_ = deadline_ms && *deadline_ms <= now_ms();
   // Program time goes no further than the deadline, however late the host wakes for it.
   if (deadline_ms) {
     clock_.drop_stall(host_clock());
@@ -120,6 +121,7 @@ void Timeline::wait_loop(Framebuffer& screen, KeyQueue& keys,
 
 void Timeline::poll(Framebuffer& screen, KeyQueue& keys) {
   begin_wait();
+  instant_wait_ = false;
   clock_.polled(host_clock());
   turn(screen, keys);
   if (clock_.paused() && !stepping_) wait_loop(screen, keys, now_ms());
@@ -179,7 +181,9 @@ void Timeline::turn(Framebuffer& screen, KeyQueue& keys) {
   // A step shows only the frame it ends on (sleep).
   if (!stepping_) present_if_changed(screen);
   tell_observers(screen);
-  if (live_) update_indication(!keys.empty());  // nobody looks at a host that is not live
+  // Nobody looks at a host that is not live; a wait of 0 ms is not seen, and the narrations
+  // after it at the same moment may change the caption again.
+  if (live_ && !(instant_wait_ && !clock_.paused())) update_indication(!keys.empty());
 }
 
 void Timeline::take_input(KeyQueue& keys) {

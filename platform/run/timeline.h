@@ -212,6 +212,7 @@ class Timeline {
   std::uint64_t notice_until_clock_ = 0;
   Indication indicated_;
   bool indication_stale_ = true;
+  bool instant_wait_ = false;  // the running wait is for 0 ms: the host is not told of it
   bool keys_waiting_ = false;
   Position located_;
   RunStop stop_;

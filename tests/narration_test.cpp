@@ -214,7 +214,8 @@ TEST(Captions, AThirdLanguageIsOneBlockOfWords) {
                         slavic_plural,
                         "PAUSED %T",
                         "PAUSED %T OF %P",
-                        '.'}});
+                        '.',
+                        "COMMA %Q %D"}});
   Captions captions(languages);
   captions.set_language("xx");
   EXPECT_EQ(captions.text(false), "TITLE");

@@ -414,16 +414,63 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The typed Q is named from the prompt on, before the scheme shows it.
 TEST(StepCaptions, NameQAsItIsTyped) {
+  const std::string prompt =
+      "Type the flow rate Q (0 to 30) and press Enter: below 25 low, 25 to 27 normal, above 27 "
+      "high";
   Captions captions;
   captions.set_language("en");
   captions.take({Narration::Kind::kPrompt});
-  EXPECT_EQ(captions.text(false), "Type the flow rate Q (0 to 30) and press Enter");
+  EXPECT_EQ(captions.text(false), prompt);
   captions.take_typed("28");
-  EXPECT_EQ(captions.text(false), "Q = 28 · Type the flow rate Q (0 to 30) and press Enter");
+  EXPECT_EQ(captions.text(false), "Q = 28 · " + prompt);
   captions.take({Narration::Kind::kMenu});
   captions.take({Narration::Kind::kPrompt});
-  EXPECT_EQ(captions.text(false), "Type the flow rate Q (0 to 30) and press Enter")
-      << "a new prompt starts with nothing typed";
+  EXPECT_EQ(captions.text(false), prompt) << "a new prompt starts with nothing typed";
+}
+
+// A comma in the typed line: the program reads Q up to it, and the caption says so and how a
+// decimal is written; Q is then named as the program reads it, and a Q too large for a short
+// decimal as it was typed.
+TEST(StepCaptions, SayWhatQIsReadFromTheTypedLine) {
+  struct Case {
+    const char* typed;
+    float q;                   // as the program reads it
+    const char* at_prompt_en;  // what the prompt's caption adds, "" for nothing
+    const char* at_prompt_uk;
+    const char* named;  // Q in the demonstration's caption
+  };
+  const Case cases[] = {
+      {"27,5", 27.0f, "the program reads Q up to the comma: Q = 27; a decimal takes a point: 27.5",
+       "програма читає Q до коми: Q = 27; дробове число — з крапкою: 27.5", "Q = 27 ·"},
+      {" 26,25", 26.0f, "Q = 26; a decimal takes a point: 26.25", "Q = 26;", "Q = 26 ·"},
+      {",5", 0.0f, "Q = ?; a decimal takes a point: .5", "Q = ?;", "Q = 0 ·"},
+      {"27.5", 27.5f, "", "", "Q = 27.5 ·"},
+      {"999999999999", 999999999999.0f, "", "", "Q = 999999999999 ·"},
+      {"1e12", 1e12f, "", "", "Q = 1e12 ·"},
+      {"20", 20.0f, "", "", "Q = 20 ·"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Captions en;
+    en.set_language("en");
+    Captions uk;
+    for (Captions* captions : {&en, &uk}) {
+      captions->take({Narration::Kind::kPrompt});
+      captions->take_typed(c.typed);
+    }
+    const std::string prompt_en = en.text(false);
+    const std::string prompt_uk = uk.text(false);
+    if (*c.at_prompt_en == '\0') {
+      EXPECT_EQ(prompt_en.find("comma"), std::string::npos) << prompt_en;
+      EXPECT_EQ(prompt_uk.find("коми"), std::string::npos) << prompt_uk;
+    } else {
+      EXPECT_NE(prompt_en.find(c.at_prompt_en), std::string::npos) << prompt_en;
+      EXPECT_NE(prompt_uk.find(c.at_prompt_uk), std::string::npos) << prompt_uk;
+    }
+    en.take({.kind = Narration::Kind::kDemonstration, .q = c.q});
+    en.take({.kind = Narration::Kind::kPass, .pass = 1});
+    EXPECT_NE(en.text(false).find(c.named), std::string::npos) << en.text(false);
+  }
 }
 
 }  // namespace

@@ -112,6 +112,7 @@ void Timeline::wait_loop(Framebuffer& screen, KeyQueue& keys,
       if (deadline_ms ? now >= *deadline_ms : !keys.empty()) {
         // Until the next wait, drawing takes the program no time.
         clock_.hold(now, host_clock());
+        instant_wait_ = false;
         return;
       }
     }
@@ -183,7 +184,9 @@ void Timeline::turn(Framebuffer& screen, KeyQueue& keys) {
   tell_observers(screen);
   // Nobody looks at a host that is not live; a wait of 0 ms is not seen, and the narrations
   // after it at the same moment may change the caption again.
-  if (live_ && !(instant_wait_ && !clock_.paused())) update_indication(!keys.empty());
+  if (live_ && !(instant_wait_ && !clock_.paused() && !stepping_)) {
+    update_indication(!keys.empty());
+  }
 }
 
 void Timeline::take_input(KeyQueue& keys) {

@@ -242,6 +242,11 @@ test('the page on a desktop', (t) => onServedPage({ viewport: { width: 1920, hei
       assert.equal((await page.textContent('#focus-hint')).trim(),
         'Щоб вводити з клавіатури, клацніть на малюнок або перейдіть до нього клавішею Tab');
       assert.ok(await page.isVisible('#focus-hint'));
+      const [hint, picture] = await Promise.all(['#focus-hint', '#screen'].map((selector) =>
+        page.$eval(selector, (element) => element.getBoundingClientRect().toJSON())));
+      assert.ok(hint.top >= picture.bottom || hint.bottom <= picture.top ||
+        hint.left >= picture.right || hint.right <= picture.left,
+        `the hint ${JSON.stringify(hint)} covers the picture ${JSON.stringify(picture)}`);
       await page.mouse.click(20, 400); // the stage beside the picture
       assert.equal(await page.evaluate(() => document.activeElement?.id), 'screen');
       assert.equal(await page.isVisible('#focus-hint'), false);
@@ -335,6 +340,23 @@ test('the page on a desktop', (t) => onServedPage({ viewport: { width: 1920, hei
     await until('resumed by the key', async () =>
       (await page.getAttribute('#pause', 'aria-pressed')) === 'false', 1000);
     assert.equal(await page.textContent('#caption-state'), '');
+  });
+
+  await t.test('the Pause key acts wherever the focus is but in a text field', async () => {
+    const pressed = () => page.getAttribute('#pause', 'aria-pressed');
+    for (const [where, after] of [['#legend-button', 'true'], ['#another-q-value', 'true'],
+      ['#speed', 'false']]) {
+      await page.focus(where);
+      await page.keyboard.press('Pause');
+      if (where === '#another-q-value') {
+        await sleep(300);
+        assert.equal(await pressed(), after, 'a text field keeps its keys');
+      } else {
+        await until(`${after === 'true' ? 'paused' : 'resumed'} from ${where}`,
+          async () => (await pressed()) === after, 1000);
+      }
+    }
+    await page.focus('#screen');
   });
 
   await t.test('Save picture downloads the 640 x 480 screen as a PNG', async () => {

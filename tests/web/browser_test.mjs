@@ -997,6 +997,17 @@ test('going back on the page: moments, steps, chapters, the seek bar and links',
     assert.equal(await page.inputValue('#speed'), '1');
   });
 
+  await t.test('a language the page lacks is named; a large Q is captioned as it was given',
+    async () => {
+      await driver.go(`${url}?lang=xx&q=999999999999`);
+      await until('the demonstration', () => page.evaluate(() =>
+        document.body.dataset.scene === 'demonstration'), 10000);
+      assert.equal(await page.textContent('#status'),
+        'Адреса має хибні значення (lang), їх не взято.');
+      await until('Q as given', async () => (await page.textContent('#caption-text'))
+        .includes('Q = 999999999999 ·'), 5000);
+    });
+
   await t.test('Another Q starts that demonstration at once, from its start', async () => {
     await driver.go(`${url}?lang=en`);
     await until('the title screen', () => titleShown(driver), 10000);

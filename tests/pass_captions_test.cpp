@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -200,17 +201,18 @@ TEST_P(PassCaptions, SayWhatThePicturesShowInEveryPass) {
   CaptionWatcher watcher;
   run.session.add_observer(watcher);
   run.run_program();
-  int said = 0;
+  std::set<int> passes;
   for (const ShownCaption& c : watcher.shown) {
     if (c.pass < 1 || c.pass > 3 || c.to_ms == c.from_ms) continue;
-    ++said;
+    passes.insert(c.pass);
     SCOPED_TRACE(std::to_string(c.from_ms) + "-" + std::to_string(c.to_ms) + " ms: " + c.en);
     const std::string steps = steps_part(c.en);
     for (std::size_t r = 0; r < kReaches.size(); ++r) {
       const ReachChange change = change_of(c.pictures, r);
       const bool says_fill = steps.find(kFills[r]) != std::string::npos;
       const std::optional<int> level_rows = said_level_rows(steps, r);
-      const bool says_rise = level_rows && steps.find(" rises by ") != std::string::npos;
+      const bool says_rise = steps.find(std::string("the water level in the ") + kReachWords[r] +
+                                        " rises by ") != std::string::npos;
       if (says_fill) {
         EXPECT_TRUE(change.grows) << "said, not seen: " << kFills[r];
       }
@@ -227,7 +229,7 @@ TEST_P(PassCaptions, SayWhatThePicturesShowInEveryPass) {
       }
     }
   }
-  EXPECT_GT(said, 0);
+  EXPECT_EQ(passes, (std::set<int>{1, 2, 3})) << "the captions of every pass looked at";
 }
 
 INSTANTIATE_TEST_SUITE_P(Flows, PassCaptions,

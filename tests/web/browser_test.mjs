@@ -545,12 +545,18 @@ test('a phone: from the title to Q = 20 and out again with taps alone', (t) => o
     for (const name of ['Enter', 'Esc', '0', '9', 'Backspace']) {
       assert.equal(await page.getByRole('button', { name, exact: true }).count(), 0, name);
     }
-    const small = await page.$$eval('button, select', (all) => all
+    // Every control and field shown, with the menu of controls closed and open.
+    const small = () => page.$$eval('button, select, input, [role="slider"]', (all) => all
       .filter((b) => b.getClientRects().length > 0)
       .map((b) => [b.id || b.textContent, b.getBoundingClientRect()])
       .filter(([, r]) => r.width < 44 || r.height < 44)
       .map(([name, r]) => `${name}: ${r.width} x ${r.height}`));
-    assert.deepEqual(small, []);
+    assert.deepEqual(await small(), []);
+    await page.tap('#more');
+    assert.ok(await page.isVisible('#another-q-value'), 'the menu shows Another Q');
+    assert.deepEqual(await small(), []);
+    await page.tap('#more');
+    assert.equal(await page.isVisible('#another-q-value'), false, 'the menu closes again');
   });
 
   await t.test('the picture is at least 351 px wide', async () => {

@@ -78,8 +78,8 @@ TEST(HostReport, TellsTheCaptionOnceTheMomentIsWhole) {
   EXPECT_EQ(host.indications.size(), 1u) << "nothing told in the middle of the moment";
   report.indicate({.moment_whole = true}, captions);
   ASSERT_EQ(host.indications.size(), 2u);
-  EXPECT_EQ(host.indications[1].caption,
-            "Low flow, Q = 20 · pass 1 · water fills the upper reach; water fills the lower reach");
+  // The upper fill, followed at its own moment, took no time: the moment says the lower one.
+  EXPECT_EQ(host.indications[1].caption, "Low flow, Q = 20 · pass 1 · water fills the lower reach");
 }
 
 TEST(HostReport, APausedRunIsToldWhereItStands) {

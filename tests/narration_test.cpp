@@ -198,7 +198,7 @@ TEST(Captions, SayTheClassThePassAndTheStepInBothLanguages) {
 // It names every field of CaptionWords, which the size below counts (28 texts, the plural
 // rule, the decimal mark padded as a pointer, and the window's 5 texts).
 std::vector<std::string> missing_texts(const CaptionWords& w) {
-  static_assert(sizeof(CaptionWords) == 38 * sizeof(const char*),
+  static_assert(sizeof(CaptionWords) == 39 * sizeof(const char*),
                 "a field added to CaptionWords is named here too");
   std::vector<std::string> missing;
   const auto check = [&](const char* text, std::string name) {
@@ -224,6 +224,7 @@ std::vector<std::string> missing_texts(const CaptionWords& w) {
   check(w.paused_at, "paused_at");
   check(w.paused_in_pass, "paused_in_pass");
   if (w.decimal_mark == '\0') missing.push_back("decimal_mark");
+  check(w.comma_read, "comma_read");
   check(w.window.paused, "window.paused");
   check(w.window.pause_hint, "window.pause_hint");
   check(w.window.paused_keys, "window.paused_keys");
@@ -271,6 +272,7 @@ TEST(Captions, AThirdLanguageIsOneBlockOfWords) {
                            .paused_at = "PAUSED %T",
                            .paused_in_pass = "PAUSED %T OF %P",
                            .decimal_mark = '.',
+                           .comma_read = "COMMA %Q %D",
                            .window = {.paused = "P",
                                       .pause_hint = "HINT",
                                       .paused_keys = "KEYS",

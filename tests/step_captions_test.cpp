@@ -19,6 +19,7 @@ using platform::Narration;
 using platform::StepKind;
 
 constexpr int kBlue = 1;
+constexpr int kGreen = 2;
 constexpr int kLightRed = 12;
 constexpr int kWhite = 15;
 
@@ -128,8 +129,13 @@ Change reach_change(const PlayedStep& s) {
       printf("x %d y %d was %d is %d\n", middle, y, before.at(middle, y), after.at(middle, y));
     down += was && !is ? 1 : 0;
   }
-  const int added = count(after, r.left, 0, r.right, platform::kScreenHeight - 1, kBlue) -
-                    count(before, r.left, 0, r.right, platform::kScreenHeight - 1, kBlue);
+  // Water where the picture before showed neither water nor the scheme's green lines, which a
+  // pass draws over the water of the pass before and its fills cover again.
+  int added = 0;
+  for (int y = 0; y < platform::kScreenHeight; ++y) {
+    for (int x = r.left; x <= r.right; ++x)
+      added += after.at(x, y) == kBlue && before.at(x, y) != kBlue && before.at(x, y) != kGreen;
+  }
   if (s.step.step == StepKind::kWedgeFill) return {added > 0 ? "more water" : "no change"};
   if (up > 0 && down == 0) return {"level up", up};
   if (down > 0 && up == 0) return {"level down", down};
@@ -262,10 +268,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "more water",
                   {"water fills the upper reach"},
                   {"вода наповнює верхній б'єф"}},
+                 // The lower reach was flooded as the pass began.
                  {K::kWedgeFill,
-                  "more water",
-                  {"water fills the lower reach"},
-                  {"вода наповнює нижній б'єф"}},
+                  "no change",
+                  {"in the lower reach does not change"},
+                  {"у нижньому б'єфі не змінюється"}},
                  {K::kWedgeFill,
                   "more water",
                   {"water fills the middle reach"},
@@ -341,20 +348,20 @@ INSTANTIATE_TEST_SUITE_P(
              2,
              {
                  {K::kWedgeFill, "no change", {"in the upper reach does not change"}, {}},
-                 {K::kWedgeFill, "more water", {"water fills the lower reach"}, {}},
-                 {K::kWedgeFill, "more water", {"water fills the middle reach"}, {}},
+                 {K::kWedgeFill, "no change", {"in the lower reach does not change"}, {}},
+                 {K::kWedgeFill, "no change", {"in the middle reach does not change"}, {}},
                  {K::kSignalBlink, "flashes", {"signal line 2 flashes"}, {}},
                  {K::kRegulatorEngagement, "already lit", {"regulator 2 engages"}, {}},
                  {K::kGateRaise, "opening wider", {"widens"}, {}},
                  {K::kLevelDrop, "level down", {"falls by 5 rows"}, {}},
-                 {K::kWedgeFill, "more water", {"fills the middle reach"}, {}},
+                 {K::kWedgeFill, "no change", {"in the middle reach does not change"}, {}},
                  {K::kGateLower, "opening narrower", {"narrows"}, {}},
                  {K::kLevelRise, "level up", {"rises by 6 rows"}, {}},
                  {K::kSignalBlink, "flashes", {"signal line 1 flashes"}, {}},
                  {K::kRegulatorEngagement, "already lit", {"regulator 1 engages"}, {}},
                  {K::kGateRaise, "opening wider", {"widens"}, {}},
                  {K::kLevelDrop, "level down", {"falls by 6 rows"}, {}},
-                 {K::kWedgeFill, "more water", {"fills the upper reach"}, {}},
+                 {K::kWedgeFill, "no change", {"in the upper reach does not change"}, {}},
                  {K::kGateLower, "opening narrower", {"narrows"}, {}},
                  {K::kLevelRise, "level up", {"rises by 4 rows"}, {}},
                  {K::kLevelRise, "level up", {"rises by 4 rows"}, {}},
@@ -372,15 +379,15 @@ INSTANTIATE_TEST_SUITE_P(
                   {"in the middle reach rises by 3 rows"},
                   {"піднімається на 3 рядки"}},
              }},
-        // Every normal pass after the first refills the wedges and draws the middle level rows
-        // where they already are: the level does not move.
+        // Every normal pass after the first draws the wedges and the middle level rows where they
+        // already are: the water does not move.
         Pass{"normal_second_pass",
              "\\r26\\r{at 1500}x",
              2,
              {
-                 {K::kWedgeFill, "more water", {"fills the upper reach"}, {"наповнює"}},
-                 {K::kWedgeFill, "more water", {"fills the lower reach"}, {"наповнює"}},
-                 {K::kWedgeFill, "more water", {"fills the middle reach"}, {"наповнює"}},
+                 {K::kWedgeFill, "no change", {"in the upper reach does not change"}, {}},
+                 {K::kWedgeFill, "no change", {"in the lower reach does not change"}, {}},
+                 {K::kWedgeFill, "no change", {"in the middle reach does not change"}, {}},
                  {K::kLevelRise,
                   "no change",
                   {"in the middle reach does not change"},
@@ -407,16 +414,63 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The typed Q is named from the prompt on, before the scheme shows it.
 TEST(StepCaptions, NameQAsItIsTyped) {
+  const std::string prompt =
+      "Type the flow rate Q (0 to 30) and press Enter: below 25 low, 25 to 27 normal, above 27 "
+      "high";
   Captions captions;
   captions.set_language("en");
   captions.take({Narration::Kind::kPrompt});
-  EXPECT_EQ(captions.text(false), "Type the flow rate Q (0 to 30) and press Enter");
+  EXPECT_EQ(captions.text(false), prompt);
   captions.take_typed("28");
-  EXPECT_EQ(captions.text(false), "Q = 28 · Type the flow rate Q (0 to 30) and press Enter");
+  EXPECT_EQ(captions.text(false), "Q = 28 · " + prompt);
   captions.take({Narration::Kind::kMenu});
   captions.take({Narration::Kind::kPrompt});
-  EXPECT_EQ(captions.text(false), "Type the flow rate Q (0 to 30) and press Enter")
-      << "a new prompt starts with nothing typed";
+  EXPECT_EQ(captions.text(false), prompt) << "a new prompt starts with nothing typed";
+}
+
+// A comma in the typed line: the program reads Q up to it, and the caption says so and how a
+// decimal is written; Q is then named as the program reads it, and a Q too large for a short
+// decimal as it was typed.
+TEST(StepCaptions, SayWhatQIsReadFromTheTypedLine) {
+  struct Case {
+    const char* typed;
+    float q;                   // as the program reads it
+    const char* at_prompt_en;  // what the prompt's caption adds, "" for nothing
+    const char* at_prompt_uk;
+    const char* named;  // Q in the demonstration's caption
+  };
+  const Case cases[] = {
+      {"27,5", 27.0f, "the program reads Q up to the comma: Q = 27; a decimal takes a point: 27.5",
+       "програма читає Q до коми: Q = 27; дробове число — з крапкою: 27.5", "Q = 27 ·"},
+      {" 26,25", 26.0f, "Q = 26; a decimal takes a point: 26.25", "Q = 26;", "Q = 26 ·"},
+      {",5", 0.0f, "Q = ?; a decimal takes a point: .5", "Q = ?;", "Q = 0 ·"},
+      {"27.5", 27.5f, "", "", "Q = 27.5 ·"},
+      {"999999999999", 999999999999.0f, "", "", "Q = 999999999999 ·"},
+      {"1e12", 1e12f, "", "", "Q = 1e12 ·"},
+      {"20", 20.0f, "", "", "Q = 20 ·"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Captions en;
+    en.set_language("en");
+    Captions uk;
+    for (Captions* captions : {&en, &uk}) {
+      captions->take({Narration::Kind::kPrompt});
+      captions->take_typed(c.typed);
+    }
+    const std::string prompt_en = en.text(false);
+    const std::string prompt_uk = uk.text(false);
+    if (*c.at_prompt_en == '\0') {
+      EXPECT_EQ(prompt_en.find("comma"), std::string::npos) << prompt_en;
+      EXPECT_EQ(prompt_uk.find("коми"), std::string::npos) << prompt_uk;
+    } else {
+      EXPECT_NE(prompt_en.find(c.at_prompt_en), std::string::npos) << prompt_en;
+      EXPECT_NE(prompt_uk.find(c.at_prompt_uk), std::string::npos) << prompt_uk;
+    }
+    en.take({.kind = Narration::Kind::kDemonstration, .q = c.q});
+    en.take({.kind = Narration::Kind::kPass, .pass = 1});
+    EXPECT_NE(en.text(false).find(c.named), std::string::npos) << en.text(false);
+  }
 }
 
 }  // namespace

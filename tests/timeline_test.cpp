@@ -114,6 +114,33 @@ TEST(LiveTimeline, PauseFreezesTimeInsideADelayAndResumeFinishesIt) {
   EXPECT_FALSE(host.indications.back().paused);
 }
 
+// Steps said at one moment, with waits of 0 ms between them: the host is told only the caption
+// that stands, once time moves on, never one that the next narration replaces at once.
+TEST(LiveTimeline, TellsTheHostOnlyCaptionsThatStand) {
+  FakeLiveHost host;
+  Timeline timeline(host, {});
+  Framebuffer screen;
+  KeyQueue keys;
+  auto fill = [](ReachName reach) {
+    Narration n{Narration::Kind::kStep};
+    n.step = StepKind::kWedgeFill;
+    n.reach = reach;
+    n.rows = 5;
+    return n;
+  };
+  timeline.narrate({Narration::Kind::kDemonstration, 20});
+  timeline.narrate({Narration::Kind::kPass, 0, FlowClass::kLow, 1});
+  timeline.narrate(fill(ReachName::kUpper));
+  timeline.wait(screen, keys, timeline.now_ms());  // the upper reach filled in 0 ms
+  timeline.narrate(fill(ReachName::kMiddle));
+  timeline.wait(screen, keys, timeline.now_ms() + 100);
+  ASSERT_FALSE(host.indications.empty());
+  for (const Indication& told : host.indications)
+    EXPECT_EQ(told.caption.find("верхній"), std::string::npos) << told.caption;
+  EXPECT_NE(host.indications.back().caption.find("вода наповнює середній б'єф"), std::string::npos)
+      << host.indications.back().caption;
+}
+
 TEST(LiveTimeline, KeysWhilePausedAreHeldBackAndThePauseNeverReachesTheProgram) {
   FakeLiveHost host;
   host.control_at(100, kPause);

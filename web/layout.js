@@ -33,15 +33,16 @@
 
   // The picture's size in CSS pixels in a room of `width` x `height` CSS pixels on a display of
   // `ratio` device pixels per CSS pixel. Every screen pixel becomes the same square of device
-  // pixels (the largest whole factor that fits, `factor`) while that leaves no more than a
-  // quarter of the room's width or height unused, the side that limits the picture; otherwise,
+  // pixels (the largest whole factor that fits, `factor`) while that fills at least `least` of
+  // the room's width or height, the side that limits the picture (three quarters unless the
+  // caller asks for more: a phone's picture takes its whole width); otherwise,
   // or where that size is no exact CSS length, the picture takes the largest exact size that
   // fits and is drawn by sharp-bilinear filtering. `whole` tells which; sizes are whole device
   // pixels (`deviceWidth`, `deviceHeight`) and exact CSS lengths.
-  function pictureSize(width, height, ratio) {
+  function pictureSize(width, height, ratio, least = 0.75) {
     const fit = Math.min(width * ratio / SCREEN_WIDTH, height * ratio / SCREEN_HEIGHT);
     const factor = Math.floor(fit + 1e-9);
-    const whole = factor >= 1 && factor >= 0.75 * fit &&
+    const whole = factor >= 1 && factor >= least * fit &&
       exact(SCREEN_WIDTH * factor / ratio) && exact(SCREEN_HEIGHT * factor / ratio);
     // Fitted, the height first and the width no wider than 4 : 3 of it.
     const deviceHeight = whole ? SCREEN_HEIGHT * factor

@@ -33,11 +33,16 @@
   }
 
   // What an address's query asks for: q (text, as typed), t (ms), speed, lang; null for each one
-  // it lacks, and in `refused` the names of those it gives but the page cannot take.
-  function momentOf(search) {
+  // it lacks, and in `refused` the names of those it gives but the page cannot take. A lang the
+  // page has no texts for (the codes `languageCodes` lists) is refused too; without a list any
+  // lang is taken.
+  function momentOf(search, languageCodes = null) {
     const query = new URLSearchParams(search);
-    const asked = { q: qOf, t: msOf, speed: speedOf };
-    const moment = { lang: query.get('lang'), refused: [] };
+    const asked = {
+      q: qOf, t: msOf, speed: speedOf,
+      lang: (code) => (languageCodes === null || languageCodes.includes(code) ? code : null),
+    };
+    const moment = { refused: [] };
     for (const [name, read] of Object.entries(asked)) {
       const text = query.get(name);
       moment[name] = text === null ? null : read(text);

@@ -56,7 +56,7 @@ var Module = (function () {
   const shown = { calls: 0, pixels: 0, changed: 0 };
 
   // What the address asks for: a demonstration of Q at once, a moment of it, a speed, a language.
-  const asked = momentOf(location.search);
+  const asked = momentOf(location.search, languages().map(({ code }) => code));
 
   const state = {
     language: languageOf(asked.lang, navigator.languages),
@@ -84,6 +84,11 @@ var Module = (function () {
   const FULLSCREEN_CAPTION_LINES = 2;
   const captionFontFor = (scale) => Math.max(16, Math.min(44, Math.round(13 * scale)));
 
+  // An upright phone: its picture fills nearly all of the width, filtered where a whole factor
+  // would leave more unused, as a video player's does.
+  const phoneUpright = window.matchMedia('(max-width: 600px) and (max-aspect-ratio: 5/4)');
+  const PHONE_LEAST_FILL = 0.9;
+
   // Sizes and places the picture in its room (web/layout.js), on whole device pixels and exact
   // CSS lengths; in full screen, the caption's font and room too.
   function fit() {
@@ -100,24 +105,32 @@ var Module = (function () {
     }
     const roomBox = full ? { left: 0, top: 0, width: stage.clientWidth,
       height: stage.clientHeight - band } : room.getBoundingClientRect();
-    const size = pictureSize(roomBox.width, roomBox.height, ratio);
+    const size = pictureSize(roomBox.width, roomBox.height, ratio,
+      !full && phoneUpright.matches ? PHONE_LEAST_FILL : undefined);
     if (full) stage.style.setProperty('--caption-width', `${size.width}px`);
     // The room may itself lie between device pixels: place the picture so that its left and
     // top edges, on the screen, do not.
     const origin = full ? { left: 0, top: 0 } : room.getBoundingClientRect();
-    const left = snapToDevice(origin.left + (roomBox.width - size.width) / 2, ratio) -
-      origin.left;
     const atEnd = getComputedStyle(room).getPropertyValue('--picture-align').trim() === 'end';
-    const top = snapToDevice(origin.top + (roomBox.height - size.height) / (atEnd ? 1 : 2),
-      ratio) - origin.top;
+    const left = placeInRoom(origin.left, (roomBox.width - size.width) / 2, ratio);
+    const top = placeInRoom(origin.top, (roomBox.height - size.height) / (atEnd ? 1 : 2), ratio);
     frame.classList.add('placed');
     frame.style.width = `${size.width}px`;
     frame.style.height = `${size.height}px`;
-    frame.style.left = `${Math.max(0, left)}px`;
-    frame.style.top = `${Math.max(0, top)}px`;
+    frame.style.left = `${left}px`;
+    frame.style.top = `${top}px`;
     frame.style.setProperty('--px', `${size.width / SCREEN_WIDTH}px`);
     document.body.dataset.scale = size.whole ? 'whole' : 'fit';
     useFilter(size.whole ? null : size);
+    fitCaption();
+  }
+
+  // Where the picture's edge goes in a room whose edge is at `origin` on the screen, about
+  // `offset` into it: on a device pixel, and never before the room's edge, where the room's edge
+  // lies between device pixels (the next device pixel inside it then).
+  function placeInRoom(origin, offset, ratio) {
+    const at = snapToDevice(origin + offset, ratio) - origin;
+    return at >= 0 ? at : Math.ceil(origin * ratio - 1e-6) / ratio - origin;
   }
 
   // Draws a fitted picture through the sharp-bilinear filter into `view`, at its size in
@@ -214,6 +227,29 @@ var Module = (function () {
   function showCaption() {
     byId('caption-state').textContent = state.paused ? text().paused : '';
     byId('caption-text').textContent = state.caption;
+    fitCaption();
+  }
+
+  // The smallest font a caption is written in to fit its box; below it the box scrolls.
+  const SMALLEST_CAPTION_FONT = 12;
+
+  // Fits the caption into the box the layout gives it, at its own font: a caption too long for
+  // it is written smaller, down to SMALLEST_CAPTION_FONT, and scrolls (its bar shown) only then.
+  // The box keeps its height, so that nothing moves as the caption changes.
+  function fitCaption() {
+    const caption = byId('caption');
+    caption.style.height = '';
+    caption.style.fontSize = '';
+    caption.classList.remove('scrolls');
+    const box = caption.clientHeight;
+    if (caption.scrollHeight <= box) return;
+    caption.style.height = `${box}px`;
+    let font = parseFloat(getComputedStyle(caption).fontSize);
+    while (caption.scrollHeight > box && font > SMALLEST_CAPTION_FONT) {
+      font -= 1;
+      caption.style.fontSize = `${font}px`;
+    }
+    caption.classList.toggle('scrolls', caption.scrollHeight > box);
   }
 
   // What the program shows now: the canvas's name says it, and the keypad shows the keys the
@@ -224,6 +260,7 @@ var Module = (function () {
     const now = state.scene === 'demonstration' && state.caption ? state.caption
       : t.scenes[state.scene];
     canvas.setAttribute('aria-label', `${t.screen}: ${now}`);
+    byId('screen-text').textContent = t.screenTexts[state.scene] ?? '';
     for (const button of byId('keypad').querySelectorAll('button[data-for]')) {
       button.hidden = !button.dataset.for.split(' ').includes(state.scene);
     }
@@ -289,6 +326,37 @@ var Module = (function () {
     showLegend();
   }
 
+  // --- the phone's menu of controls -------------------------------------------------------
+
+  // On a phone the controls beyond Pause, Step back and Step are in a panel that the menu
+  // button opens (web/canal.css); one of them used, or a press outside, closes it.
+  function setMenu(open) {
+    byId('controls').classList.toggle('open', open);
+    byId('more').setAttribute('aria-expanded', String(open));
+  }
+
+  const menuOpen = () => byId('controls').classList.contains('open');
+
+  function wireMenu() {
+    const panel = byId('more-controls');
+    byId('more').addEventListener('click', () => setMenu(!menuOpen()));
+    panel.addEventListener('click', (event) => {
+      if (event.target.closest('button')) setMenu(false);
+    });
+    panel.addEventListener('change', (event) => {
+      if (event.target instanceof HTMLSelectElement) setMenu(false);
+    });
+    byId('controls').addEventListener('keydown', (event) => {
+      if (event.key !== 'Escape' || !menuOpen()) return;
+      event.preventDefault();
+      setMenu(false);
+      byId('more').focus();
+    });
+    document.addEventListener('pointerdown', (event) => {
+      if (menuOpen() && !event.target.closest('#controls')) setMenu(false);
+    }, { capture: true });
+  }
+
   // --- keys and requests -----------------------------------------------------------------
 
   function focusProgram() {
@@ -330,6 +398,20 @@ var Module = (function () {
     if (press.entries.length === 0) return;
     event.preventDefault(); // the program has the key: no scrolling, no browser action
     keys.push(...press.entries);
+  }
+
+  // Whether typing goes into `element`: a text field or an editable element, where a key is the
+  // field's.
+  const takesText = (element) => element instanceof HTMLTextAreaElement ||
+    (element instanceof HTMLInputElement && !['button', 'submit', 'checkbox', 'radio', 'range']
+      .includes(element.type)) || Boolean(element && element.isContentEditable);
+
+  // The Pause key pauses and resumes wherever the focus is, as a player's does, but in a text
+  // field; on the picture onKeyDown has it.
+  function onPageKeyDown(event) {
+    if (event.key !== 'Pause' || event.target === canvas || takesText(event.target)) return;
+    event.preventDefault();
+    if (!event.repeat) requests.push(PAUSE);
   }
 
   // A tap on the picture is a key press (TAP, web/keys.js); a click of a mouse only gives the
@@ -584,6 +666,8 @@ var Module = (function () {
     byId('language').addEventListener('change', () => switchLanguage(byId('language').value));
     byId('about-button').addEventListener('click', () => byId('about').showModal());
     byId('speed').addEventListener('change', requestSpeed);
+    document.addEventListener('keydown', onPageKeyDown);
+    wireMenu();
     window.addEventListener('resize', fit);
     document.addEventListener('fullscreenchange', onFullscreenChange);
     if (window.ResizeObserver) new ResizeObserver(fit).observe(room);

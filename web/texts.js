@@ -42,6 +42,7 @@
       speed: 'Швидкість',
       restart: 'Почати знову',
       restartShort: 'Заново',
+      more: 'Меню',
       again: 'Почати знову',
       legend: 'Легенда',
       legendTip: 'Назви елементів схеми на малюнку, поки на ньому схема',
@@ -64,6 +65,17 @@
         'На паузі «Крок» показує наступну зміну малюнка.',
       focusHint: 'Щоб вводити з клавіатури, клацніть на малюнок або перейдіть до нього ' +
         'клавішею Tab',
+      // What the title screen, the menu and the prompt write on the picture, for the screen
+      // reader (the picture's accessible description).
+      screenTexts: {
+        title: 'Варіант N16, на тему: «Графічне відображення схеми регулювання рівня води в ' +
+          'каналі за нижнім б\'єфом». Виконав студент I курсу гр. ЛМРН-12 ЕДШ і ЖЗЧ ' +
+          'Тевлюга Д. Ж.',
+        menu: 'ENTER — демонстрація роботи схеми регулювання рівня води в каналі за нижнім ' +
+          'б\'єфом. ESC — вихід.',
+        prompt: 'Введіть Q в межах від 0 до 30. Від 0 до 25 — мала витрата (min), від 25 до ' +
+          '27 — нормальна, від 27 до 30 — велика (max).',
+      },
       scenes: {
         loading: 'завантаження',
         title: 'титульний екран',
@@ -147,6 +159,7 @@
       speed: 'Speed',
       restart: 'Restart',
       restartShort: 'Restart',
+      more: 'Menu',
       again: 'Start again',
       legend: 'Legend',
       legendTip: "The names of the scheme's elements on the picture, while it shows the scheme",
@@ -168,6 +181,15 @@
         'Type Q (for example 20) and Enter; any key ends the demonstration after the pass. ' +
         'While paused, Step shows the next change of the picture.',
       focusHint: 'To type, click the picture or Tab to it',
+      screenTexts: {
+        title: 'Variant No. 16, on the topic “A graphic display of the scheme that regulates ' +
+          'the water level in a canal by the downstream level”. By a first-year student of ' +
+          'group ЛМРН-12 ЕДШ і ЖЗЧ, D. Zh. Tevliuha.',
+        menu: 'ENTER: the demonstration of the scheme that regulates the water level in a ' +
+          'canal by the downstream level. ESC: leave.',
+        prompt: 'Type Q between 0 and 30. From 0 to 25: low flow (min); from 25 to 27: ' +
+          'normal; from 27 to 30: high (max).',
+      },
       scenes: {
         loading: 'loading',
         title: 'title screen',

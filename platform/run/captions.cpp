@@ -1,5 +1,6 @@
 #include "platform/run/captions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -18,7 +19,8 @@ constexpr CaptionLanguage kLanguages[] = {
          {
              .title = "Титульний екран: натисніть будь-яку клавішу",
              .menu = "Меню: Enter — демонстрація, Esc — вихід",
-             .prompt = "Введіть витрату Q (від 0 до 30) і натисніть Enter",
+             .prompt = "Введіть витрату Q (від 0 до 30) і натисніть Enter: менше 25 — мала, "
+                       "від 25 до 27 — нормальна, понад 27 — велика",
              .flow = {"Мала витрата", "Нормальна витрата", "Велика витрата"},
              .pass = "прохід",
              .ends_after_pass = "демонстрація закінчиться після цього проходу",
@@ -41,6 +43,7 @@ constexpr CaptionLanguage kLanguages[] = {
              .paused_at = "Пауза на %T с",
              .paused_in_pass = "Пауза на %T с проходу %P",
              .decimal_mark = ',',
+             .comma_read = "програма читає Q до коми: Q = %Q; дробове число — з крапкою: %D",
              .window =
                  {
                      .paused = "пауза",
@@ -59,7 +62,8 @@ constexpr CaptionLanguage kLanguages[] = {
          {
              .title = "Title screen: press any key",
              .menu = "Menu: Enter for the demonstration, Esc to leave",
-             .prompt = "Type the flow rate Q (0 to 30) and press Enter",
+             .prompt = "Type the flow rate Q (0 to 30) and press Enter: below 25 low, 25 to 27 "
+                       "normal, above 27 high",
              .flow = {"Low flow", "Normal flow", "High flow"},
              .pass = "pass",
              .ends_after_pass = "the demonstration ends after this pass",
@@ -82,6 +86,8 @@ constexpr CaptionLanguage kLanguages[] = {
              .paused_at = "Paused at %T s",
              .paused_in_pass = "Paused at %T s of pass %P",
              .decimal_mark = '.',
+             .comma_read =
+                 "the program reads Q up to the comma: Q = %Q; a decimal takes a point: %D",
              .window =
                  {
                      .paused = "paused",
@@ -152,6 +158,34 @@ std::string shortest_decimal(float q) {
 }
 #endif
 
+// The number at the start of a typed line, as the program's reading of Q takes it: after any
+// blanks, the longest part that reads as a number; empty for none.
+std::string number_typed(const std::string& typed) {
+  const char* start = typed.c_str();
+  while (*start == ' ' || *start == '\t')
+    ++start;
+  char* end = nullptr;
+  std::strtof(start, &end);
+  return std::string(start, static_cast<std::size_t>(end - start));
+}
+
+// Fills in the comma's note: %Q the Q read, %D the typed line with a point for the comma.
+std::string comma_note(const char* pattern, const std::string& typed) {
+  std::string with_point = typed;
+  std::replace(with_point.begin(), with_point.end(), ',', '.');
+  std::string out;
+  for (const char* p = pattern; *p != '\0'; ++p) {
+    if (p[0] == '%' && (p[1] == 'Q' || p[1] == 'D')) {
+      const std::string read = number_typed(typed);
+      out += p[1] == 'Q' ? (read.empty() ? "?" : read) : number_typed(with_point);
+      ++p;
+    } else {
+      out += *p;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 int english_plural(int n) {
@@ -201,18 +235,24 @@ void Captions::take(const Narration& narration, std::optional<std::uint64_t> at_
       carried_.clear();
       typed_.clear();
       return;
-    case Narration::Kind::kDemonstration:
+    case Narration::Kind::kDemonstration: {
       scene_ = narration.kind;
       q_ = narration.q;
+      // A Q too large for a short decimal ("1e+12") is written as it was typed.
+      const std::string typed = number_typed(typed_);
+      const bool reads_back = !typed.empty() && std::strtof(typed.c_str(), nullptr) == q_;
+      q_typed_ = reads_back && q_text(q_).find('e') != std::string::npos ? typed : "";
       flow_ = narration.flow;
       pass_ = 0;
       steps_.clear();
       carried_.clear();
       engaged_[0] = engaged_[1] = false;
       return;
+    }
     case Narration::Kind::kPass:
       carried_.clear();
-      if (at_ms && steps_at_ == at_ms && !steps_.empty()) {
+      if (at_ms && steps_at_ == at_ms) {
+        drop_instant_fills();
         carried_ = std::move(steps_);
         carried_pass_ = pass_;
       }
@@ -223,7 +263,9 @@ void Captions::take(const Narration& narration, std::optional<std::uint64_t> at_
       break;
   }
   const bool same_moment = at_ms && steps_at_ == at_ms;
-  if (!same_moment) {
+  if (same_moment) {
+    drop_instant_fills();
+  } else {
     steps_.clear();
     carried_.clear();
   }
@@ -236,6 +278,11 @@ void Captions::take(const Narration& narration, std::optional<std::uint64_t> at_
     engaged = true;
   }
   steps_.push_back(step);
+}
+
+void Captions::drop_instant_fills() {
+  std::erase_if(steps_,
+                [](const Step& step) { return step.narration.step == StepKind::kWedgeFill; });
 }
 
 void Captions::take_typed(std::string typed) {
@@ -294,6 +341,14 @@ std::string Captions::moment_text() const {
   return "";
 }
 
+std::string Captions::prompt_text() const {
+  const CaptionWords& w = *words_;
+  if (typed_.empty()) return w.prompt;
+  std::string out = "Q = " + typed_ + " · " + w.prompt;
+  if (typed_.find(',') != std::string::npos) out += " · " + comma_note(w.comma_read, typed_);
+  return out;
+}
+
 std::string Captions::text(bool key_waiting) const {
   const CaptionWords& w = *words_;
   switch (scene_) {
@@ -302,12 +357,12 @@ std::string Captions::text(bool key_waiting) const {
     case Narration::Kind::kMenu:
       return w.menu;
     case Narration::Kind::kPrompt:
-      return typed_.empty() ? std::string(w.prompt) : "Q = " + typed_ + " · " + w.prompt;
+      return prompt_text();
     default:
       break;
   }
   std::string out = w.flow[static_cast<std::size_t>(flow_)];
-  out += ", Q = " + q_text(q_);
+  out += ", Q = " + (q_typed_.empty() ? q_text(q_) : q_typed_);
   if (!carried_.empty()) {
     out += std::string(" · ") + w.pass + " " + std::to_string(carried_pass_) + " · " +
            steps_text(carried_);

@@ -49,6 +49,9 @@ struct CaptionWords {
   const char* paused_at;       // outside a pass: seconds since the run began
   const char* paused_in_pass;  // seconds since the pass began
   char decimal_mark;
+  // Added to the prompt's caption while the typed line holds a comma, which the program's
+  // reading of Q stops at: %Q the Q it reads, %D the typed number with a point.
+  const char* comma_read;
   WindowWords window;
 };
 
@@ -102,7 +105,11 @@ class Captions {
     Narration narration;
     bool first_engagement = false;
   };
+  // The running steps were all done at once, at 0 ms: a wedge fill among them filled nothing
+  // that the picture shows filling, and is not said.
+  void drop_instant_fills();
   std::string step_text(const Step& step) const;
+  std::string prompt_text() const;
   std::string steps_text(const std::vector<Step>& steps) const;
 
   std::span<const CaptionLanguage> languages_;
@@ -114,6 +121,7 @@ class Captions {
   int pass_ = 0;
   bool engaged_[2] = {false, false};  // regulators 1 and 2 engaged in this demonstration
   std::string typed_;
+  std::string q_typed_;      // Q as the demonstration's line was typed, where it reads as q_
   std::vector<Step> steps_;  // the running steps, all started at steps_at_
   std::optional<std::uint64_t> steps_at_;
   // The steps that ended the pass before, at the moment this one started: the picture shows

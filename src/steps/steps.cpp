@@ -69,10 +69,14 @@ bool on_screen(int y) {
   return y >= 0 && y < 480;
 }
 
-// Whether the picture shows water all along row y from x0 to x1 (the part on screen).
+// Whether row y from x0 to x1 (the part on screen) is water all along, as the picture showed it
+// before the scheme was drawn again: each pass redraws the scheme's green lines over the water of
+// the pass before, and the fill only covers them again, which the picture does not show as water
+// rising.
 bool all_water(int x0, int x1, int y) {
   for (int x = std::max(x0, 0); x <= std::min(x1, 639); ++x) {
-    if (getpixel(x, y) != kBlue) return false;
+    const int colour = getpixel(x, y);
+    if (colour != kBlue && colour != kGreen) return false;
   }
   return true;
 }

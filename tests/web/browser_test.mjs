@@ -250,6 +250,11 @@ test('the page on a desktop', (t) => onServedPage({ viewport: { width: 1920, hei
       assert.equal((await page.textContent('#focus-hint')).trim(),
         'Щоб вводити з клавіатури, клацніть на малюнок або перейдіть до нього клавішею Tab');
       assert.ok(await page.isVisible('#focus-hint'));
+      const [hint, picture] = await Promise.all(['#focus-hint', '#screen'].map((selector) =>
+        page.$eval(selector, (element) => element.getBoundingClientRect().toJSON())));
+      assert.ok(hint.top >= picture.bottom || hint.bottom <= picture.top ||
+        hint.left >= picture.right || hint.right <= picture.left,
+        `the hint ${JSON.stringify(hint)} covers the picture ${JSON.stringify(picture)}`);
       await page.mouse.click(20, 400); // the stage beside the picture
       assert.equal(await page.evaluate(() => document.activeElement?.id), 'screen');
       assert.equal(await page.isVisible('#focus-hint'), false);
@@ -343,6 +348,23 @@ test('the page on a desktop', (t) => onServedPage({ viewport: { width: 1920, hei
     await until('resumed by the key', async () =>
       (await page.getAttribute('#pause', 'aria-pressed')) === 'false', 1000);
     assert.equal(await page.textContent('#caption-state'), '');
+  });
+
+  await t.test('the Pause key acts wherever the focus is but in a text field', async () => {
+    const pressed = () => page.getAttribute('#pause', 'aria-pressed');
+    for (const [where, after] of [['#legend-button', 'true'], ['#another-q-value', 'true'],
+      ['#speed', 'false']]) {
+      await page.focus(where);
+      await page.keyboard.press('Pause');
+      if (where === '#another-q-value') {
+        await sleep(300);
+        assert.equal(await pressed(), after, 'a text field keeps its keys');
+      } else {
+        await until(`${after === 'true' ? 'paused' : 'resumed'} from ${where}`,
+          async () => (await pressed()) === after, 1000);
+      }
+    }
+    await page.focus('#screen');
   });
 
   await t.test('Save picture downloads the 640 x 480 screen as a PNG', async () => {
@@ -544,12 +566,18 @@ test('a phone: from the title to Q = 20 and out again with taps alone', (t) => o
     for (const name of ['Enter', 'Esc', '0', '9', 'Backspace']) {
       assert.equal(await page.getByRole('button', { name, exact: true }).count(), 0, name);
     }
-    const small = await page.$$eval('button, select', (all) => all
+    // Every control and field shown, with the menu of controls closed and open.
+    const small = () => page.$$eval('button, select, input, [role="slider"]', (all) => all
       .filter((b) => b.getClientRects().length > 0)
       .map((b) => [b.id || b.textContent, b.getBoundingClientRect()])
       .filter(([, r]) => r.width < 44 || r.height < 44)
       .map(([name, r]) => `${name}: ${r.width} x ${r.height}`));
-    assert.deepEqual(small, []);
+    assert.deepEqual(await small(), []);
+    await page.tap('#more');
+    assert.ok(await page.isVisible('#another-q-value'), 'the menu shows Another Q');
+    assert.deepEqual(await small(), []);
+    await page.tap('#more');
+    assert.equal(await page.isVisible('#another-q-value'), false, 'the menu closes again');
   });
 
   await t.test('the picture is at least 351 px wide', async () => {
@@ -1004,6 +1032,17 @@ test('going back on the page: moments, steps, chapters, the seek bar and links',
       'The address has values the page cannot take (q, speed); left out.');
     assert.equal(await page.inputValue('#speed'), '1');
   });
+
+  await t.test('a language the page lacks is named; a large Q is captioned as it was given',
+    async () => {
+      await driver.go(`${url}?lang=xx&q=999999999999`);
+      await until('the demonstration', () => page.evaluate(() =>
+        document.body.dataset.scene === 'demonstration'), 10000);
+      assert.equal(await page.textContent('#status'),
+        'Адреса має хибні значення (lang), їх не взято.');
+      await until('Q as given', async () => (await page.textContent('#caption-text'))
+        .includes('Q = 999999999999 ·'), 5000);
+    });
 
   await t.test('Another Q starts that demonstration at once, from its start', async () => {
     await driver.go(`${url}?lang=en`);

@@ -16,7 +16,7 @@ import { serve } from './serve.mjs';
 import { decodeRgbaPng } from './png.mjs';
 import {
   CANVAS_EXPRESSION, VIEW_EXPRESSION, assertAllInView, assertWalkTimes, canvasPixels,
-  differingPixels, expectedPicture, findOnPath, menuShown, tapsWalk, titleShown, until,
+  differingPixels, expectedPicture, findOnPath, menuShown, tapControl, tapsWalk, titleShown, until,
 } from './walk.mjs';
 import { assertOpensOnEngagement } from './moment.mjs';
 
@@ -88,7 +88,7 @@ test('the page in Firefox', async (t) => {
         await page.setViewport({ width, height, deviceScaleFactor: ratio });
         await page.goto(server.url);
         await until('the title screen', () => titleShown(driverOf(page)), 15000);
-        await page.click('#keys-button');
+        await tapControl(driverOf(page), '#keys-button');
         await page.focus('#screen');
         await page.keyboard.press('x');
         await until('the menu', () => menuShown(driverOf(page)), 5000);

@@ -131,6 +131,23 @@ test('a phone 390 px wide shows the picture at least 351 px wide', () => {
   assert.ok(pictureSize(390, 0.75 * 390, 3).width >= 351);
 });
 
+test('a whole factor is kept only while it fills the share of the room asked for', () => {
+  const cases = [
+    // [room width, height, ratio, least share, whole, least CSS width]
+    [360, 400, 2, 0.75, true, 320], // once fills 89 %: enough for three quarters
+    [360, 400, 2, 0.9, false, 324], // not for nine tenths: all of the width
+    [390, 400, 2, 0.9, false, 351],
+    [330, 400, 2, 0.9, true, 320], // once fills 97 %
+    [1575, 1080, 1, 0.75, true, 1280],
+  ];
+  for (const [width, height, ratio, least, whole, leastWidth] of cases) {
+    const size = pictureSize(width, height, ratio, least);
+    const say = `${width} x ${height} at ${ratio}, ${least}: ${JSON.stringify(size)}`;
+    assert.equal(size.whole, whole, say);
+    assert.ok(size.width >= leastWidth && size.width <= width, say);
+  }
+});
+
 test('every element of the legend has a name, a place on the screen and an anchor', () => {
   const onScreen = ([x, y]) => x >= 0 && x < 640 && y >= 0 && y < 480;
   const names = new Set();

@@ -32,6 +32,17 @@ test('an address asks for Q, a time, a speed and a language; the page refuses wh
     ['?speed=16&q=%2026,5', { q: '26.5', t: null, speed: 16, lang: null, refused: [] }],
   ];
   for (const [search, moment] of cases) assert.deepEqual(momentOf(search), moment, search);
+  // Against the languages the page has: one it lacks is named like the other values.
+  const codes = ['uk', 'en'];
+  const languageCases = [
+    ['?lang=en', 'en', []], ['?lang=xx', null, ['lang']], ['?lang=__proto__', null, ['lang']],
+    ['?lang=%3Cb%3E&q=x', null, ['q', 'lang']], ['?lang=', null, ['lang']], ['?q=20', null, []],
+  ];
+  for (const [search, lang, refused] of languageCases) {
+    const moment = momentOf(search, codes);
+    assert.equal(moment.lang, lang, search);
+    assert.deepEqual(moment.refused, refused, search);
+  }
 });
 
 test('the link to a moment keeps the rest of the address and reads back as the same moment', () => {

@@ -1,9 +1,11 @@
 // The page on every kind of screen, in headless Chromium: an upright and a small phone, a phone
 // held sideways, a tablet both ways, a laptop, a desktop and a projector. In each, from the
-// title screen to the end, the picture, the caption and the keys the program reads now lie
-// inside the viewport without scrolling, and the picture on the screen is the canvas's pixels
-// as whole device-pixel squares or sharp-bilinear filtered, with no seam. Also axe-core's
-// accessibility rules in five states, and the caption's live region through a low-flow pass.
+// title screen to the end, the picture, the caption (not cut), the keys the program reads now
+// and every control shown lie inside the viewport without scrolling and uncovered, a phone's
+// picture takes its width upright and its height sideways, the phone's menu of controls open
+// too, and the picture on the screen is the canvas's pixels as whole device-pixel squares or
+// sharp-bilinear filtered, with no seam. Also axe-core's accessibility rules in five states (six
+// with the phone's menu), and the caption's live region through a low-flow pass.
 // Screenshots go to CANAL_SCREENSHOTS (default build/web-screenshots).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -17,7 +19,8 @@ import { decodeRgbaPng } from './png.mjs';
 import { serve } from './serve.mjs';
 import {
   CANVAS_EXPRESSION, REGULATOR_2, LIGHT_RED, VIEW_EXPRESSION, assertAllInView, canvasPixels,
-  differingPixels, expectedPicture, findOnPath, menuShown, pixel, same, titleShown, until,
+  differingPixels, expectedPicture, findOnPath, menuShown, pixel, same, selectControl, tapControl,
+  titleShown, until,
 } from './walk.mjs';
 
 const ROOT = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
@@ -28,13 +31,15 @@ const AXE = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
 // [name, width, height, device pixels a CSS pixel, a touch screen]
 const SCREENS = [
   ['phone-upright', 390, 844, 3, true],
-  ['small-phone', 360, 640, 3, true],
+  ['small-phone', 360, 640, 2, true],
   ['phone-sideways', 844, 390, 3, true],
-  ['tablet-upright', 768, 1024, 2, true],
-  ['tablet-sideways', 1024, 768, 2, true],
+  ['tablet-upright', 820, 1180, 2, true],
+  ['tablet-sideways', 1180, 820, 2, true],
   ['laptop', 1366, 768, 1, false],
   ['desktop', 1920, 1080, 1, false],
-  ['projector', 1024, 662, 1, false],
+  ['projector', 1024, 768, 1, false],
+  ['small-phone-at-3', 360, 640, 3, true],
+  ['short-projector', 1024, 662, 1, false],
 ];
 
 const optionsOf = ([, width, height, ratio, touch]) => ({
@@ -66,7 +71,8 @@ async function withPage(options, body) {
   }
 }
 
-const driverOf = (page) => ({ run: (expression) => page.evaluate(expression) });
+const driverOf = (page) => ({ run: (expression) => page.evaluate(expression),
+  tap: (selector) => page.click(selector) });
 const view = (page) => page.evaluate(VIEW_EXPRESSION);
 
 async function shoot(page, name) {
@@ -86,17 +92,18 @@ async function seams(page) {
 
 // Goes from the title screen to the end of a run, checking each scene on the way.
 async function walkScenes(page, name, touch) {
-  const check = async (scene) => {
+  const check = async (scene, state = '') => {
     await until(`the ${scene}`, async () => (await view(page)).scene === scene, 8000);
-    assertAllInView(await view(page), touch, `${name}, ${scene}`);
-    await shoot(page, `${name}-${scene}`);
+    const where = `${name}, ${scene}${state ? `, ${state}` : ''}`;
+    assertAllInView(await view(page), touch, where);
+    await shoot(page, `${name}-${scene}${state ? `-${state}` : ''}`);
   };
   await until('the title screen', () => titleShown(driverOf(page)), 15000);
   await check('title');
   await page.keyboard.press('x');
   await until('the menu', () => menuShown(driverOf(page)), 5000);
   await check('menu');
-  await page.selectOption('#speed', '4');
+  await selectControl(page, '#speed', '4');
   await page.focus('#screen');
   await page.keyboard.press('Enter');
   await page.keyboard.type('2');
@@ -106,9 +113,15 @@ async function walkScenes(page, name, touch) {
   await page.keyboard.press('Enter');
   await until('regulator 2 lit', async () =>
     same(await pixel(driverOf(page), ...REGULATOR_2), LIGHT_RED), 5000);
-  await page.click('#legend-button');
+  await tapControl(driverOf(page), '#legend-button');
   await page.focus('#screen');
   await check('demonstration');
+  if (await page.isVisible('#more')) {
+    await page.click('#more');
+    await check('demonstration', 'menu-open');
+    await page.click('#more');
+    await page.focus('#screen');
+  }
   await page.keyboard.press('x');
   await until('the menu after the pass', () => menuShown(driverOf(page)), 15000, 100);
   await page.keyboard.press('Escape');
@@ -142,21 +155,36 @@ for (const [name, options] of [['phone', optionsOf(SCREENS[0])], ['desktop',
       const found = {};
       await until('the title screen', () => titleShown(driver), 15000);
       found.title = await axeViolations(page);
+      const description = () => page.evaluate(() => {
+        const ids = document.getElementById('screen').getAttribute('aria-describedby');
+        return ids.split(' ').map((id) => document.getElementById(id).textContent).join(' ');
+      });
+      assert.match(await description(), /на тему: «Графічне відображення.*Тевлюга/,
+        'the title screen\'s own texts');
       await page.keyboard.press('x');
       await until('the menu', () => menuShown(driver), 5000);
       await page.keyboard.press('Enter');
       await page.keyboard.type('20');
       found.prompt = await axeViolations(page);
+      assert.match(await description(), /від 0 до 30.*мала.*нормальна.*велика/,
+        'the three flow classes, as the picture lists them');
+      assert.match(await page.textContent('#caption-text'), /мала.*нормальна.*велика/,
+        'the caption names them too');
       await page.keyboard.press('Enter');
       await until('regulator 2 lit', async () =>
         same(await pixel(driver, ...REGULATOR_2), LIGHT_RED), 8000);
-      await page.click('#legend-button');
+      await tapControl(driver, '#legend-button');
       found.legend = await axeViolations(page);
+      if (await page.isVisible('#more')) {
+        await page.click('#more');
+        found.menu = await axeViolations(page);
+        await page.click('#more');
+      }
       await page.click('#pause');
       await until('paused', async () =>
         (await page.getAttribute('#pause', 'aria-pressed')) === 'true', 2000);
       found.paused = await axeViolations(page);
-      await page.click('#restart');
+      await tapControl(driver, '#restart');
       await until('the title again', () => titleShown(driver), 5000);
       await page.focus('#screen');
       await page.keyboard.press('x');
@@ -164,13 +192,16 @@ for (const [name, options] of [['phone', optionsOf(SCREENS[0])], ['desktop',
       await page.keyboard.press('Escape');
       await page.waitForSelector('#ended', { state: 'visible', timeout: 5000 });
       found.ended = await axeViolations(page);
-      assert.deepEqual(found, { title: [], prompt: [], legend: [], paused: [], ended: [] });
+      const none = Object.fromEntries(Object.keys(found).map((state) => [state, []]));
+      assert.deepEqual(found, none);
+      assert.equal('menu' in found, name === 'phone', 'the phone\'s menu is looked at');
     }));
 }
 
 // What the caption must say of each step of a low-flow pass, in order: each once.
+// The upper and lower reaches are full as the pass begins: the caption does not say them fill.
 const LOW_FLOW_STEPS = [
-  'вода наповнює верхній б\'єф', 'вода наповнює нижній б\'єф', 'вода наповнює середній б\'єф',
+  'вода наповнює середній б\'єф',
   'датчик рівня 2 подає сигнал регулятору 2', 'регулятор 2 вмикається',
   'регулятор 2 піднімає затвор 2', 'рівень води у нижньому б\'єфі опускається',
   'вода наповнює середній б\'єф', 'регулятор 2 опускає затвор 2',
@@ -193,7 +224,7 @@ test('the live region announces each step of a low-flow pass once, in order, wit
       window.announced = [];
       new MutationObserver(() => window.announced.push(caption.textContent.trim())).observe(caption, { subtree: true, childList: true, characterData: true });
     });
-    await page.selectOption('#speed', '4');
+    await selectControl(page, '#speed', '4');
     await page.focus('#screen');
     await page.keyboard.press('x');
     await until('the menu', () => menuShown(driver), 5000);
@@ -219,6 +250,50 @@ test('the live region announces each step of a low-flow pass once, in order, wit
     flat.forEach((text, i) => assert.ok(text.startsWith(LOW_FLOW_STEPS[i]), `step ${i + 1}: ${text}`));
     for (let i = 1; i < announced.length; ++i) {
       assert.notEqual(announced[i], announced[i - 1], 'announced twice');
+    }
+  }));
+
+// Every caption three passes of Q = 20, 26 and 28 bring, in both languages, as the live region
+// gets them from a run at 16 times the speed.
+async function captionsOfRuns(page) {
+  const all = new Set();
+  for (const lang of ['uk', 'en']) {
+    for (const q of ['20', '26', '28']) {
+      await page.goto(`${page.url().split('?')[0]}?q=${q}&speed=16&lang=${lang}`);
+      await page.evaluate(() => {
+        const caption = document.getElementById('caption-text');
+        window.told = new Set();
+        new MutationObserver(() => window.told.add(caption.textContent)).observe(caption,
+          { subtree: true, childList: true, characterData: true });
+      });
+      await until(`pass 4 of Q = ${q}`, () => page.evaluate(() =>
+        [...window.told].some((text) => / (прохід|pass) 4/.test(text))), 30000, 20);
+      for (const text of await page.evaluate(() => [...window.told])) {
+        if (/ (прохід|pass) [123]\b/.test(text)) all.add(text);
+      }
+    }
+  }
+  return [...all];
+}
+
+test('every caption of three passes of Q = 20, 26 and 28 fits its box on every screen', () =>
+  withPage(optionsOf(SCREENS[6]), async (page) => {
+    const captions = await captionsOfRuns(page);
+    assert.ok(captions.length > 40, `${captions.length} captions`);
+    for (const screen of SCREENS) {
+      const [name, width, height, ratio] = screen;
+      const context = await page.context().browser().newContext(optionsOf(screen));
+      const other = await context.newPage();
+      await other.goto(page.url().split('?')[0]);
+      await until('the title screen', () => titleShown(driverOf(other)), 15000);
+      // Each caption as the program would give it, paused (the longest, with its badge).
+      const cut = await other.evaluate((all) => all.filter((text) => {
+        Module.canalPage.indicate(true, '', text, false, '', 'title');
+        const box = document.getElementById('caption');
+        return box.scrollHeight > box.clientHeight;
+      }), captions);
+      assert.deepEqual(cut, [], `${name}, ${width} x ${height} at ${ratio}`);
+      await context.close();
     }
   }));
 

@@ -106,13 +106,33 @@ async function echoed(driver) {
   return (await count(driver, ECHO_CELL, BLACK)) < 8 * 16;
 }
 
+// Whether the control `selector` is behind the phone's menu button now: not laid out while the
+// button is.
+export const behindMenu = (selector) => `(() => {
+  const control = document.querySelector(${JSON.stringify(selector)});
+  const more = document.getElementById('more');
+  return control.getClientRects().length === 0 && more.getClientRects().length > 0;
+})()`;
+
+// Taps the control `selector`, opening the phone's menu first where it is behind it.
+export async function tapControl(driver, selector) {
+  if (await driver.run(behindMenu(selector))) await driver.tap('#more');
+  await driver.tap(selector);
+}
+
+// Chooses `value` in the list `selector` of a Playwright page, behind the phone's menu or not.
+export async function selectControl(page, selector, value) {
+  if (await page.evaluate(behindMenu(selector))) await page.click('#more');
+  await page.selectOption(selector, value);
+}
+
 // The walk with taps alone. Shows the on-screen keys first where the page has not (a mouse
 // instead of a touch screen): with them shown a click on the picture is a tap too. Returns how
 // long after the tap on Enter regulator 2 engaged and how long the pass took from there.
 export async function tapsWalk(driver, log = () => {}) {
   await until('the title screen', () => titleShown(driver), 15000);
   if (await driver.run("document.getElementById('keypad').hidden")) {
-    await driver.tap('#keys-button');
+    await tapControl(driver, '#keys-button');
   }
   await driver.tap('#screen');
   await until('the menu after a tap on the picture', () => menuShown(driver), 5000);
@@ -155,8 +175,20 @@ export const VIEW_EXPRESSION = `(() => {
   const keypad = document.getElementById('keypad');
   const keys = keypad.hidden ? [] : [...keypad.querySelectorAll('button')]
     .filter((b) => !b.hidden).map((b) => ({ key: b.dataset.key, ...box(b) }));
+  // Every control laid out now, and whether it is what a press at its centre reaches.
+  const controls = [...document.querySelectorAll('button, select, input, [role="slider"]')]
+    .filter((c) => c.getClientRects().length > 0 && getComputedStyle(c).visibility === 'visible')
+    .map((c) => {
+      const b = box(c);
+      const there = document.elementFromPoint(b.x + b.width / 2, b.y + b.height / 2);
+      return { name: c.id || c.dataset.key || c.textContent.trim(), ...b,
+        hit: Boolean(there && (there === c || c.contains(there) || there.contains(c) &&
+          there.tagName === 'LABEL')) };
+    });
+  const caption = document.getElementById('caption');
   return {
-    innerWidth, innerHeight, ratio: devicePixelRatio,
+    innerWidth, innerHeight, ratio: devicePixelRatio, controls,
+    captionFits: caption.scrollHeight <= caption.clientHeight,
     scrollWidth: document.documentElement.scrollWidth,
     scrollHeight: document.documentElement.scrollHeight,
     picture: box(document.getElementById('screen')),
@@ -187,6 +219,21 @@ export function assertAllInView(view, keypadShown, where) {
     `${say}: scrolls`);
   assert.ok(inside(view.picture), `${say}: the picture`);
   assert.ok(inside(view.caption), `${say}: the caption`);
+  assert.ok(view.captionFits, `${say}: the caption is cut`);
+  for (const control of view.controls) {
+    assert.ok(inside(control), `${where}: ${control.name} is out of view: ${JSON.stringify(control)}`);
+    assert.ok(control.hit, `${where}: ${control.name} is covered: ${JSON.stringify(control)}`);
+  }
+  // A phone's picture as large as the screen allows: the whole width upright, the whole height
+  // sideways.
+  const phoneUpright = view.innerWidth <= 600 && view.innerHeight > view.innerWidth;
+  const phoneSideways = view.innerHeight <= 520 && view.innerWidth > view.innerHeight;
+  if (phoneUpright) {
+    assert.ok(view.picture.width >= 0.9 * view.innerWidth, `${say}: the picture is narrow`);
+  }
+  if (phoneSideways) {
+    assert.ok(view.picture.height >= 0.85 * view.innerHeight, `${say}: the picture is low`);
+  }
   if (keypadShown) {
     assert.deepEqual(view.keys.map((k) => k.key), KEYS_NEEDED[view.scene], `${say}: the keys`);
     for (const key of view.keys) assert.ok(inside(key), `${say}: key ${key.key}`);

@@ -14,8 +14,8 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 
 import { freePort, serve } from './serve.mjs';
 import {
-  VIEW_EXPRESSION, assertAllInView, assertWalkTimes, findOnPath, menuShown, tapsWalk, titleShown,
-  until,
+  VIEW_EXPRESSION, assertAllInView, assertWalkTimes, findOnPath, menuShown, tapControl, tapsWalk,
+  titleShown, until,
 } from './walk.mjs';
 import { assertOpensOnEngagement } from './moment.mjs';
 
@@ -180,7 +180,7 @@ test('the page in WebKit', async (t) => {
         await session.resize(width, height);
         await session.go(server.url);
         await until('the title screen', () => titleShown(session), 15000);
-        await session.tap('#keys-button');
+        await tapControl(session, '#keys-button');
         assertAllInView(await session.run(VIEW_EXPRESSION), true, `${name}, title`);
         await session.tap('#keypad [data-key="tap"]');
         await until('the menu', () => menuShown(session), 5000);

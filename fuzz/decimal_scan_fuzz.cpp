@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_check.h"
-#include "platform/console/decimal_scan.h"
+#include "platform/core/decimal_scan.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/console/console_screen.h"
-#include "platform/console/decimal_scan.h"
+#include "platform/core/decimal_scan.h"
 #include "platform/core/pc_keys.h"
 #include "platform/run/machine.h"
 #include "platform/run/program_exit.h"

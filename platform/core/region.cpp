@@ -60,6 +60,18 @@ void join_run(const Rect& run, std::vector<Piece>& open) {
   open.push_back({run, area_of(run)});
 }
 
+// Orders rectangles by their tops, keeping the order of equal tops, so that every C++ library
+// gives one order; the rectangles come nearly in order, as the rows found them.
+void sort_by_top(std::vector<Rect>& rects) {
+  for (std::size_t i = 1; i < rects.size(); ++i) {
+    const Rect rect = rects[i];
+    std::size_t j = i;
+    for (; j > 0 && rects[j - 1].top > rect.top; --j)
+      rects[j] = rects[j - 1];
+    rects[j] = rect;
+  }
+}
+
 // Joins rectangles, ordered by their tops, until at most `most` are left: each time the two of
 // a few neighbours in that order whose union sends the fewest pixels more.
 void join_down_to(std::size_t most, std::vector<Rect>& rects) {
@@ -132,8 +144,7 @@ Region Region::difference(const Framebuffer& now, const Framebuffer& before, con
   }
   for (const Piece& piece : open)
     region.rects_.push_back(piece.rect);
-  std::sort(region.rects_.begin(), region.rects_.end(),
-            [](const Rect& a, const Rect& b) { return a.top < b.top; });
+  sort_by_top(region.rects_);
   join_down_to(kMostRects, region.rects_);
   return region;
 }

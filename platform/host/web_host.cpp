@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/core/cp866.h"
+#include "platform/core/decimal_scan.h"
 #include "platform/core/palette.h"
 #include "platform/core/pc_keys.h"
 
@@ -127,8 +128,7 @@ void deliver_text(std::string_view utf8, HostInput& input) {
   for (const Request& request : kRequests) {
     if (request.name != name) continue;
     HostControl control{request.kind};
-    if (request.kind == HostControl::Kind::kSpeed)
-      control.speed = std::strtod(value.c_str(), nullptr);
+    if (request.kind == HostControl::Kind::kSpeed) control.speed = scan_decimal(value).value;
     if (request.kind == HostControl::Kind::kLanguage) control.language = value;
     if (request.kind == HostControl::Kind::kSeek) {
       const auto [end, error] =
@@ -191,6 +191,10 @@ void WebHost::collect(HostInput& input) {
     emscripten_sleep(0);  // a turn of the browser's own, even with input waiting
     last_yield_ms_ = emscripten_get_now();
   }
+  take_all_input(input);
+}
+
+[[gnu::noinline]] void WebHost::take_all_input(HostInput& input) {
   // Keys and requests in the order they came: a key typed right after Pause comes after it.
   char entry[32];
   while (const int kind = canal_web_take_input(entry, sizeof entry)) {

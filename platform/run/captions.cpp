@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/core/decimal_scan.h"
 #include "platform/run/float_decimal.h"
 
 namespace platform {
@@ -143,7 +144,7 @@ std::string shortest_decimal(float q) {
   std::string text;
   for (int precision = 0; precision < 9; ++precision) {
     text = scientific_text(q, precision);
-    if (std::strtof(text.c_str(), nullptr) == q) break;
+    if (scan_decimal(text).value == q) break;
   }
   const std::size_t e = text.find('e');
   if (e == std::string::npos) return text;  // nan
@@ -164,9 +165,7 @@ std::string number_typed(const std::string& typed) {
   const char* start = typed.c_str();
   while (*start == ' ' || *start == '\t')
     ++start;
-  char* end = nullptr;
-  std::strtof(start, &end);
-  return std::string(start, static_cast<std::size_t>(end - start));
+  return std::string(start, scan_decimal(start).length);
 }
 
 // Fills in the comma's note: %Q the Q read, %D the typed line with a point for the comma.
@@ -240,7 +239,7 @@ void Captions::take(const Narration& narration, std::optional<std::uint64_t> at_
       q_ = narration.q;
       // A Q too large for a short decimal ("1e+12") is written as it was typed.
       const std::string typed = number_typed(typed_);
-      const bool reads_back = !typed.empty() && std::strtof(typed.c_str(), nullptr) == q_;
+      const bool reads_back = !typed.empty() && scan_decimal(typed).value == q_;
       q_typed_ = reads_back && q_text(q_).find('e') != std::string::npos ? typed : "";
       flow_ = narration.flow;
       pass_ = 0;

@@ -191,10 +191,6 @@ void WebHost::collect(HostInput& input) {
     emscripten_sleep(0);  // a turn of the browser's own, even with input waiting
     last_yield_ms_ = emscripten_get_now();
   }
-  take_all_input(input);
-}
-
-[[gnu::noinline]] void WebHost::take_all_input(HostInput& input) {
   // Keys and requests in the order they came: a key typed right after Pause comes after it.
   char entry[32];
   while (const int kind = canal_web_take_input(entry, sizeof entry)) {

@@ -39,11 +39,6 @@ class WebHost : public Host {
   void list_chapters(const std::vector<Chapter>& chapters) override;
 
  private:
-  // Every key and request the page holds, in the order they came. Out of line and apart from
-  // collect's turn of the browser, so that Asyncify leaves it as it is
-  // (cmake/web_never_waits.json).
-  static void take_all_input(HostInput& input);
-
   double start_ms_;
   double last_yield_ms_;
   std::vector<std::uint8_t> rgba_;  // the changed rectangle as the canvas takes it

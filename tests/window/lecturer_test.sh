@@ -5,7 +5,8 @@
 #    the next regulation step, and the demonstration goes on (no menu in the trace after the pass);
 #  - the click that gives the window focus does not pause; the wheel up steps back;
 #  - started in the home folder, as a desktop launcher starts it, Ctrl+S saves into ~/Pictures;
-#  - after a storm of resizes, full screen and F9, the window shows no stale pieces;
+#  - after a storm of resizes, full screen and F9, the window shows no stale pieces, and its
+#    picture is the headless one of that moment;
 #  - a window destroyed by another X client (xdotool windowclose) ends the run as a closed one:
 #    status 0, a decodable GIF, a whole trace, no temporary file left.
 # Waits for conditions (the title, the window) where it can; the few sleeps place a key in
@@ -40,7 +41,7 @@ abort() {
   exit 1
 }
 
-for tool in Xvfb openbox xdotool xprop xmessage import compare identify; do
+for tool in Xvfb openbox xdotool xprop xmessage import compare identify convert; do
   command -v "$tool" >/dev/null || abort "$tool is not installed"
 done
 
@@ -192,11 +193,14 @@ still_shot() {
 # Paused in a pass, forty sizes back to back, with full screen and the band switched on the
 # way, then the window's size before again: once still, it shows exactly what it showed.
 check_no_stale_pieces_after_a_resize_storm() {
-  launch --scale 1 --keys '\r20\r'
+  # Paused at a known program time, so that the picture can be held against the headless one.
+  "$canal" --headless --keys '\r20\r' --until 5000 --snapshot "5000:$work/ref_5000.png" \
+    2>/dev/null
+  [[ -s $work/ref_5000.png ]] || abort "the headless picture at 5000 ms was not written"
+  launch --scale 1 --keys '\r20\r' --start-at 5000
   await 100 xprop -id "$window" WM_STATE >/dev/null 2>&1 || abort "the window did not show"
-  xdotool key --window "$window" Pause
   xdotool windowmove --sync "$window" 0 0  # all of it on the screen, for the shots
-  await 100 title_has "Пауза на" || abort "the pass did not pause: $(title)"
+  await 100 title_has "Пауза на 5,0 с" || abort "the run did not open paused at 5.0 s: $(title)"
   still_shot "$work/fresh.png" || abort "the paused window did not stand still"
   local size
   size=$(identify -format '%wx%h' "$work/fresh.png")
@@ -215,12 +219,16 @@ check_no_stale_pieces_after_a_resize_storm() {
     same_picture "$work/storm.png" "$work/fresh.png" && { settled=1; break; }
     sleep 0.2
   done
-  if ((settled)); then
-    pass "after 40 sizes, full screen and F9 on the way: the window as a new one of its size"
+  convert "$work/storm.png" -crop 640x480+0+0 +repage "$work/storm_picture.png"
+  if ((settled)) && same_picture "$work/storm_picture.png" "$work/ref_5000.png"; then
+    pass "after 40 sizes, full screen and F9 on the way: the window as a new one of its size," \
+      "its picture the headless one at 5000 ms"
   else
     [[ -n ${LECTURER_SHOTS:-} ]] && cp "$work/storm.png" "$work/fresh.png" "$work/canal.err" "$LECTURER_SHOTS"
     fail "after the resize storm the window differs from a new one in" \
-      "$(compare -metric AE "$work/storm.png" "$work/fresh.png" null: 2>&1) pixels"
+      "$(compare -metric AE "$work/storm.png" "$work/fresh.png" null: 2>&1) pixels, its picture" \
+      "from the headless one in" \
+      "$(compare -metric AE "$work/storm_picture.png" "$work/ref_5000.png" null: 2>&1)"
   fi
   kill -TERM "$canal_pid"
   await_end

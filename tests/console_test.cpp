@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "platform/console/console.h"
-#include "platform/core/decimal_scan.h"
 #include "platform/core/cp866.h"
+#include "platform/core/decimal_scan.h"
 #include "platform/graphics/graphics.h"
 #include "tests/harness.h"
 

@@ -36,8 +36,9 @@ struct WindowOptions {
 // PrintScreen are the person's requests, as are a click on the picture during a demonstration
 // (pause; not the click that gives focus), the wheel (a step on or back), Ctrl+S (save) and,
 // during a demonstration, Page Up and Page Down (the previous or next step); F11 and Alt+Enter
-// switch full screen (Esc leaves it during a demonstration), F9 the caption band. With CANAL_DISPLAY_STATS set in the
-// environment it prints, when it goes, what it pushed to the display: bytes, updates and wake-ups.
+// switch full screen (Esc leaves it during a demonstration), F9 the caption band. With
+// CANAL_DISPLAY_STATS set in the environment it prints, when it goes, what it pushed to the
+// display: bytes, updates and wake-ups.
 class WindowHost : public Host {
  public:
   explicit WindowHost(WindowOptions options);

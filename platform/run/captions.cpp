@@ -234,33 +234,41 @@ void Captions::take(const Narration& narration, std::optional<std::uint64_t> at_
       carried_.clear();
       typed_.clear();
       return;
-    case Narration::Kind::kDemonstration: {
-      scene_ = narration.kind;
-      q_ = narration.q;
-      // A Q too large for a short decimal ("1e+12") is written as it was typed.
-      const std::string typed = number_typed(typed_);
-      const bool reads_back = !typed.empty() && scan_decimal(typed).value == q_;
-      q_typed_ = reads_back && q_text(q_).find('e') != std::string::npos ? typed : "";
-      flow_ = narration.flow;
-      pass_ = 0;
-      steps_.clear();
-      carried_.clear();
-      engaged_[0] = engaged_[1] = false;
-      return;
-    }
+    case Narration::Kind::kDemonstration:
+      return take_demonstration(narration);
     case Narration::Kind::kPass:
-      carried_.clear();
-      if (at_ms && steps_at_ == at_ms) {
-        drop_instant_fills();
-        carried_ = std::move(steps_);
-        carried_pass_ = pass_;
-      }
-      pass_ = narration.pass;
-      steps_.clear();
-      return;
+      return take_pass(narration, at_ms);
     case Narration::Kind::kStep:
-      break;
+      return take_step(narration, at_ms);
   }
+}
+
+void Captions::take_demonstration(const Narration& narration) {
+  scene_ = narration.kind;
+  q_ = narration.q;
+  // A Q too large for a short decimal ("1e+12") is written as it was typed.
+  const std::string typed = number_typed(typed_);
+  const bool reads_back = !typed.empty() && scan_decimal(typed).value == q_;
+  q_typed_ = reads_back && q_text(q_).find('e') != std::string::npos ? typed : "";
+  flow_ = narration.flow;
+  pass_ = 0;
+  steps_.clear();
+  carried_.clear();
+  engaged_[0] = engaged_[1] = false;
+}
+
+void Captions::take_pass(const Narration& narration, std::optional<std::uint64_t> at_ms) {
+  carried_.clear();
+  if (at_ms && steps_at_ == at_ms) {
+    drop_instant_fills();
+    carried_ = std::move(steps_);
+    carried_pass_ = pass_;
+  }
+  pass_ = narration.pass;
+  steps_.clear();
+}
+
+void Captions::take_step(const Narration& narration, std::optional<std::uint64_t> at_ms) {
   const bool same_moment = at_ms && steps_at_ == at_ms;
   if (same_moment) {
     drop_instant_fills();

@@ -107,6 +107,9 @@ class Captions {
   };
   // The running steps were all done at once, at 0 ms: a wedge fill among them filled nothing
   // that the picture shows filling, and is not said.
+  void take_demonstration(const Narration& narration);
+  void take_pass(const Narration& narration, std::optional<std::uint64_t> at_ms);
+  void take_step(const Narration& narration, std::optional<std::uint64_t> at_ms);
   void drop_instant_fills();
   std::string step_text(const Step& step) const;
   std::string prompt_text() const;

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <random>
 #include <string>
 
@@ -69,11 +70,18 @@ TEST(DecimalScan, ReadsTheNearestSingleValueWhereRoundingIsHard) {
 
 // A digit far past where a single value can tell still decides a half.
 TEST(DecimalScan, ADigitFarBeyondTheHalfStillCounts) {
-  const std::string half = "16777217." + std::string(1000, '0');
+  // Built by appending: GCC's optimiser misreads a chain of + on strings as an overlapping copy.
+  const auto joined = [](std::initializer_list<std::string> parts) {
+    std::string text;
+    for (const std::string& part : parts)
+      text.append(part);
+    return text;
+  };
+  const std::string half = joined({"16777217.", std::string(1000, '0')});
   expect_as_strtof(half);
-  expect_as_strtof(half + "1");
-  expect_as_strtof("0." + std::string(2000, '0') + "1");
-  expect_as_strtof(std::string(900, '9') + "e-870");
+  expect_as_strtof(joined({half, "1"}));
+  expect_as_strtof(joined({"0.", std::string(2000, '0'), "1"}));
+  expect_as_strtof(joined({std::string(900, '9'), "e-870"}));
 }
 
 TEST(DecimalScan, ReadsRandomDecimalsAsStrtofDoes) {
@@ -89,7 +97,7 @@ TEST(DecimalScan, ReadsRandomDecimalsAsStrtofDoes) {
       if (d == point) text += '.';
       text += static_cast<char>('0' + digit(random));
     }
-    text += "e" + std::to_string(exponent(random));
+    text.append("e").append(std::to_string(exponent(random)));
     expect_as_strtof(text);
     if (HasFailure()) return;
   }

@@ -88,11 +88,12 @@ void Timeline::wait(Framebuffer& screen, KeyQueue& keys, std::optional<std::uint
   begin_wait();
   // A wait that takes no program time is a moment still being narrated.
   const bool moment_whole = !deadline_ms || *deadline_ms > now_ms();
-  wait_loop(screen, keys, deadline_ms, moment_whole);
+  wait_loop(screen, keys, deadline_ms, moment_whole, true);
 }
 
 void Timeline::wait_loop(Framebuffer& screen, KeyQueue& keys,
-                         std::optional<std::uint64_t> deadline_ms, bool moment_whole) {
+                         std::optional<std::uint64_t> deadline_ms, bool moment_whole,
+                         bool ends_when_due) {
   // Program time goes no further than the deadline, however late the host wakes for it.
   if (deadline_ms) {
     clock_.drop_stall(host_clock());
@@ -102,9 +103,10 @@ void Timeline::wait_loop(Framebuffer& screen, KeyQueue& keys,
   }
   while (true) {
     turn(screen, keys, moment_whole);
-    if (!clock_.paused() || fresh_.stepping) {
+    const bool running = !clock_.paused() || fresh_.stepping;
+    if (running || ends_when_due) {
       const std::uint64_t now = now_ms();
-      if (deadline_ms ? now >= *deadline_ms : !keys.empty()) {
+      if (deadline_ms ? now >= *deadline_ms : running && !keys.empty()) {
         // Until the next wait, drawing takes the program no time.
         clock_.hold(now, host_clock());
         return;
@@ -118,7 +120,7 @@ void Timeline::poll(Framebuffer& screen, KeyQueue& keys) {
   begin_wait();
   clock_.polled(host_clock());
   turn(screen, keys, false);
-  if (clock_.paused() && !fresh_.stepping) wait_loop(screen, keys, now_ms(), false);
+  if (clock_.paused() && !fresh_.stepping) wait_loop(screen, keys, now_ms(), false, false);
 }
 
 void Timeline::narrate(const Narration& narration) {
@@ -128,6 +130,8 @@ void Timeline::narrate(const Narration& narration) {
   }
   fresh_.captions.take(narration, now);
   report_.changed();
+  if (fresh_.stepping && narration.kind == Narration::Kind::kPass && now > fresh_.step_from_ms)
+    fresh_.step_reached_pass = true;
   // Only a live run goes back or shows chapters; a headless one keeps no marks, so that its
   // memory stays flat however many passes it plays.
   if (fresh_.marks.take(narration, now, live_) && !replaying()) send_chapters(false);
@@ -219,7 +223,7 @@ void Timeline::handle(const HostControl& control, KeyQueue& keys) {
       set_paused(!paused, keys);
       return;
     case HostControl::Kind::kStep:
-      if (paused) fresh_.stepping = true;
+      if (paused) begin_step();
       return;
     case HostControl::Kind::kStepBack:
       if (paused) go_to(frame_before_shown(), keys);
@@ -255,6 +259,12 @@ void Timeline::handle(const HostControl& control, KeyQueue& keys) {
     case HostControl::Kind::kEnd:
       end(RunStop::Reason::kHostEnded, 0);
   }
+}
+
+void Timeline::begin_step() {
+  fresh_.stepping = true;
+  fresh_.step_from_ms = now_ms();
+  fresh_.step_reached_pass = false;
 }
 
 void Timeline::show_notice(SavedPicture picture) {
@@ -312,8 +322,9 @@ void Timeline::sleep(Framebuffer& screen, std::optional<std::uint64_t> deadline_
   const auto due = running ? next_due(deadline_ms) : std::nullopt;
   if (fresh_.stepping) {
     // A step ends on the first frame that stands program time: the picture as it is when
-    // program time moves on, or when only a key can change it.
-    if (present_if_changed(screen) || !due) {
+    // program time moves on, or when only a key can change it, or at the start of the next
+    // pass when the picture has not changed before it.
+    if (present_if_changed(screen) || !due || fresh_.step_reached_pass) {
       fresh_.stepping = false;
       update_position();
     } else {

@@ -63,7 +63,8 @@ struct GoingBack {
 // the end signals, and sleeps until the next thing due or until the host has input; while
 // nothing is due it sleeps without end. While paused, program time stands still and the host's
 // keys are held back until the run resumes, except the keys that step and go back: Space or
-// Right on to the next frame that stands program time, Left back to the one before, Page Up and
+// Right on to the next frame that stands program time (or to the start of the next pass, when
+// the picture stands still until then), Left back to the one before, Page Up and
 // Page Down to the previous and next pass or regulation step, Home to the start of the pass.
 //
 // Going back to program time T replays the run: a fresh program on a virtual clock with the
@@ -137,7 +138,11 @@ class Timeline {
   // goes on from what was shown), the input log (cut at the replay's time), the notice, the
   // host's language and what the host was told.
   struct FreshProgram {
-    bool stepping = false;  // paused, but running on to the next frame that stands
+    bool stepping = false;           // paused, but running on to the next frame that stands
+    std::uint64_t step_from_ms = 0;  // where the step in progress began
+    // A pass began during the step: where the picture stood still since the step began, the
+    // step ends at the start of the next pass, so that it never runs on unseen.
+    bool step_reached_pass = false;
     std::deque<std::uint8_t> held_keys;
     std::uint64_t waits_begun = 0;
     std::uint64_t wait_number = 0;  // of the program's wait in progress
@@ -147,13 +152,17 @@ class Timeline {
 
   void begin_wait();
   // `moment_whole`: the wait takes program time (or waits for a key), so that everything
-  // narrated at the moment it began has been narrated.
+  // narrated at the moment it began has been narrated. `ends_when_due`: the wait returns at its
+  // deadline even when the run is paused there, so that a pause at a frame's due time shows
+  // that frame (the program draws it, and stands at its next wait); a poll blocks instead.
   void wait_loop(Framebuffer& screen, KeyQueue& keys, std::optional<std::uint64_t> deadline_ms,
-                 bool moment_whole);
+                 bool moment_whole, bool ends_when_due);
   // One look at everything: signals, the host's input, scripted keys, the picture, observers.
   void turn(Framebuffer& screen, KeyQueue& keys, bool moment_whole);
   void take_input(KeyQueue& keys);
   void handle(const HostControl& control, KeyQueue& keys);
+  // Paused, runs on to the next frame that stands program time (sleep).
+  void begin_step();
   // Shows what became of a picture for a few seconds.
   void show_notice(SavedPicture picture);
   void take_key(const std::vector<HostInput::Event>& events, std::size_t& i, KeyQueue& keys);

@@ -1,5 +1,7 @@
 // Going back: a fresh program replays the run to a program time, and runs replayed aside find
 // the moments to go to (timeline.h).
+#include <algorithm>
+
 #include "platform/run/session.h"
 #include "platform/run/terminal.h"
 #include "platform/run/timeline.h"
@@ -10,13 +12,30 @@ namespace {
 
 // Observers of a run replayed aside.
 
-// Where each frame begins, up to the end of the replay.
-class FrameStarts : public ScreenObserver {
+// Where a step can stop, up to the end of the replay: where each frame begins, and where each
+// pass begins (a step stops there when the picture stands still until then).
+class StepStops : public ScreenObserver {
  public:
   void on_advance(std::uint64_t, std::uint64_t, const Framebuffer&) override {}
   void on_end(std::uint64_t, const Framebuffer&) override {}
-  void on_frame(std::uint64_t start_ms) override { starts.push_back(start_ms); }
-  std::vector<std::uint64_t> starts;
+  void on_frame(std::uint64_t start_ms) override { add(start_ms); }
+  void on_narration(std::uint64_t at_ms, const Narration& narration) override {
+    if (narration.kind == Narration::Kind::kPass) add(at_ms);
+  }
+  // The stop before the one standing at `now_ms`; nothing when that is the first.
+  std::optional<std::uint64_t> before_the_one_at(std::uint64_t now_ms) const {
+    auto standing = std::upper_bound(stops_.begin(), stops_.end(), now_ms);
+    if (standing - stops_.begin() < 2) return std::nullopt;
+    return *(standing - 2);
+  }
+
+ private:
+  // Frames and passes are told in time order, a pass before its first frame or after it.
+  void add(std::uint64_t at_ms) {
+    auto place = std::lower_bound(stops_.begin(), stops_.end(), at_ms);
+    if (place == stops_.end() || *place != at_ms) stops_.insert(place, at_ms);
+  }
+  std::vector<std::uint64_t> stops_;
 };
 
 // The narrations after `after_ms`, until one that `last` takes as the last; the replay ends
@@ -75,11 +94,11 @@ void Timeline::go_to(std::optional<std::uint64_t> ms, KeyQueue& keys) {
 }
 
 std::optional<std::uint64_t> Timeline::frame_before_shown() {
-  FrameStarts frames;
-  replay_aside(now_ms(), frames, true);
-  // The last frame begins at or before now: it is the one shown; the one before it is wanted.
-  if (frames.starts.size() < 2) return std::nullopt;
-  return frames.starts[frames.starts.size() - 2];
+  StepStops stops;
+  const std::uint64_t now = now_ms();
+  replay_aside(now, stops, true);
+  // The last stop at or before now is the one shown; the one before it is wanted.
+  return stops.before_the_one_at(now);
 }
 
 std::optional<std::uint64_t> Timeline::mark_after_now() {

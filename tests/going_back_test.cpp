@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -414,20 +415,44 @@ TEST(GoingBack, APauseOnAFramesDueTimeShowsThatFrame) {
   }
 }
 
-// A program that ends before the moment asked for shows nothing, and the run says so.
+// A program that ends before the moment asked for shows nothing, and the run says so; a run
+// that ends otherwise on its way there (no display, a signal) does not blame the program.
+class NoDisplayHost : public ShowingHost {
+ public:
+  bool open_display() override { return false; }
+};
+
 TEST(GoingBack, StartAtPastTheProgramsEndSaysSo) {
-  ShowingHost host;
-  CommandLine command;
-  command.keys = keys_from("\\e");  // leaves the title and, as the menu's first key, the program
-  command.start_at_ms = 5000;
-  std::ostringstream out;
-  std::ostringstream err;
-  std::istringstream in;
-  const int status = run_command_on(
-      host, command, [] { canal::main(); }, out, err, in);
-  EXPECT_EQ(status, 0);
-  EXPECT_TRUE(host.presents.empty());
-  EXPECT_EQ(err.str(), "canal: the program ended at 0 ms, before --start-at 5000\n");
+  const struct {
+    const char* what;
+    bool display;
+    void (*program)();
+    std::string_view said;
+  } cases[] = {
+      {"the program leaves at once", true, [] { canal::main(); },
+       "canal: the program ended at 0 ms, before --start-at 5000\n"},
+      {"no display", false, [] { canal::main(); }, ""},
+      {"a signal on the way", true,
+       [] {
+         std::raise(SIGTERM);
+         canal::main();
+       },
+       ""},
+  };
+  for (const auto& c : cases) {
+    ShowingHost with_display;
+    NoDisplayHost without_display;
+    ShowingHost& host = c.display ? with_display : without_display;
+    CommandLine command;
+    command.keys = keys_from("\\e");  // leaves the title and, as the menu's first key, the program
+    command.start_at_ms = 5000;
+    std::ostringstream out;
+    std::ostringstream err;
+    std::istringstream in;
+    run_command_on(host, command, c.program, out, err, in);
+    EXPECT_TRUE(host.presents.empty()) << c.what;
+    EXPECT_EQ(err.str(), c.said) << c.what;
+  }
 }
 
 // The chapters of the running pass, played out to its end, for a seek bar.

@@ -181,6 +181,44 @@ TEST(GoingBack, ARecordingHoldsWhatWasShownInOrder) {
   EXPECT_TRUE(same(at_seek[1], back)) << "the frame gone back to comes next";
 }
 
+// A recording of a run opened at a moment holds the span of program time its --record-from and
+// --record-to name: the headless recording of that span, frame for frame and delay for delay.
+TEST(GoingBack, ARecordingOfARunOpenedAtAMomentHoldsItsProgramTimes) {
+  const struct {
+    std::uint64_t start_at, from, to;
+  } cases[] = {{5000, 6000, 8000}, {9000, 9500, 12000}, {2200, 2200, 4000}};
+  for (const auto& c : cases) {
+    const RecordingOptions span{.from_ms = c.from, .to_ms = c.to};
+    std::vector<Framebuffer> headless_frames;
+    std::vector<std::uint64_t> headless_delays;
+    FrameRecorder headless_recorder(std::make_unique<FrameList>(headless_frames, &headless_delays),
+                                    span);
+    canal_test::HeadlessMachine headless(kHighFlow, c.to + 1000);
+    headless.session.add_observer(headless_recorder);
+    headless.run_program();
+    std::string error;
+    headless_recorder.close(0, error);
+
+    ShowingHost host;
+    host.control_at(10, {HostControl::Kind::kPause});  // plays on from where it opened
+    host.control_at(10 + (c.to - c.start_at) + 1000, {HostControl::Kind::kEnd});
+    std::vector<Framebuffer> frames;
+    std::vector<std::uint64_t> delays;
+    FrameRecorder recorder(std::make_unique<FrameList>(frames, &delays), span);
+    NoTerminal terminal;
+    Session session(host, {.script = keys_from(kHighFlow), .start_at_ms = c.start_at}, terminal);
+    session.add_observer(recorder);
+    session.run(canal::main);
+    recorder.close(0, error);
+
+    const std::string what = "--start-at " + std::to_string(c.start_at);
+    EXPECT_EQ(delays, headless_delays) << what;
+    ASSERT_EQ(frames.size(), headless_frames.size()) << what;
+    for (std::size_t i = 0; i < frames.size(); ++i)
+      EXPECT_TRUE(same(frames[i], headless_frames[i])) << what << ", frame " << i;
+  }
+}
+
 // Where Step stops in a headless run of `script` up to `until_ms`, with the picture there: each
 // change of the picture that stands program time, and each start of a pass.
 struct StepStop {

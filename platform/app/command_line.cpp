@@ -305,7 +305,9 @@ band.
   --record FILE.gif     write the whole run as an animated GIF
   --record-from MS      the recording starts with the screen at program time MS
   --record-to MS        the recording ends at program time MS (the last screen
-                        then stands one second)
+                        then stands one second); with --start-at too, both are
+                        program times; after going back the recording goes on
+                        with what is shown, its times counting on
   --image-scale N       pictures and recordings N times larger, 1 to 8
   --trace FILE          write what the program does, and when, as JSON Lines
                         (one event a line; - is standard output)

@@ -68,6 +68,7 @@ class ShowingHost : public FakeLiveHost {
     if (position.paused) stops.push_back({position, shown});
   }
   void list_chapters(const std::vector<Chapter>& list) override { chapters = list; }
+  bool lists_chapters() const override { return true; }
   void indicate(const Indication& indication) override {
     FakeLiveHost::indicate(indication);
     if (indication.paused) wheres.push_back(indication.where);

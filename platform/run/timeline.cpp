@@ -64,9 +64,14 @@ Timeline::Timeline(Host& host, TimelineOptions options)
       clock_(live_ ? options.speed : 1.0),
       presentation_(host, live_),
       observed_(options.watch_frames) {
+  keep_chapters();
   // Before its first wait, too, drawing takes the program no time.
   clock_.set(0, host.clock_ms());
   clock_.hold(0, host.clock_ms());
+}
+
+void Timeline::keep_chapters() {
+  if (live_ && host_.lists_chapters()) fresh_.marks.keep_chapters(language_);
 }
 
 bool Timeline::open_display() {
@@ -253,6 +258,7 @@ void Timeline::handle(const HostControl& control, KeyQueue& keys) {
       return;
     case HostControl::Kind::kLanguage:
       fresh_.captions.set_language(control.language);
+      fresh_.marks.set_language(control.language);
       language_ = control.language;
       report_.changed();
       return;

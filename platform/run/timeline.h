@@ -150,6 +150,8 @@ class Timeline {
     RunMarks marks;
   };
 
+  // Has the marks build their chapters as they come, for a host that lists them.
+  void keep_chapters();
   void begin_wait();
   // `moment_whole`: the wait takes program time (or waits for a key), so that everything
   // narrated at the moment it began has been narrated. `ends_when_due`: the wait returns at its

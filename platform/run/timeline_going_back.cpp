@@ -71,6 +71,7 @@ void Timeline::begin_replay(std::uint64_t to_ms) {
   clock_.hold(0, 0);
   fresh_ = FreshProgram();
   fresh_.captions.set_language(language_);
+  keep_chapters();
   report_.changed();
 }
 
@@ -110,24 +111,26 @@ std::optional<std::uint64_t> Timeline::mark_after_now() {
 }
 
 void Timeline::send_chapters(bool to_pass_end) {
-  if (!live_) return;
-  std::vector<RunMarks::Mark> marks = fresh_.marks.marks();
-  std::optional<std::uint64_t> end_ms;
+  if (!live_ || !host_.lists_chapters()) return;
+  std::vector<Chapter> chapters = fresh_.marks.chapters();
   if (to_pass_end && fresh_.marks.in_pass()) {
     NarrationsAfter after(now_ms(), [](const Narration& narration) {
       return narration.kind != Narration::Kind::kStep;
     });
     replay_aside(now_ms() + kLookAheadMs, after, false);
+    std::vector<RunMarks::Mark> steps;
+    std::optional<std::uint64_t> end_ms;
     for (const auto& told : after.told) {
       if (told.narration.kind != Narration::Kind::kStep) {
         end_ms = told.at_ms;
         break;
       }
-      marks.push_back({told.at_ms, told.narration});
+      steps.push_back({told.at_ms, told.narration});
     }
+    for (Chapter& chapter : fresh_.marks.chapters_after(steps))
+      chapters.push_back(std::move(chapter));
+    if (end_ms) chapters.push_back({*end_ms, Chapter::Kind::kEnd, fresh_.captions.pass(), ""});
   }
-  std::vector<Chapter> chapters = fresh_.marks.chapters_of(marks, language_);
-  if (end_ms) chapters.push_back({*end_ms, Chapter::Kind::kEnd, fresh_.captions.pass(), ""});
   host_.list_chapters(chapters);
 }
 

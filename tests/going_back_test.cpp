@@ -494,6 +494,24 @@ TEST(GoingBack, StartAtPastTheProgramsEndSaysSo) {
   }
 }
 
+// On its way to a moment, the run looks at the host: closing the window ends it there, with
+// nothing shown, instead of after the whole way; the host's other requests wait for the landing.
+TEST(GoingBack, TheHostCanEndTheRunOnItsWayToAMoment) {
+  ShowingHost ended;
+  ended.control_at(0, {HostControl::Kind::kEnd});
+  run_live(ended, kHighFlow, {.start_at_ms = 600000});
+  EXPECT_TRUE(ended.presents.empty()) << "ended before it got there";
+  EXPECT_TRUE(ended.stops.empty());
+  ShowingHost waiting;
+  waiting.control_at(0, seek(2200));  // taken on the way, done once there
+  waiting.control_at(10, {HostControl::Kind::kEnd});
+  run_live(waiting, kHighFlow, {.start_at_ms = 600000});
+  ASSERT_EQ(waiting.stops.size(), 2u);
+  EXPECT_EQ(waiting.stops[0].position.at_ms, 600000u);
+  EXPECT_EQ(waiting.stops[1].position.at_ms, 2200u);
+  EXPECT_TRUE(same(waiting.shown, headless_screen_at(kHighFlow, 2200)));
+}
+
 // The chapters of the running pass, played out to its end, for a seek bar.
 TEST(GoingBack, TheHostGetsTheChaptersOfThePassToItsEnd) {
   ShowingHost host;

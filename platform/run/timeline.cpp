@@ -179,6 +179,15 @@ void Timeline::turn(Framebuffer& screen, KeyQueue& keys, bool moment_whole) {
 
 void Timeline::take_input(KeyQueue& keys) {
   input_.clear();
+  // What came while a replay ran comes first.
+  for (const HostInput::Event& event : input_while_replaying_.events()) {
+    if (event.is_key()) {
+      input_.key(event.code);
+    } else {
+      input_.control(*event.control);
+    }
+  }
+  input_while_replaying_.clear();
   host_.collect(input_);
   const auto& events = input_.events();
   for (std::size_t i = 0; i < events.size(); ++i) {
@@ -316,6 +325,7 @@ std::optional<std::uint64_t> Timeline::next_due(std::optional<std::uint64_t> dea
 
 void Timeline::sleep(Framebuffer& screen, std::optional<std::uint64_t> deadline_ms) {
   if (replaying()) {
+    look_at_host_while_replaying();
     const auto due = next_due(deadline_ms);
     if (!due || *due > *replay_.target_ms()) {
       land(screen);
@@ -347,6 +357,18 @@ void Timeline::sleep(Framebuffer& screen, std::optional<std::uint64_t> deadline_
   host_.sleep_until(wake);
   // However late the host woke, program time goes no further than what the sleep was for.
   if (target) clock_.hold(*target, host_.clock_ms());
+}
+
+void Timeline::look_at_host_while_replaying() {
+  if (!live_) return;
+  const std::uint64_t real_ms = host_.clock_ms();
+  if (real_ms < next_look_ms_) return;
+  next_look_ms_ = real_ms + kReplayLookMs;
+  host_.collect(input_while_replaying_);
+  for (const HostInput::Event& event : input_while_replaying_.events()) {
+    if (!event.is_key() && event.control->kind == HostControl::Kind::kEnd)
+      end(RunStop::Reason::kHostEnded, 0);
+  }
 }
 
 void Timeline::update_indication(bool keys_waiting, bool moment_whole) {

@@ -131,6 +131,7 @@ class Timeline {
  private:
   // How far ahead a look for the next pass or step goes, and a seek at most: a pass is some 20 s.
   static constexpr std::uint64_t kLookAheadMs = 60 * 60 * 1000;
+  static constexpr std::uint64_t kReplayLookMs = 50;
 
   // What a fresh program starts from: reset as a whole when going back replays the run
   // (begin_replay), since the replay narrates, waits and types all of it again. Everything else
@@ -186,6 +187,10 @@ class Timeline {
 
   // Going back and looking for moments.
   std::uint64_t host_clock() { return replaying() ? 0 : host_.clock_ms(); }
+  // A long replay looks at a live host's input every kReplayLookMs of real time, so that the
+  // host can end the run (a window closed) before it lands; the rest of that input is taken
+  // once it has landed.
+  void look_at_host_while_replaying();
   void land(Framebuffer& screen);
   // Goes to program time `ms` (throws GoingBack), or only pauses when the run stands there.
   void go_to(std::optional<std::uint64_t> ms, KeyQueue& keys);
@@ -212,6 +217,8 @@ class Timeline {
   bool finished_ = false;
 
   HostInput input_;
+  HostInput input_while_replaying_;  // taken while a replay ran, for when it lands
+  std::uint64_t next_look_ms_ = 0;   // the host's clock for the next look while replaying
   std::string language_;
   HostReport report_{host_};
   RunStop stop_;

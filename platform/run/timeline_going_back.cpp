@@ -112,25 +112,28 @@ std::optional<std::uint64_t> Timeline::mark_after_now() {
 
 void Timeline::send_chapters(bool to_pass_end) {
   if (!live_ || !host_.lists_chapters()) return;
-  std::vector<Chapter> chapters = fresh_.marks.chapters();
-  if (to_pass_end && fresh_.marks.in_pass()) {
-    NarrationsAfter after(now_ms(), [](const Narration& narration) {
-      return narration.kind != Narration::Kind::kStep;
-    });
-    replay_aside(now_ms() + kLookAheadMs, after, false);
-    std::vector<RunMarks::Mark> steps;
-    std::optional<std::uint64_t> end_ms;
-    for (const auto& told : after.told) {
-      if (told.narration.kind != Narration::Kind::kStep) {
-        end_ms = told.at_ms;
-        break;
-      }
-      steps.push_back({told.at_ms, told.narration});
-    }
-    for (Chapter& chapter : fresh_.marks.chapters_after(steps))
-      chapters.push_back(std::move(chapter));
-    if (end_ms) chapters.push_back({*end_ms, Chapter::Kind::kEnd, fresh_.captions.pass(), ""});
+  // The chapters kept go as they are; only a look to the pass's end makes a list of its own.
+  if (!to_pass_end || !fresh_.marks.in_pass()) {
+    host_.list_chapters(fresh_.marks.chapters());
+    return;
   }
+  std::vector<Chapter> chapters = fresh_.marks.chapters();
+  NarrationsAfter after(now_ms(), [](const Narration& narration) {
+    return narration.kind != Narration::Kind::kStep;
+  });
+  replay_aside(now_ms() + kLookAheadMs, after, false);
+  std::vector<RunMarks::Mark> steps;
+  std::optional<std::uint64_t> end_ms;
+  for (const auto& told : after.told) {
+    if (told.narration.kind != Narration::Kind::kStep) {
+      end_ms = told.at_ms;
+      break;
+    }
+    steps.push_back({told.at_ms, told.narration});
+  }
+  for (Chapter& chapter : fresh_.marks.chapters_after(steps))
+    chapters.push_back(std::move(chapter));
+  if (end_ms) chapters.push_back({*end_ms, Chapter::Kind::kEnd, fresh_.captions.pass(), ""});
   host_.list_chapters(chapters);
 }
 

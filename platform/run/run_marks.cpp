@@ -27,6 +27,16 @@ std::optional<std::uint64_t> RunMarks::before(std::uint64_t now_ms) const {
   return std::prev(after)->at_ms;
 }
 
+std::optional<std::uint64_t> RunMarks::pass_before(std::uint64_t ms) const {
+  auto mark = std::partition_point(marks_.begin(), marks_.end(),
+                                   [&](const Mark& kept) { return kept.at_ms < ms; });
+  while (mark != marks_.begin()) {
+    --mark;
+    if (mark->narration.kind == Narration::Kind::kPass) return mark->at_ms;
+  }
+  return std::nullopt;
+}
+
 void RunMarks::keep_chapters(std::string_view language) {
   chapters_kept_ = true;
   set_language(language);

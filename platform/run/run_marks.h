@@ -37,6 +37,8 @@ class RunMarks {
 
   // The last mark before `now_ms`; nothing when none is.
   std::optional<std::uint64_t> before(std::uint64_t now_ms) const;
+  // Where the last pass that began before `ms` began; nothing when none of those kept did.
+  std::optional<std::uint64_t> pass_before(std::uint64_t ms) const;
   // Where the running pass began; nothing outside a pass (or when its marks were not kept).
   std::optional<std::uint64_t> pass_start() const {
     return in_pass_ ? last_pass_start_ : std::nullopt;

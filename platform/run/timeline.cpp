@@ -65,6 +65,8 @@ Timeline::Timeline(Host& host, TimelineOptions options)
       presentation_(host, live_),
       observed_(options.watch_frames) {
   keep_chapters();
+  if (const auto to_ms = replay_.target_ms())
+    fresh_.stops = RecentStops(stops_watched_from(*to_ms));
   // Before its first wait, too, drawing takes the program no time.
   clock_.set(0, host.clock_ms());
   clock_.hold(0, host.clock_ms());
@@ -137,6 +139,7 @@ void Timeline::narrate(const Narration& narration) {
   report_.changed();
   if (fresh_.stepping && narration.kind == Narration::Kind::kPass && now > fresh_.step_from_ms)
     fresh_.step_reached_pass = true;
+  if (live_ && narration.kind == Narration::Kind::kPass) fresh_.stops.pass(now);
   // Only a live run goes back or shows chapters; a headless one keeps no marks, so that its
   // memory stays flat however many passes it plays.
   if (fresh_.marks.take(narration, now, live_) && !replaying()) send_chapters(false);
@@ -166,8 +169,10 @@ void Timeline::turn(Framebuffer& screen, KeyQueue& keys, bool moment_whole) {
     end(RunStop::Reason::kSignal, live_ ? 0 : 128 + signal, signal);
   }
   replay_.press_typed_due(fresh_.wait_number, now_ms(), keys);
+  screen_ = &screen;
   if (!replaying()) take_input(keys);
   replay_.press_scripted_due(now_ms(), keys);
+  if (live_) fresh_.stops.advance(now_ms(), screen);
   if (replaying()) return;
   // A step shows only the frame it ends on (sleep).
   if (!fresh_.stepping) present_if_changed(screen);

@@ -19,6 +19,7 @@
 #include "platform/run/presentation.h"
 #include "platform/run/program_clock.h"
 #include "platform/run/program_exit.h"
+#include "platform/run/recent_stops.h"
 #include "platform/run/replay.h"
 #include "platform/run/run_marks.h"
 #include "platform/run/screen_observer.h"
@@ -149,7 +150,11 @@ class Timeline {
     std::uint64_t wait_number = 0;  // of the program's wait in progress
     Captions captions;
     RunMarks marks;
+    RecentStops stops;  // of a live run, for a step back
   };
+  // Where a replay to `to_ms` begins to watch for the places a step back goes to: the pass
+  // before it, as far as the marks know, else a minute before it.
+  std::uint64_t stops_watched_from(std::uint64_t to_ms) const;
 
   // Has the marks build their chapters as they come, for a host that lists them.
   void keep_chapters();
@@ -217,8 +222,9 @@ class Timeline {
   bool finished_ = false;
 
   HostInput input_;
-  HostInput input_while_replaying_;  // taken while a replay ran, for when it lands
-  std::uint64_t next_look_ms_ = 0;   // the host's clock for the next look while replaying
+  const Framebuffer* screen_ = nullptr;  // the program's, while a turn looks at everything
+  HostInput input_while_replaying_;      // taken while a replay ran, for when it lands
+  std::uint64_t next_look_ms_ = 0;       // the host's clock for the next look while replaying
   std::string language_;
   HostReport report_{host_};
   RunStop stop_;

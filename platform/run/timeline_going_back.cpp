@@ -64,12 +64,20 @@ class NarrationsAfter : public ScreenObserver {
 
 }  // namespace
 
+std::uint64_t Timeline::stops_watched_from(std::uint64_t to_ms) const {
+  constexpr std::uint64_t kWatchedBeforeMs = 60 * 1000;
+  return fresh_.marks.pass_before(to_ms).value_or(
+      to_ms > kWatchedBeforeMs ? to_ms - kWatchedBeforeMs : 0);
+}
+
 void Timeline::begin_replay(std::uint64_t to_ms) {
+  const std::uint64_t watched_from = stops_watched_from(to_ms);
   replay_.begin(to_ms);
   clock_ = ProgramClock(clock_.speed());
   clock_.set(0, 0);
   clock_.hold(0, 0);
   fresh_ = FreshProgram();
+  fresh_.stops = RecentStops(watched_from);
   fresh_.captions.set_language(language_);
   keep_chapters();
   report_.changed();
@@ -95,8 +103,12 @@ void Timeline::go_to(std::optional<std::uint64_t> ms, KeyQueue& keys) {
 }
 
 std::optional<std::uint64_t> Timeline::frame_before_shown() {
-  StepStops stops;
   const std::uint64_t now = now_ms();
+  // Most often the run has watched the frames a step back goes to; else it looks aside.
+  if (screen_ != nullptr) {
+    if (const auto before = fresh_.stops.before_the_one_at(now, *screen_)) return before;
+  }
+  StepStops stops;
   replay_aside(now, stops, true);
   // The last stop at or before now is the one shown; the one before it is wanted.
   return stops.before_the_one_at(now);

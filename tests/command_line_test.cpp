@@ -52,6 +52,8 @@ TEST(CommandLine, ReadsAHeadlessRun) {
   EXPECT_EQ(
       std::get<CommandLine>(command({"--keys", "\\r28\\r", "--start-at", "2200"})).start_at_ms,
       2200u);
+  EXPECT_EQ(std::get<CommandLine>(command({"--start-at", "86400000"})).start_at_ms, 86400000u)
+      << "a day, the latest moment a page's address names too";
   EXPECT_EQ(std::get<CommandLine>(command({"--help"})).action, CommandLine::Action::kHelp);
 }
 
@@ -237,6 +239,8 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string_view>{"--filter"},
                       std::vector<std::string_view>{"--lang", "de"},
                       std::vector<std::string_view>{"--start-at", "2.2s"},
+                      std::vector<std::string_view>{"--start-at", "86400001"},
+                      std::vector<std::string_view>{"--start-at", "9223372036854775808"},
                       std::vector<std::string_view>{"--headless", "--start-at", "2200"}));
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -39,7 +40,7 @@ Framebuffer headless_screen_at(std::string_view script, std::uint64_t ms) {
   return run.machine.screen;
 }
 
-// The frames of a headless recording of `script` up to `until_ms` (what --record writes), whole.
+// The frames of a recording (what --record writes), whole.
 class FrameList : public FrameEncoder {
  public:
   explicit FrameList(std::vector<Framebuffer>& frames, std::vector<std::uint64_t>* delays = nullptr)
@@ -55,18 +56,6 @@ class FrameList : public FrameEncoder {
   std::vector<std::uint64_t>* delays_;
 };
 
-std::vector<Framebuffer> recorded_frames(std::string_view script, std::uint64_t until_ms) {
-  std::vector<Framebuffer> frames;
-  FrameRecorder recorder(std::make_unique<FrameList>(frames), {});
-  canal_test::HeadlessMachine run(script, until_ms);
-  run.session.add_observer(recorder);
-  run.run_program();
-  std::string error;
-  recorder.close(3, error);
-  frames.pop_back();  // the last screen once more, standing for its second
-  return frames;
-}
-
 // A live host that keeps what it shows, and a copy of it at every stop of a paused run.
 class ShowingHost : public FakeLiveHost {
  public:
@@ -79,6 +68,7 @@ class ShowingHost : public FakeLiveHost {
     if (position.paused) stops.push_back({position, shown});
   }
   void list_chapters(const std::vector<Chapter>& list) override { chapters = list; }
+  bool lists_chapters() const override { return true; }
   void indicate(const Indication& indication) override {
     FakeLiveHost::indicate(indication);
     if (indication.paused) wheres.push_back(indication.where);
@@ -192,49 +182,146 @@ TEST(GoingBack, ARecordingHoldsWhatWasShownInOrder) {
   EXPECT_TRUE(same(at_seek[1], back)) << "the frame gone back to comes next";
 }
 
-// Step and Step back go through the frames of the recording of the same keys, over the ends of
-// passes, the end of the demonstration and the menu; Step back at the first frame stays there.
+// A recording of a run opened at a moment holds the span of program time its --record-from and
+// --record-to name: the headless recording of that span, frame for frame and delay for delay.
+TEST(GoingBack, ARecordingOfARunOpenedAtAMomentHoldsItsProgramTimes) {
+  const struct {
+    std::uint64_t start_at, from, to;
+  } cases[] = {{5000, 6000, 8000}, {9000, 9500, 12000}, {2200, 2200, 4000}};
+  for (const auto& c : cases) {
+    const RecordingOptions span{.from_ms = c.from, .to_ms = c.to};
+    std::vector<Framebuffer> headless_frames;
+    std::vector<std::uint64_t> headless_delays;
+    FrameRecorder headless_recorder(std::make_unique<FrameList>(headless_frames, &headless_delays),
+                                    span);
+    canal_test::HeadlessMachine headless(kHighFlow, c.to + 1000);
+    headless.session.add_observer(headless_recorder);
+    headless.run_program();
+    std::string error;
+    headless_recorder.close(0, error);
+
+    ShowingHost host;
+    host.control_at(10, {HostControl::Kind::kPause});  // plays on from where it opened
+    host.control_at(10 + (c.to - c.start_at) + 1000, {HostControl::Kind::kEnd});
+    std::vector<Framebuffer> frames;
+    std::vector<std::uint64_t> delays;
+    FrameRecorder recorder(std::make_unique<FrameList>(frames, &delays), span);
+    NoTerminal terminal;
+    Session session(host, {.script = keys_from(kHighFlow), .start_at_ms = c.start_at}, terminal);
+    session.add_observer(recorder);
+    session.run(canal::main);
+    recorder.close(0, error);
+
+    const std::string what = "--start-at " + std::to_string(c.start_at);
+    EXPECT_EQ(delays, headless_delays) << what;
+    ASSERT_EQ(frames.size(), headless_frames.size()) << what;
+    for (std::size_t i = 0; i < frames.size(); ++i)
+      EXPECT_TRUE(same(frames[i], headless_frames[i])) << what << ", frame " << i;
+  }
+}
+
+// Where Step stops in a headless run of `script` up to `until_ms`, with the picture there: each
+// change of the picture that stands program time, and each start of a pass.
+struct StepStop {
+  std::uint64_t at_ms;
+  Framebuffer picture;
+};
+
+class StepStopsOf : public ScreenObserver {
+ public:
+  void on_advance(std::uint64_t from_ms, std::uint64_t, const Framebuffer& screen) override {
+    const bool changed = stops.empty() || !same(screen, stops.back().picture);
+    if (changed || pass_begun_) stops.push_back({from_ms, screen});
+    pass_begun_ = false;
+  }
+  void on_narration(std::uint64_t, const Narration& narration) override {
+    pass_begun_ |= narration.kind == Narration::Kind::kPass;
+  }
+  void on_end(std::uint64_t, const Framebuffer&) override {}
+  std::vector<StepStop> stops;
+
+ private:
+  bool pass_begun_ = false;  // the next advance begins at a pass start
+};
+
+std::vector<StepStop> step_stops(std::string_view script, std::uint64_t until_ms) {
+  StepStopsOf told;
+  canal_test::HeadlessMachine run(script, until_ms);
+  run.session.add_observer(told);
+  run.run_program();
+  return std::move(told.stops);
+}
+
+// Step and Step back go through the frames of the headless run of the same keys and the starts
+// of its passes, over the ends of passes, the end of the demonstration and the menu; Step back
+// at the first frame stays there.
 struct StepCase {
   std::string_view script;
-  std::uint64_t until_ms;  // of the recording: past the menu's coming back
+  std::uint64_t until_ms;  // past the menu's coming back
 };
 
 class Steps : public ::testing::TestWithParam<StepCase> {};
 
-TEST_P(Steps, GoThroughTheFramesOfTheRecording) {
+TEST_P(Steps, GoThroughTheFramesAndThePassStarts) {
   const std::string script(GetParam().script);
+  const std::vector<StepStop> expected = step_stops(script, GetParam().until_ms);
+  const std::size_t count = expected.size();
   ShowingHost host;
   host.control_at(1, {HostControl::Kind::kPause});  // on the first frame
-  const std::vector<Framebuffer> frames = recorded_frames(script, GetParam().until_ms);
-  const std::size_t count = frames.size();
   std::uint64_t clock = 1;
   for (std::size_t i = 1; i < count; ++i)
     host.control_at(clock += 10, {HostControl::Kind::kStep});
-  for (std::size_t i = 0; i < count; ++i)  // one more than there are frames before
+  for (std::size_t i = 0; i < count; ++i)  // one more than there are stops before
     host.control_at(clock += 10, {HostControl::Kind::kStepBack});
   host.control_at(clock += 10, {HostControl::Kind::kEnd});
   run_live(host, script);
   // The stops: the pause, each step forward, then each step back; the last back stays.
-  std::vector<Framebuffer> forward;
-  std::vector<Framebuffer> back;
-  for (std::size_t i = 0; i < host.stops.size(); ++i)
-    (i < count ? forward : back).push_back(host.stops[i].picture);
-  ASSERT_EQ(forward.size(), count);
-  for (std::size_t i = 0; i < count; ++i)
-    EXPECT_TRUE(same(forward[i], frames[i])) << "step forward to frame " << i;
-  ASSERT_EQ(back.size(), count - 1) << "Step back at the first frame goes nowhere";
-  for (std::size_t i = 0; i < back.size(); ++i)
-    EXPECT_TRUE(same(back[i], frames[count - 2 - i])) << "step back to frame " << count - 2 - i;
-  EXPECT_TRUE(same(host.shown, frames.front()));
+  ASSERT_EQ(host.stops.size(), 2 * count - 1);
+  for (std::size_t i = 1; i < host.stops.size(); ++i) {
+    const std::size_t want = i < count ? i : 2 * count - 2 - i;
+    EXPECT_EQ(host.stops[i].position.at_ms, expected[want].at_ms) << "stop " << i;
+    EXPECT_TRUE(same(host.stops[i].picture, expected[want].picture)) << "stop " << i;
+  }
+  EXPECT_TRUE(same(host.shown, expected.front().picture));
 }
 
 // Each flow class, with a key that ends the demonstration: over the passes' boundaries (a
-// normal-flow pass is 0.6 s, and its scheme redrawn at each start stands no time) and back in
-// the menu.
+// normal-flow pass is 0.6 s, its picture standing still after the first 0.4 s, and its scheme
+// redrawn at each start stands no time) and back in the menu.
 INSTANTIATE_TEST_SUITE_P(FlowClasses, Steps,
                          ::testing::Values(StepCase{"\\r20\\r{at 20000}x", 30000},
                                            StepCase{"\\r26\\r{at 2000}x", 4000},
                                            StepCase{"\\r28\\r{at 12000}x", 25000}));
+
+// Where the picture stands still for the rest of the pass, Step goes to the start of the next
+// pass at once, and on to the one after: it never runs on unseen.
+TEST(GoingBack, StepWhereThePictureStandsStillGoesToTheNextPass) {
+  constexpr std::string_view kNormalFlow = "\\r26\\r";
+  canal_test::HeadlessMachine headless(kNormalFlow, 5000);
+  canal_test::Recorder<> told;
+  headless.session.add_observer(told);
+  headless.run_program();
+  std::vector<std::uint64_t> passes;
+  for (const auto& t : told.narrations) {
+    if (t.narration.kind == Narration::Kind::kPass) passes.push_back(t.at_ms);
+  }
+  ASSERT_GE(passes.size(), 3u);
+  const std::uint64_t paused_at = passes[0] + 400;
+  ASSERT_LT(paused_at, passes[1]);
+  ShowingHost host;
+  host.control_at(paused_at, {HostControl::Kind::kPause});
+  host.control_at(paused_at + 10, {HostControl::Kind::kStep});
+  host.control_at(paused_at + 20, {HostControl::Kind::kStep});
+  host.control_at(paused_at + 30, {HostControl::Kind::kEnd});
+  run_live(host, kNormalFlow);
+  ASSERT_EQ(host.stops.size(), 3u);
+  EXPECT_EQ(host.stops[0].position.at_ms, paused_at);
+  for (std::size_t i = 1; i < 3; ++i) {
+    EXPECT_EQ(host.stops[i].position.at_ms, passes[i]) << "step " << i;
+    EXPECT_EQ(host.stops[i].position.pass, static_cast<int>(i) + 1) << "step " << i;
+    EXPECT_TRUE(same(host.stops[i].picture, headless_screen_at(kNormalFlow, passes[i])));
+  }
+}
 
 // Page Down goes to each next pass or regulation step, Page Up and Home back; each stop is the
 // headless frame at the time of that narration.
@@ -342,20 +429,87 @@ TEST(GoingBack, StepBackThenStepReturnsToTheSameFrame) {
   EXPECT_EQ(host.stops[5].position.at_ms, host.stops[3].position.at_ms);
 }
 
-// A program that ends before the moment asked for shows nothing, and the run says so.
+// A pause that lands on the due time of a frame shows that frame, as the headless run does at
+// that time; the run opened at that moment (what a link to it opens) shows it too.
+TEST(GoingBack, APauseOnAFramesDueTimeShowsThatFrame) {
+  const std::vector<StepStop> frames = step_stops(kHighFlow, 3000);
+  ASSERT_GE(frames.size(), 6u);
+  for (const std::size_t frame : {std::size_t{2}, frames.size() / 2, frames.size() - 2}) {
+    const StepStop& due = frames[frame];
+    ASSERT_GT(due.at_ms, 0u);
+    ShowingHost paused;
+    paused.control_at(due.at_ms, {HostControl::Kind::kPause});
+    paused.control_at(due.at_ms + 10, {HostControl::Kind::kEnd});
+    run_live(paused, kHighFlow);
+    ASSERT_EQ(paused.stops.size(), 1u) << "frame " << frame;
+    EXPECT_EQ(paused.stops[0].position.at_ms, due.at_ms) << "frame " << frame;
+    // What the host shows while paused there: the frame drawn at the moment the pause came.
+    EXPECT_TRUE(same(paused.shown, due.picture)) << "frame " << frame;
+    EXPECT_TRUE(same(paused.shown, headless_screen_at(kHighFlow, due.at_ms)));
+    ShowingHost opened;
+    opened.control_at(10, {HostControl::Kind::kEnd});
+    run_live(opened, kHighFlow, {.start_at_ms = paused.stops[0].position.at_ms});
+    ASSERT_EQ(opened.stops.size(), 1u) << "frame " << frame;
+    EXPECT_TRUE(same(opened.shown, paused.shown)) << "frame " << frame;
+  }
+}
+
+// A program that ends before the moment asked for shows nothing, and the run says so; a run
+// that ends otherwise on its way there (no display, a signal) does not blame the program.
+class NoDisplayHost : public ShowingHost {
+ public:
+  bool open_display() override { return false; }
+};
+
 TEST(GoingBack, StartAtPastTheProgramsEndSaysSo) {
-  ShowingHost host;
-  CommandLine command;
-  command.keys = keys_from("\\e");  // leaves the title and, as the menu's first key, the program
-  command.start_at_ms = 5000;
-  std::ostringstream out;
-  std::ostringstream err;
-  std::istringstream in;
-  const int status = run_command_on(
-      host, command, [] { canal::main(); }, out, err, in);
-  EXPECT_EQ(status, 0);
-  EXPECT_TRUE(host.presents.empty());
-  EXPECT_EQ(err.str(), "canal: the program ended at 0 ms, before --start-at 5000\n");
+  const struct {
+    const char* what;
+    bool display;
+    void (*program)();
+    std::string_view said;
+  } cases[] = {
+      {"the program leaves at once", true, [] { canal::main(); },
+       "canal: the program ended at 0 ms, before --start-at 5000\n"},
+      {"no display", false, [] { canal::main(); }, ""},
+      {"a signal on the way", true,
+       [] {
+         std::raise(SIGTERM);
+         canal::main();
+       },
+       ""},
+  };
+  for (const auto& c : cases) {
+    ShowingHost with_display;
+    NoDisplayHost without_display;
+    ShowingHost& host = c.display ? with_display : without_display;
+    CommandLine command;
+    command.keys = keys_from("\\e");  // leaves the title and, as the menu's first key, the program
+    command.start_at_ms = 5000;
+    std::ostringstream out;
+    std::ostringstream err;
+    std::istringstream in;
+    run_command_on(host, command, c.program, out, err, in);
+    EXPECT_TRUE(host.presents.empty()) << c.what;
+    EXPECT_EQ(err.str(), c.said) << c.what;
+  }
+}
+
+// On its way to a moment, the run looks at the host: closing the window ends it there, with
+// nothing shown, instead of after the whole way; the host's other requests wait for the landing.
+TEST(GoingBack, TheHostCanEndTheRunOnItsWayToAMoment) {
+  ShowingHost ended;
+  ended.control_at(0, {HostControl::Kind::kEnd});
+  run_live(ended, kHighFlow, {.start_at_ms = 600000});
+  EXPECT_TRUE(ended.presents.empty()) << "ended before it got there";
+  EXPECT_TRUE(ended.stops.empty());
+  ShowingHost waiting;
+  waiting.control_at(0, seek(2200));  // taken on the way, done once there
+  waiting.control_at(10, {HostControl::Kind::kEnd});
+  run_live(waiting, kHighFlow, {.start_at_ms = 600000});
+  ASSERT_EQ(waiting.stops.size(), 2u);
+  EXPECT_EQ(waiting.stops[0].position.at_ms, 600000u);
+  EXPECT_EQ(waiting.stops[1].position.at_ms, 2200u);
+  EXPECT_TRUE(same(waiting.shown, headless_screen_at(kHighFlow, 2200)));
 }
 
 // The chapters of the running pass, played out to its end, for a seek bar.

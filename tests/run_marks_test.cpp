@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/run/run_marks.h"
@@ -26,16 +28,22 @@ Narration gate_step(StepKind step, int gate) {
 }
 
 // A high-flow demonstration: pass 1 at 1000, its steps at 3200 and 5000, pass 2 at 9000, a
-// step at 11200.
-RunMarks high_flow_run() {
+// step at 11200 (the first `marks_taken` of them); its chapters built in `chapters_language`.
+RunMarks high_flow_run(std::optional<std::string_view> chapters_language = std::nullopt,
+                       std::size_t marks_taken = 5) {
   RunMarks marks;
+  if (chapters_language) marks.keep_chapters(*chapters_language);
+  const std::pair<std::uint64_t, Narration> passes_and_steps[] = {
+      {1000, pass(1)},
+      {3200, gate_step(StepKind::kRegulatorEngagement, 1)},
+      {5000, gate_step(StepKind::kGateRaise, 1)},
+      {9000, pass(2)},
+      {11200, gate_step(StepKind::kRegulatorEngagement, 1)},
+  };
   marks.take(kMenu, 0, true);
   marks.take(kDemonstration, 900, true);
-  marks.take(pass(1), 1000, true);
-  marks.take(gate_step(StepKind::kRegulatorEngagement, 1), 3200, true);
-  marks.take(gate_step(StepKind::kGateRaise, 1), 5000, true);
-  marks.take(pass(2), 9000, true);
-  marks.take(gate_step(StepKind::kRegulatorEngagement, 1), 11200, true);
+  for (std::size_t i = 0; i < marks_taken; ++i)
+    marks.take(passes_and_steps[i].second, passes_and_steps[i].first, true);
   return marks;
 }
 
@@ -75,8 +83,8 @@ TEST(RunMarks, KeepsNothingWhenAskedNotToAndNothingBeforeADemonstration) {
 }
 
 TEST(RunMarks, ChaptersNameTheirPassAndWhatBeginsThere) {
-  const RunMarks marks = high_flow_run();
-  const std::vector<Chapter> chapters = marks.chapters_of(marks.marks(), "en");
+  const RunMarks marks = high_flow_run("en");
+  const std::vector<Chapter>& chapters = marks.chapters();
   ASSERT_EQ(chapters.size(), 5u);
   const std::pair<Chapter::Kind, int> expected[] = {
       {Chapter::Kind::kPass, 1}, {Chapter::Kind::kStep, 1}, {Chapter::Kind::kStep, 1},
@@ -90,7 +98,34 @@ TEST(RunMarks, ChaptersNameTheirPassAndWhatBeginsThere) {
   EXPECT_EQ(chapters[1].caption, "regulator 1 engages and stays lit through the later passes");
   EXPECT_EQ(chapters[4].caption, "regulator 1 engages") << "not the first engagement";
   EXPECT_EQ(chapters[2].caption, "regulator 1 raises gate 1: the opening under the gate widens");
-  EXPECT_TRUE(RunMarks().chapters_of(marks.marks(), "en").empty()) << "no demonstration";
+}
+
+// The chapters grow with the marks; a change of language, or marks found ahead, give the
+// chapters that taking every mark in that language gives.
+TEST(RunMarks, ChaptersKeptAsTheyComeAreThoseOfTheWholeRun) {
+  const std::vector<Chapter> english = high_flow_run("en").chapters();
+  RunMarks switched = high_flow_run("uk");
+  EXPECT_NE(switched.chapters(), english);
+  switched.set_language("en");
+  EXPECT_EQ(switched.chapters(), english) << "built again in the new language";
+  const RunMarks early = high_flow_run("en", 3);
+  const RunMarks whole = high_flow_run("en");
+  const std::vector<RunMarks::Mark> ahead(whole.marks().begin() + 3, whole.marks().end());
+  std::vector<Chapter> continued = early.chapters();
+  for (const Chapter& chapter : early.chapters_after(ahead))
+    continued.push_back(chapter);
+  EXPECT_EQ(continued, english) << "marks ahead continue the chapters kept";
+  EXPECT_EQ(early.chapters().size(), 3u) << "a look ahead keeps nothing";
+}
+
+// Without a host that lists chapters none is built, and the marks serve going back as before.
+TEST(RunMarks, BuildsNoChapterUnlessAsked) {
+  RunMarks marks = high_flow_run();
+  EXPECT_TRUE(marks.chapters().empty());
+  EXPECT_EQ(marks.marks().size(), 5u);
+  EXPECT_EQ(marks.pass_start(), 9000u);
+  marks.set_language("en");
+  EXPECT_TRUE(marks.chapters().empty());
 }
 
 }  // namespace

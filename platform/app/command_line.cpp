@@ -80,7 +80,7 @@ class Reader {
     } else if (const OutputKind* kind = output_kind(name)) {
       if (auto value = value_of(name)) output(*kind, *value);
     } else if (name == "--start-at") {
-      if (auto value = value_of(name)) result_.start_at_ms = ms_of(name, *value);
+      if (auto value = value_of(name)) start_at(*value);
     } else if (name == "--record-from") {
       if (auto value = value_of(name)) result_.record_from_ms = ms_of(name, *value);
     } else if (name == "--record-to") {
@@ -152,6 +152,17 @@ class Reader {
     const auto value = parse_whole_number(text);
     if (!value) fail(std::string(option) + " needs a whole number of milliseconds");
     return value;
+  }
+
+  // At most a day of program time, as a page's address names: a run gets there before it
+  // opens, and a later moment would keep it from opening for as long as it takes.
+  void start_at(std::string_view text) {
+    constexpr std::uint64_t kLatestStartMs = 24 * 60 * 60 * 1000;
+    result_.start_at_ms = ms_of("--start-at", text);
+    if (result_.start_at_ms && *result_.start_at_ms > kLatestStartMs) {
+      fail("--start-at " + std::string(text) + " is more than a day (" +
+           std::to_string(kLatestStartMs) + " ms) of program time");
+    }
   }
 
   void image_scale(std::string_view text) {
@@ -289,15 +300,18 @@ caption band.
                         {at MS} time the keys after them; in the window they
                         are pressed at their times while the keyboard still
                         works
-  --start-at MS         open the window paused at program time MS, as the keys
-                        of --keys have brought the run there
+  --start-at MS         open the window paused at program time MS (at most a
+                        day, 86400000), as the keys of --keys have brought
+                        the run there
   --until MS            stop when program time passes MS (status 0)
   --snapshot MS:FILE    write the screen as it stands at program time MS as PNG;
                         end:FILE writes the last screen; repeatable
   --record FILE.gif     write the whole run as an animated GIF
   --record-from MS      the recording starts with the screen at program time MS
   --record-to MS        the recording ends at program time MS (the last screen
-                        then stands one second)
+                        then stands one second); with --start-at too, both are
+                        program times; after going back the recording goes on
+                        with what is shown, its times counting on
   --image-scale N       pictures and recordings N times larger, 1 to 8
   --trace FILE          write what the program does, and when, as JSON Lines
                         (one event a line; - is standard output)

@@ -135,7 +135,11 @@ int run_on(Host& host, const CommandLine& command, void (*program)(), const Proc
     streams.err << "canal: out of memory\n";
     status = kOutOfMemory;
   }
-  if (session.timeline().replaying()) {
+  // Only the program itself ends a run on its way to --start-at: not a display that never
+  // opened (whose own note follows), nor a signal.
+  const bool program_ended =
+      display.run_started() && session.timeline().stop().reason == RunStop::Reason::kNone;
+  if (session.timeline().replaying() && program_ended) {
     streams.err << "canal: the program ended at " << session.timeline().now_ms()
                 << " ms, before --start-at " << *command.start_at_ms << '\n';
   }

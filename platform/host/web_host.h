@@ -37,6 +37,7 @@ class WebHost : public Host {
   // Tell the page where the run stands and its chapters, for the seek bar.
   void locate(const Position& position) override;
   void list_chapters(const std::vector<Chapter>& chapters) override;
+  bool lists_chapters() const override { return true; }
 
  private:
   double start_ms_;

@@ -133,6 +133,8 @@ class Host {
   // The chapters of the running demonstration, in time order: sent when one is reached, after
   // going back, and with the running pass played out to its end when the host asks (kChapters).
   virtual void list_chapters(const std::vector<Chapter>& chapters) { (void)chapters; }
+  // Whether the host lists chapters: for one that does not, none is built.
+  virtual bool lists_chapters() const { return false; }
 };
 
 }  // namespace platform

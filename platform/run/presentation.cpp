@@ -45,6 +45,7 @@ void ObserverTimes::advance(std::uint64_t program_now, std::uint64_t program_to_
   for (ScreenObserver* observer : observers_)
     observer->on_advance(told_ms_, now, screen);
   told_ms_ = now;
+  told_any_ = true;
 }
 
 void ObserverTimes::end(std::uint64_t program_ms, Framebuffer& screen) {
@@ -60,6 +61,9 @@ void ObserverTimes::end_as_shown(const Framebuffer& shown) {
 }
 
 void ObserverTimes::follow_from(std::uint64_t program_ms) {
+  // Before anything was told (a run that opens at a moment), the observers' time is the
+  // program's from the start.
+  if (!told_any_) told_ms_ = program_ms;
   shown_base_ms_ = told_ms_;
   program_base_ms_ = program_ms;
 }

@@ -37,8 +37,9 @@ class Presentation {
 };
 
 // Tells the observers (recording, trace, snapshots) the run as it was shown: every advance of
-// time, the narrations, where frames begin, the end. Their time is the program's, shifted after
-// going back so that it goes on from where it was and never back. It exists so that this
+// time, the narrations, where frames begin, the end. Their time is the program's (from the
+// moment a run opens at, too), shifted after going back so that it goes on from where it was
+// and never back. It exists so that this
 // rule lives apart from the wait loop; it survives going back, and a replay tells it nothing.
 class ObserverTimes {
  public:
@@ -64,7 +65,7 @@ class ObserverTimes {
   // The run ends before a replay got back: what was shown last is the end, at the time told.
   void end_as_shown(const Framebuffer& shown);
   // After going back to program time `program_ms`: the observers' time goes on from what was
-  // told, and follows program time from there.
+  // told, and follows program time from there; when nothing was told yet, it is program time.
   void follow_from(std::uint64_t program_ms);
 
  private:
@@ -73,6 +74,7 @@ class ObserverTimes {
 
   std::vector<ScreenObserver*> observers_;
   std::uint64_t told_ms_ = 0;
+  bool told_any_ = false;            // an advance of time was told
   std::uint64_t shown_base_ms_ = 0;  // observers' time at program time program_base_ms_
   std::uint64_t program_base_ms_ = 0;
   std::unique_ptr<Framebuffer> standing_;  // the last frame, when watching frames

@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/run/captions.h"
 #include "platform/run/host.h"
 #include "platform/run/narration.h"
 
@@ -35,22 +37,43 @@ class RunMarks {
 
   // The last mark before `now_ms`; nothing when none is.
   std::optional<std::uint64_t> before(std::uint64_t now_ms) const;
+  // Where the last pass that began before `ms` began; nothing when none of those kept did.
+  std::optional<std::uint64_t> pass_before(std::uint64_t ms) const;
   // Where the running pass began; nothing outside a pass (or when its marks were not kept).
-  std::optional<std::uint64_t> pass_start() const;
+  std::optional<std::uint64_t> pass_start() const {
+    return in_pass_ ? last_pass_start_ : std::nullopt;
+  }
   // Where the first pass of the running demonstration began, while a pass runs.
-  std::optional<std::uint64_t> demonstration_start() const;
+  std::optional<std::uint64_t> demonstration_start() const {
+    return pass_start() ? std::optional(marks_.front().at_ms) : std::nullopt;
+  }
   bool in_pass() const { return in_pass_; }
   const std::optional<Narration>& demonstration() const { return demonstration_; }
   const std::vector<Mark>& marks() const { return marks_; }
 
-  // The chapters of `marks` (these marks, or more that a look ahead found) in the language of
-  // `language`: each with its pass and what the picture shows from then on.
-  std::vector<Chapter> chapters_of(const std::vector<Mark>& marks, std::string_view language) const;
+  // Builds the chapter of each mark kept as it comes, in the captions' language `language`, for
+  // a host that lists them; without this none is built.
+  void keep_chapters(std::string_view language);
+  // The chapters from now on in `language`: those kept are built again, once.
+  void set_language(std::string_view language);
+  // The chapters of the marks kept, each with its pass and what the picture shows from then on.
+  const std::vector<Chapter>& chapters() const { return chapters_; }
+  // The chapters of `more`: marks that follow those kept (found by a look ahead).
+  std::vector<Chapter> chapters_after(const std::vector<Mark>& more) const;
 
  private:
-  std::optional<Narration> demonstration_;  // of the running or last demonstration
-  std::vector<Mark> marks_;                 // its passes and steps so far
+  // Makes the captions that name the chapters begin the running demonstration afresh.
+  void restart_chapter_captions();
+  static Chapter chapter_of(Captions& captions, const Mark& mark);
+
+  std::optional<Narration> demonstration_;        // of the running or last demonstration
+  std::vector<Mark> marks_;                       // its passes and steps so far, in time order
+  std::optional<std::uint64_t> last_pass_start_;  // of its passes kept
   bool in_pass_ = false;
+  bool chapters_kept_ = false;
+  std::string language_;
+  Captions chapter_captions_;      // have taken the demonstration and every mark kept
+  std::vector<Chapter> chapters_;  // of marks_, when chapters_kept_
 };
 
 }  // namespace platform

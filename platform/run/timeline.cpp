@@ -64,9 +64,16 @@ Timeline::Timeline(Host& host, TimelineOptions options)
       clock_(live_ ? options.speed : 1.0),
       presentation_(host, live_),
       observed_(options.watch_frames) {
+  keep_chapters();
+  if (const auto to_ms = replay_.target_ms())
+    fresh_.stops = RecentStops(stops_watched_from(*to_ms));
   // Before its first wait, too, drawing takes the program no time.
   clock_.set(0, host.clock_ms());
   clock_.hold(0, host.clock_ms());
+}
+
+void Timeline::keep_chapters() {
+  if (live_ && host_.lists_chapters()) fresh_.marks.keep_chapters(language_);
 }
 
 bool Timeline::open_display() {
@@ -88,11 +95,12 @@ void Timeline::wait(Framebuffer& screen, KeyQueue& keys, std::optional<std::uint
   begin_wait();
   // A wait that takes no program time is a moment still being narrated.
   const bool moment_whole = !deadline_ms || *deadline_ms > now_ms();
-  wait_loop(screen, keys, deadline_ms, moment_whole);
+  wait_loop(screen, keys, deadline_ms, moment_whole, true);
 }
 
 void Timeline::wait_loop(Framebuffer& screen, KeyQueue& keys,
-                         std::optional<std::uint64_t> deadline_ms, bool moment_whole) {
+                         std::optional<std::uint64_t> deadline_ms, bool moment_whole,
+                         bool ends_when_due) {
   // Program time goes no further than the deadline, however late the host wakes for it.
   if (deadline_ms) {
     clock_.drop_stall(host_clock());
@@ -102,9 +110,10 @@ void Timeline::wait_loop(Framebuffer& screen, KeyQueue& keys,
   }
   while (true) {
     turn(screen, keys, moment_whole);
-    if (!clock_.paused() || fresh_.stepping) {
+    const bool running = !clock_.paused() || fresh_.stepping;
+    if (running || ends_when_due) {
       const std::uint64_t now = now_ms();
-      if (deadline_ms ? now >= *deadline_ms : !keys.empty()) {
+      if (deadline_ms ? now >= *deadline_ms : running && !keys.empty()) {
         // Until the next wait, drawing takes the program no time.
         clock_.hold(now, host_clock());
         return;
@@ -118,7 +127,7 @@ void Timeline::poll(Framebuffer& screen, KeyQueue& keys) {
   begin_wait();
   clock_.polled(host_clock());
   turn(screen, keys, false);
-  if (clock_.paused() && !fresh_.stepping) wait_loop(screen, keys, now_ms(), false);
+  if (clock_.paused() && !fresh_.stepping) wait_loop(screen, keys, now_ms(), false, false);
 }
 
 void Timeline::narrate(const Narration& narration) {
@@ -128,6 +137,9 @@ void Timeline::narrate(const Narration& narration) {
   }
   fresh_.captions.take(narration, now);
   report_.changed();
+  if (fresh_.stepping && narration.kind == Narration::Kind::kPass && now > fresh_.step_from_ms)
+    fresh_.step_reached_pass = true;
+  if (live_ && narration.kind == Narration::Kind::kPass) fresh_.stops.pass(now);
   // Only a live run goes back or shows chapters; a headless one keeps no marks, so that its
   // memory stays flat however many passes it plays.
   if (fresh_.marks.take(narration, now, live_) && !replaying()) send_chapters(false);
@@ -157,8 +169,10 @@ void Timeline::turn(Framebuffer& screen, KeyQueue& keys, bool moment_whole) {
     end(RunStop::Reason::kSignal, live_ ? 0 : 128 + signal, signal);
   }
   replay_.press_typed_due(fresh_.wait_number, now_ms(), keys);
+  screen_ = &screen;
   if (!replaying()) take_input(keys);
   replay_.press_scripted_due(now_ms(), keys);
+  if (live_) fresh_.stops.advance(now_ms(), screen);
   if (replaying()) return;
   // A step shows only the frame it ends on (sleep).
   if (!fresh_.stepping) present_if_changed(screen);
@@ -170,6 +184,15 @@ void Timeline::turn(Framebuffer& screen, KeyQueue& keys, bool moment_whole) {
 
 void Timeline::take_input(KeyQueue& keys) {
   input_.clear();
+  // What came while a replay ran comes first.
+  for (const HostInput::Event& event : input_while_replaying_.events()) {
+    if (event.is_key()) {
+      input_.key(event.code);
+    } else {
+      input_.control(*event.control);
+    }
+  }
+  input_while_replaying_.clear();
   host_.collect(input_);
   const auto& events = input_.events();
   for (std::size_t i = 0; i < events.size(); ++i) {
@@ -219,7 +242,7 @@ void Timeline::handle(const HostControl& control, KeyQueue& keys) {
       set_paused(!paused, keys);
       return;
     case HostControl::Kind::kStep:
-      if (paused) fresh_.stepping = true;
+      if (paused) begin_step();
       return;
     case HostControl::Kind::kStepBack:
       if (paused) go_to(frame_before_shown(), keys);
@@ -249,12 +272,19 @@ void Timeline::handle(const HostControl& control, KeyQueue& keys) {
       return;
     case HostControl::Kind::kLanguage:
       fresh_.captions.set_language(control.language);
+      fresh_.marks.set_language(control.language);
       language_ = control.language;
       report_.changed();
       return;
     case HostControl::Kind::kEnd:
       end(RunStop::Reason::kHostEnded, 0);
   }
+}
+
+void Timeline::begin_step() {
+  fresh_.stepping = true;
+  fresh_.step_from_ms = now_ms();
+  fresh_.step_reached_pass = false;
 }
 
 void Timeline::show_notice(SavedPicture picture) {
@@ -300,6 +330,7 @@ std::optional<std::uint64_t> Timeline::next_due(std::optional<std::uint64_t> dea
 
 void Timeline::sleep(Framebuffer& screen, std::optional<std::uint64_t> deadline_ms) {
   if (replaying()) {
+    look_at_host_while_replaying();
     const auto due = next_due(deadline_ms);
     if (!due || *due > *replay_.target_ms()) {
       land(screen);
@@ -312,8 +343,9 @@ void Timeline::sleep(Framebuffer& screen, std::optional<std::uint64_t> deadline_
   const auto due = running ? next_due(deadline_ms) : std::nullopt;
   if (fresh_.stepping) {
     // A step ends on the first frame that stands program time: the picture as it is when
-    // program time moves on, or when only a key can change it.
-    if (present_if_changed(screen) || !due) {
+    // program time moves on, or when only a key can change it, or at the start of the next
+    // pass when the picture has not changed before it.
+    if (present_if_changed(screen) || !due || fresh_.step_reached_pass) {
       fresh_.stepping = false;
       update_position();
     } else {
@@ -330,6 +362,18 @@ void Timeline::sleep(Framebuffer& screen, std::optional<std::uint64_t> deadline_
   host_.sleep_until(wake);
   // However late the host woke, program time goes no further than what the sleep was for.
   if (target) clock_.hold(*target, host_.clock_ms());
+}
+
+void Timeline::look_at_host_while_replaying() {
+  if (!live_) return;
+  const std::uint64_t real_ms = host_.clock_ms();
+  if (real_ms < next_look_ms_) return;
+  next_look_ms_ = real_ms + kReplayLookMs;
+  host_.collect(input_while_replaying_);
+  for (const HostInput::Event& event : input_while_replaying_.events()) {
+    if (!event.is_key() && event.control->kind == HostControl::Kind::kEnd)
+      end(RunStop::Reason::kHostEnded, 0);
+  }
 }
 
 void Timeline::update_indication(bool keys_waiting, bool moment_whole) {

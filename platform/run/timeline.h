@@ -19,6 +19,7 @@
 #include "platform/run/presentation.h"
 #include "platform/run/program_clock.h"
 #include "platform/run/program_exit.h"
+#include "platform/run/recent_stops.h"
 #include "platform/run/replay.h"
 #include "platform/run/run_marks.h"
 #include "platform/run/screen_observer.h"
@@ -63,7 +64,8 @@ struct GoingBack {
 // the end signals, and sleeps until the next thing due or until the host has input; while
 // nothing is due it sleeps without end. While paused, program time stands still and the host's
 // keys are held back until the run resumes, except the keys that step and go back: Space or
-// Right on to the next frame that stands program time, Left back to the one before, Page Up and
+// Right on to the next frame that stands program time (or to the start of the next pass, when
+// the picture stands still until then), Left back to the one before, Page Up and
 // Page Down to the previous and next pass or regulation step, Home to the start of the pass.
 //
 // Going back to program time T replays the run: a fresh program on a virtual clock with the
@@ -130,6 +132,7 @@ class Timeline {
  private:
   // How far ahead a look for the next pass or step goes, and a seek at most: a pass is some 20 s.
   static constexpr std::uint64_t kLookAheadMs = 60 * 60 * 1000;
+  static constexpr std::uint64_t kReplayLookMs = 50;
 
   // What a fresh program starts from: reset as a whole when going back replays the run
   // (begin_replay), since the replay narrates, waits and types all of it again. Everything else
@@ -137,23 +140,37 @@ class Timeline {
   // goes on from what was shown), the input log (cut at the replay's time), the notice, the
   // host's language and what the host was told.
   struct FreshProgram {
-    bool stepping = false;  // paused, but running on to the next frame that stands
+    bool stepping = false;           // paused, but running on to the next frame that stands
+    std::uint64_t step_from_ms = 0;  // where the step in progress began
+    // A pass began during the step: where the picture stood still since the step began, the
+    // step ends at the start of the next pass, so that it never runs on unseen.
+    bool step_reached_pass = false;
     std::deque<std::uint8_t> held_keys;
     std::uint64_t waits_begun = 0;
     std::uint64_t wait_number = 0;  // of the program's wait in progress
     Captions captions;
     RunMarks marks;
+    RecentStops stops;  // of a live run, for a step back
   };
+  // Where a replay to `to_ms` begins to watch for the places a step back goes to: the pass
+  // before it, as far as the marks know, else a minute before it.
+  std::uint64_t stops_watched_from(std::uint64_t to_ms) const;
 
+  // Has the marks build their chapters as they come, for a host that lists them.
+  void keep_chapters();
   void begin_wait();
   // `moment_whole`: the wait takes program time (or waits for a key), so that everything
-  // narrated at the moment it began has been narrated.
+  // narrated at the moment it began has been narrated. `ends_when_due`: the wait returns at its
+  // deadline even when the run is paused there, so that a pause at a frame's due time shows
+  // that frame (the program draws it, and stands at its next wait); a poll blocks instead.
   void wait_loop(Framebuffer& screen, KeyQueue& keys, std::optional<std::uint64_t> deadline_ms,
-                 bool moment_whole);
+                 bool moment_whole, bool ends_when_due);
   // One look at everything: signals, the host's input, scripted keys, the picture, observers.
   void turn(Framebuffer& screen, KeyQueue& keys, bool moment_whole);
   void take_input(KeyQueue& keys);
   void handle(const HostControl& control, KeyQueue& keys);
+  // Paused, runs on to the next frame that stands program time (sleep).
+  void begin_step();
   // Shows what became of a picture for a few seconds.
   void show_notice(SavedPicture picture);
   void take_key(const std::vector<HostInput::Event>& events, std::size_t& i, KeyQueue& keys);
@@ -175,6 +192,10 @@ class Timeline {
 
   // Going back and looking for moments.
   std::uint64_t host_clock() { return replaying() ? 0 : host_.clock_ms(); }
+  // A long replay looks at a live host's input every kReplayLookMs of real time, so that the
+  // host can end the run (a window closed) before it lands; the rest of that input is taken
+  // once it has landed.
+  void look_at_host_while_replaying();
   void land(Framebuffer& screen);
   // Goes to program time `ms` (throws GoingBack), or only pauses when the run stands there.
   void go_to(std::optional<std::uint64_t> ms, KeyQueue& keys);
@@ -201,6 +222,9 @@ class Timeline {
   bool finished_ = false;
 
   HostInput input_;
+  const Framebuffer* screen_ = nullptr;  // the program's, while a turn looks at everything
+  HostInput input_while_replaying_;      // taken while a replay ran, for when it lands
+  std::uint64_t next_look_ms_ = 0;       // the host's clock for the next look while replaying
   std::string language_;
   HostReport report_{host_};
   RunStop stop_;

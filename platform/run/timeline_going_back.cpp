@@ -1,5 +1,7 @@
 // Going back: a fresh program replays the run to a program time, and runs replayed aside find
 // the moments to go to (timeline.h).
+#include <algorithm>
+
 #include "platform/run/session.h"
 #include "platform/run/terminal.h"
 #include "platform/run/timeline.h"
@@ -10,13 +12,30 @@ namespace {
 
 // Observers of a run replayed aside.
 
-// Where each frame begins, up to the end of the replay.
-class FrameStarts : public ScreenObserver {
+// Where a step can stop, up to the end of the replay: where each frame begins, and where each
+// pass begins (a step stops there when the picture stands still until then).
+class StepStops : public ScreenObserver {
  public:
   void on_advance(std::uint64_t, std::uint64_t, const Framebuffer&) override {}
   void on_end(std::uint64_t, const Framebuffer&) override {}
-  void on_frame(std::uint64_t start_ms) override { starts.push_back(start_ms); }
-  std::vector<std::uint64_t> starts;
+  void on_frame(std::uint64_t start_ms) override { add(start_ms); }
+  void on_narration(std::uint64_t at_ms, const Narration& narration) override {
+    if (narration.kind == Narration::Kind::kPass) add(at_ms);
+  }
+  // The stop before the one standing at `now_ms`; nothing when that is the first.
+  std::optional<std::uint64_t> before_the_one_at(std::uint64_t now_ms) const {
+    auto standing = std::upper_bound(stops_.begin(), stops_.end(), now_ms);
+    if (standing - stops_.begin() < 2) return std::nullopt;
+    return *(standing - 2);
+  }
+
+ private:
+  // Frames and passes are told in time order, a pass before its first frame or after it.
+  void add(std::uint64_t at_ms) {
+    auto place = std::lower_bound(stops_.begin(), stops_.end(), at_ms);
+    if (place == stops_.end() || *place != at_ms) stops_.insert(place, at_ms);
+  }
+  std::vector<std::uint64_t> stops_;
 };
 
 // The narrations after `after_ms`, until one that `last` takes as the last; the replay ends
@@ -45,13 +64,22 @@ class NarrationsAfter : public ScreenObserver {
 
 }  // namespace
 
+std::uint64_t Timeline::stops_watched_from(std::uint64_t to_ms) const {
+  constexpr std::uint64_t kWatchedBeforeMs = 60 * 1000;
+  return fresh_.marks.pass_before(to_ms).value_or(
+      to_ms > kWatchedBeforeMs ? to_ms - kWatchedBeforeMs : 0);
+}
+
 void Timeline::begin_replay(std::uint64_t to_ms) {
+  const std::uint64_t watched_from = stops_watched_from(to_ms);
   replay_.begin(to_ms);
   clock_ = ProgramClock(clock_.speed());
   clock_.set(0, 0);
   clock_.hold(0, 0);
   fresh_ = FreshProgram();
+  fresh_.stops = RecentStops(watched_from);
   fresh_.captions.set_language(language_);
+  keep_chapters();
   report_.changed();
 }
 
@@ -75,11 +103,15 @@ void Timeline::go_to(std::optional<std::uint64_t> ms, KeyQueue& keys) {
 }
 
 std::optional<std::uint64_t> Timeline::frame_before_shown() {
-  FrameStarts frames;
-  replay_aside(now_ms(), frames, true);
-  // The last frame begins at or before now: it is the one shown; the one before it is wanted.
-  if (frames.starts.size() < 2) return std::nullopt;
-  return frames.starts[frames.starts.size() - 2];
+  const std::uint64_t now = now_ms();
+  // Most often the run has watched the frames a step back goes to; else it looks aside.
+  if (screen_ != nullptr) {
+    if (const auto before = fresh_.stops.before_the_one_at(now, *screen_)) return before;
+  }
+  StepStops stops;
+  replay_aside(now, stops, true);
+  // The last stop at or before now is the one shown; the one before it is wanted.
+  return stops.before_the_one_at(now);
 }
 
 std::optional<std::uint64_t> Timeline::mark_after_now() {
@@ -91,23 +123,28 @@ std::optional<std::uint64_t> Timeline::mark_after_now() {
 }
 
 void Timeline::send_chapters(bool to_pass_end) {
-  if (!live_) return;
-  std::vector<RunMarks::Mark> marks = fresh_.marks.marks();
-  std::optional<std::uint64_t> end_ms;
-  if (to_pass_end && fresh_.marks.in_pass()) {
-    NarrationsAfter after(now_ms(), [](const Narration& narration) {
-      return narration.kind != Narration::Kind::kStep;
-    });
-    replay_aside(now_ms() + kLookAheadMs, after, false);
-    for (const auto& told : after.told) {
-      if (told.narration.kind != Narration::Kind::kStep) {
-        end_ms = told.at_ms;
-        break;
-      }
-      marks.push_back({told.at_ms, told.narration});
-    }
+  if (!live_ || !host_.lists_chapters()) return;
+  // The chapters kept go as they are; only a look to the pass's end makes a list of its own.
+  if (!to_pass_end || !fresh_.marks.in_pass()) {
+    host_.list_chapters(fresh_.marks.chapters());
+    return;
   }
-  std::vector<Chapter> chapters = fresh_.marks.chapters_of(marks, language_);
+  std::vector<Chapter> chapters = fresh_.marks.chapters();
+  NarrationsAfter after(now_ms(), [](const Narration& narration) {
+    return narration.kind != Narration::Kind::kStep;
+  });
+  replay_aside(now_ms() + kLookAheadMs, after, false);
+  std::vector<RunMarks::Mark> steps;
+  std::optional<std::uint64_t> end_ms;
+  for (const auto& told : after.told) {
+    if (told.narration.kind != Narration::Kind::kStep) {
+      end_ms = told.at_ms;
+      break;
+    }
+    steps.push_back({told.at_ms, told.narration});
+  }
+  for (Chapter& chapter : fresh_.marks.chapters_after(steps))
+    chapters.push_back(std::move(chapter));
   if (end_ms) chapters.push_back({*end_ms, Chapter::Kind::kEnd, fresh_.captions.pass(), ""});
   host_.list_chapters(chapters);
 }

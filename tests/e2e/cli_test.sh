@@ -65,6 +65,11 @@ for until in 18446744073709551614 18446744073709551615; do
   check "until-$until" 3 '^stopped at 20800 ms: no key left in the script$' \
     -- --headless --keys '\r20\r{wait 100}x' --until "$until"
 done
+# A moment later than a day is refused before any window opens, as a page's address is.
+check start-at-past-a-day 2 '^canal: --start-at 86400001 is more than a day \(86400000 ms\) of program time$' \
+  -- --keys '\r26\r' --start-at 86400001
+check start-at-past-64-bits 2 '^canal: --start-at 9223372036854775808 is more than a day' \
+  -- --start-at 9223372036854775808
 check until-needs-headless 2 'need --headless' -- --until 5
 check missing-capture-dir 2 '^canal: --capture-dir /nonexistent: No such file or directory$' \
   -- --capture-dir /nonexistent

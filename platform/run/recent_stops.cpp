@@ -58,7 +58,7 @@ bool RecentStops::differs(const Framebuffer& screen) const {
 void RecentStops::add(std::uint64_t at_ms) {
   if (!stops_.empty() && stops_.back() >= at_ms) return;
   stops_.push_back(at_ms);
-  if (stops_.size() > kKept) stops_.pop_front();
+  if (stops_.size() > kKept) stops_.erase(stops_.begin());
 }
 
 }  // namespace platform

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/core/framebuffer.h"
 
@@ -45,7 +45,7 @@ class RecentStops {
   bool take_standing_ = false;  // the next advance keeps the frame of a pass start, no stop
   std::unique_ptr<Framebuffer> standing_;
   std::uint64_t standing_revision_ = 0;
-  std::deque<std::uint64_t> stops_;  // the last few, in time order
+  std::vector<std::uint64_t> stops_;  // the last few, in time order
 };
 
 }  // namespace platform

@@ -1,6 +1,8 @@
 // The web build in Firefox (Debian's firefox-esr, headless, driven over WebDriver BiDi by
 // puppeteer-core): a phone-sized page walks from the title to Q = 20 and out again with taps
 // on the on-screen keys and the picture, the desktop size shows the picture whole and visible,
+// the phones and the desktop hold every state in view, uncovered, without an axe violation and
+// with every caption of three passes fitting its box,
 // the page in one file (canal.html) opened from the disk does the same walk, and a link to a
 // moment opens paused on its frame. Screenshots go to CANAL_SCREENSHOTS (default
 // build/web-screenshots).
@@ -15,8 +17,9 @@ import puppeteer from 'puppeteer-core';
 import { serve } from './serve.mjs';
 import { decodeRgbaPng } from './png.mjs';
 import {
-  CANVAS_EXPRESSION, VIEW_EXPRESSION, assertAllInView, assertWalkTimes, canvasPixels,
-  differingPixels, expectedPicture, findOnPath, menuShown, tapControl, tapsWalk, titleShown, until,
+  CANVAS_EXPRESSION, VIEW_EXPRESSION, assertAllInView, assertWalkTimes, axeViolations,
+  canvasPixels, captionsOfRuns, cutCaptionsExpression, differingPixels, expectedPicture,
+  findOnPath, menuShown, tapControl, tapsWalk, titleShown, until, walkStates,
 } from './walk.mjs';
 import { assertOpensOnEngagement } from './moment.mjs';
 
@@ -103,6 +106,27 @@ test('the page in Firefox', async (t) => {
         const shot = decodeRgbaPng(Buffer.from(await page.screenshot({ clip: view.picture })));
         assert.equal(differingPixels(shot, expectedPicture(canvasPixels(pixels), view)), 0,
           'device pixels off the canvas\'s own');
+      });
+    }
+
+    // Every state at each screen, walked with taps on the on-screen keys and the controls.
+    const captions = await captionsOfRuns(driverOf(page), server.url);
+    assert.ok(captions.length > 40, `${captions.length} captions`);
+    for (const [name, width, height, ratio] of [['small-phone', 360, 640, 2],
+      ['phone-upright', 390, 844, 3], ['phone-sideways', 844, 390, 3],
+      ['desktop', 1920, 1080, 1]]) {
+      await t.test(`${name}, ${width} x ${height} at ${ratio}: every state in view, axe, ` +
+        'every caption fits', async () => {
+        await page.setViewport({ width, height, deviceScaleFactor: ratio });
+        await walkStates(driverOf(page), server.url, async (state) => {
+          assertAllInView(await page.evaluate(VIEW_EXPRESSION), true, `${name}, ${state}`);
+          assert.deepEqual(await axeViolations(driverOf(page)), [], `${name}, ${state}: axe`);
+          await screenshot(page, `${name}-${state}`);
+        });
+        await page.goto(server.url);
+        await until('the title screen', () => titleShown(driverOf(page)), 15000);
+        assert.deepEqual(await page.evaluate(cutCaptionsExpression(captions)), [],
+          `${name}: captions cut`);
       });
     }
 

@@ -19,7 +19,7 @@ import { decodeRgbaPng } from './png.mjs';
 import { serve } from './serve.mjs';
 import {
   CANVAS_EXPRESSION, REGULATOR_2, LIGHT_RED, VIEW_EXPRESSION, assertAllInView, canvasPixels,
-  differingPixels, expectedPicture, findOnPath, menuShown, pixel, same, selectControl, tapControl,
+  captionsOfRuns, cutCaptionsExpression, differingPixels, expectedPicture, findOnPath, menuShown, pixel, same, selectControl, tapControl,
   titleShown, until,
 } from './walk.mjs';
 
@@ -72,7 +72,7 @@ async function withPage(options, body) {
 }
 
 const driverOf = (page) => ({ run: (expression) => page.evaluate(expression),
-  tap: (selector) => page.click(selector) });
+  tap: (selector) => page.click(selector), go: (url) => page.goto(url) });
 const view = (page) => page.evaluate(VIEW_EXPRESSION);
 
 async function shoot(page, name) {
@@ -253,32 +253,9 @@ test('the live region announces each step of a low-flow pass once, in order, wit
     }
   }));
 
-// Every caption three passes of Q = 20, 26 and 28 bring, in both languages, as the live region
-// gets them from a run at 16 times the speed.
-async function captionsOfRuns(page) {
-  const all = new Set();
-  for (const lang of ['uk', 'en']) {
-    for (const q of ['20', '26', '28']) {
-      await page.goto(`${page.url().split('?')[0]}?q=${q}&speed=16&lang=${lang}`);
-      await page.evaluate(() => {
-        const caption = document.getElementById('caption-text');
-        window.told = new Set();
-        new MutationObserver(() => window.told.add(caption.textContent)).observe(caption,
-          { subtree: true, childList: true, characterData: true });
-      });
-      await until(`pass 4 of Q = ${q}`, () => page.evaluate(() =>
-        [...window.told].some((text) => / (прохід|pass) 4/.test(text))), 30000, 20);
-      for (const text of await page.evaluate(() => [...window.told])) {
-        if (/ (прохід|pass) [123]\b/.test(text)) all.add(text);
-      }
-    }
-  }
-  return [...all];
-}
-
 test('every caption of three passes of Q = 20, 26 and 28 fits its box on every screen', () =>
   withPage(optionsOf(SCREENS[6]), async (page) => {
-    const captions = await captionsOfRuns(page);
+    const captions = await captionsOfRuns(driverOf(page), page.url().split('?')[0]);
     assert.ok(captions.length > 40, `${captions.length} captions`);
     for (const screen of SCREENS) {
       const [name, width, height, ratio] = screen;
@@ -286,12 +263,7 @@ test('every caption of three passes of Q = 20, 26 and 28 fits its box on every s
       const other = await context.newPage();
       await other.goto(page.url().split('?')[0]);
       await until('the title screen', () => titleShown(driverOf(other)), 15000);
-      // Each caption as the program would give it, paused (the longest, with its badge).
-      const cut = await other.evaluate((all) => all.filter((text) => {
-        Module.canalPage.indicate(true, '', text, false, '', 'title');
-        const box = document.getElementById('caption');
-        return box.scrollHeight > box.clientHeight;
-      }), captions);
+      const cut = await other.evaluate(cutCaptionsExpression(captions));
       assert.deepEqual(cut, [], `${name}, ${width} x ${height} at ${ratio}`);
       await context.close();
     }

@@ -3,12 +3,13 @@
 // demonstration of Q = 20, then stopping it and leaving. A driver runs the walk in one browser:
 // { run(expression) -> its value in the page, tap(selector) }.
 import assert from 'node:assert/strict';
-import { accessSync, constants } from 'node:fs';
+import { accessSync, constants, readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { delimiter, join } from 'node:path';
 
-const { legendElement, sharpFilter, sharpRegion } =
-  createRequire(import.meta.url)('../../web/layout.js');
+const require = createRequire(import.meta.url);
+const { legendElement, sharpFilter, sharpRegion } = require('../../web/layout.js');
+const AXE_SOURCE = readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
 
 export const BLUE = [0x00, 0x00, 0xaa];
 export const LIGHT_GREEN = [0x55, 0xff, 0x55];
@@ -277,3 +278,94 @@ export const CANVAS_EXPRESSION = `(() => {
 })()`;
 
 export const canvasPixels = (base64) => new Uint8ClampedArray(Buffer.from(base64, 'base64'));
+
+// axe-core's rules, all of them, in the page's state now: one line a violation. Loads axe into
+// the page the first time, as a script of the page's own.
+export async function axeViolations(driver) {
+  if (!(await driver.run('Boolean(window.axe)'))) {
+    await driver.run(`(() => {
+      const script = document.createElement('script');
+      script.textContent = ${JSON.stringify(AXE_SOURCE)};
+      document.head.append(script);
+      return Boolean(window.axe);
+    })()`);
+  }
+  return driver.run(`window.axe.run(document).then((result) => result.violations.map((v) =>
+    v.id + ' (' + v.impact + '): ' + v.nodes.map((n) => n.target).join(', ')))`);
+}
+
+const sceneIs = (driver, scene) => driver.run(`document.body.dataset.scene === '${scene}'`);
+const pausedNow = (driver) =>
+  driver.run("document.getElementById('pause').getAttribute('aria-pressed') === 'true'");
+
+// Walks from the title screen to the end with taps alone, on the on-screen keys and the
+// controls, calling `check(state)` in each state a student meets: title, menu, prompt, running,
+// paused, menu-open (the phone's menu of controls, where the page has one) and ended. The page
+// is opened at `url` with ?speed=16, so that the pass ends soon after the tap that ends it.
+export async function walkStates(driver, url, check) {
+  await driver.go(`${url}?speed=16`);
+  await until('the title screen', () => titleShown(driver), 15000);
+  if (await driver.run("document.getElementById('keypad').hidden")) {
+    await tapControl(driver, '#keys-button');
+  }
+  await check('title');
+  await driver.tap('#keypad [data-key="tap"]');
+  await until('the menu', () => menuShown(driver), 5000);
+  await check('menu');
+  await driver.tap('#keypad [data-key="Enter"]');
+  await until('the prompt', () => sceneIs(driver, 'prompt'), 5000);
+  await driver.tap('#keypad [data-key="2"]');
+  await until('2 echoed', () => echoed(driver), 3000);
+  await check('prompt');
+  await driver.tap('#keypad [data-key="0"]');
+  await driver.tap('#keypad [data-key="Enter"]');
+  await until('the demonstration', () => sceneIs(driver, 'demonstration'), 5000);
+  await check('running');
+  await tapControl(driver, '#pause');
+  await until('paused', () => pausedNow(driver), 3000);
+  await check('paused');
+  if (await driver.run("document.getElementById('more').getClientRects().length > 0")) {
+    await driver.tap('#more');
+    await check('menu-open');
+    await driver.tap('#more');
+  }
+  await tapControl(driver, '#pause');
+  await until('running again', async () => !(await pausedNow(driver)), 3000);
+  await driver.tap('#keypad [data-key="tap"]');
+  await until('the menu after the pass', () => menuShown(driver), 15000, 100);
+  await driver.tap('#keypad [data-key="Escape"]');
+  await until('the end', () => sceneIs(driver, 'ended'), 5000);
+  await check('ended');
+}
+
+// Every caption three passes of Q = 20, 26 and 28 bring, in both languages, as the live region
+// gets them from runs of the page at `url` at 16 times the speed.
+export async function captionsOfRuns(driver, url) {
+  const all = new Set();
+  for (const lang of ['uk', 'en']) {
+    for (const q of ['20', '26', '28']) {
+      await driver.go(`${url}?q=${q}&speed=16&lang=${lang}`);
+      await driver.run(`(() => {
+        const caption = document.getElementById('caption-text');
+        window.told = new Set();
+        new MutationObserver(() => window.told.add(caption.textContent)).observe(caption,
+          { subtree: true, childList: true, characterData: true });
+        return true;
+      })()`);
+      await until(`pass 4 of Q = ${q}`, () => driver.run(
+        '[...window.told].some((text) => / (прохід|pass) 4/.test(text))'), 30000, 20);
+      for (const text of await driver.run('[...window.told]')) {
+        if (/ (прохід|pass) [123]\b/.test(text)) all.add(text);
+      }
+    }
+  }
+  return [...all];
+}
+
+// An expression that gives those of `captions` that do not fit the caption's box, each shown as
+// the program would give it, paused (the longest form, with its badge). For the title screen.
+export const cutCaptionsExpression = (captions) => `${JSON.stringify(captions)}.filter((text) => {
+  Module.canalPage.indicate(true, '', text, false, '', 'title');
+  const box = document.getElementById('caption');
+  return box.scrollHeight > box.clientHeight;
+})`;

@@ -1,7 +1,9 @@
 // The web build in WebKit: WebKitGTK's MiniBrowser under a virtual X display (Xvfb), driven
 // by WebKitWebDriver over plain W3C WebDriver HTTP. A phone-sized window walks from the title
 // to Q = 20 and out again with clicks on the on-screen keys and the picture, the desktop size
-// shows the picture whole and visible, the page in one file (canal.html) opened from the disk
+// shows the picture whole and visible, the phones and the desktop hold every state in view,
+// uncovered, without an axe violation and with every caption of three passes fitting its box
+// (a phone upright as narrow as GTK lets MiniBrowser's window be), the page in one file (canal.html) opened from the disk
 // does the same walk, and a link to a moment opens paused on its frame. Screenshots go to
 // CANAL_SCREENSHOTS (default
 // build/web-screenshots). MiniBrowser is found in MINIBROWSER or in libwebkit2gtk-4.1's folder.
@@ -14,8 +16,9 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 
 import { freePort, serve } from './serve.mjs';
 import {
-  VIEW_EXPRESSION, assertAllInView, assertWalkTimes, findOnPath, menuShown, tapControl, tapsWalk,
-  titleShown, until,
+  VIEW_EXPRESSION, assertAllInView, assertWalkTimes, axeViolations, captionsOfRuns,
+  cutCaptionsExpression, findOnPath, menuShown, tapControl, tapsWalk, titleShown, until,
+  walkStates,
 } from './walk.mjs';
 import { assertOpensOnEngagement } from './moment.mjs';
 
@@ -193,6 +196,30 @@ test('the page in WebKit', async (t) => {
         assertAllInView(view, true, `${name}, prompt`);
         await session.screenshot(`${name}-prompt`);
       });
+    }
+
+    // Every state at each screen, walked with taps on the on-screen keys and the controls.
+    const captions = await captionsOfRuns(session, server.url);
+    assert.ok(captions.length > 40, `${captions.length} captions`);
+    // GTK keeps MiniBrowser's window at least 447 px wide: an upright phone is 447 px wide here,
+    // and a 360 x 640 phone cannot be shown.
+    for (const [name, width, height] of [['phone-upright', 390, 844],
+      ['phone-sideways', 844, 390], ['desktop', 1920, 1080]]) {
+      await t.test(`${name}, ${width} x ${height}: every state in view, axe, every caption fits`,
+        async (st) => {
+          await session.resize(width, height);
+          await walkStates(session, server.url, async (state) => {
+            const view = await session.run(VIEW_EXPRESSION);
+            if (state === 'title') st.diagnostic(`the page is ${view.innerWidth} x ${view.innerHeight}`);
+            assertAllInView(view, true, `${name}, ${state}`);
+            assert.deepEqual(await axeViolations(session), [], `${name}, ${state}: axe`);
+            await session.screenshot(`${name}-${state}`);
+          });
+          await session.go(server.url);
+          await until('the title screen', () => titleShown(session), 15000);
+          assert.deepEqual(await session.run(cutCaptionsExpression(captions)), [],
+            `${name}: captions cut`);
+        });
     }
 
     await t.test('the page in one file, opened from the disk, walked with taps', async (st) => {

@@ -3,11 +3,12 @@
 //   icongen SCREEN.png LEFT TOP SIDE SIZE OUT.png
 //
 // Cuts the square of SIDE pixels whose top-left corner is (LEFT, TOP) out of SCREEN.png and
-// writes it as a SIZE x SIZE RGB PNG, scaled as tools/icon_image.h says. Exit status 0 when
+// writes it as a SIZE x SIZE indexed PNG, scaled as tools/icon_image.h says. Exit status 0 when
 // OUT.png was written, 1 when it could not be, 2 for bad arguments.
 
 #include <png.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -49,20 +50,38 @@ std::optional<icon::Picture> read_picture(const char* path) {
   return picture;
 }
 
+// The picture as an indexed PNG of the colours it holds, in the order they first appear (the
+// program's screens have 16 at most), and a small file for it; as RGB past 256 colours.
 bool write_picture(const icon::Picture& picture, const char* path) {
-  std::vector<png_byte> rgb;
+  constexpr std::size_t kMostIndexed = 256;
+  std::vector<std::uint32_t> colours;
+  std::vector<png_byte> indices;
   for (const std::uint32_t pixel : picture.pixels) {
-    rgb.push_back(static_cast<png_byte>(pixel >> 16));
-    rgb.push_back(static_cast<png_byte>(pixel >> 8));
-    rgb.push_back(static_cast<png_byte>(pixel));
+    auto found = std::find(colours.begin(), colours.end(), pixel);
+    if (found == colours.end()) {
+      if (colours.size() == kMostIndexed) break;
+      found = colours.insert(found, pixel);
+    }
+    indices.push_back(static_cast<png_byte>(found - colours.begin()));
+  }
+  const bool indexed = indices.size() == picture.pixels.size();
+  std::vector<png_byte> samples;
+  for (const std::uint32_t pixel : indexed ? colours : picture.pixels) {
+    samples.push_back(static_cast<png_byte>(pixel >> 16));
+    samples.push_back(static_cast<png_byte>(pixel >> 8));
+    samples.push_back(static_cast<png_byte>(pixel));
   }
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
   image.width = static_cast<png_uint_32>(picture.width);
   image.height = static_cast<png_uint_32>(picture.height);
-  image.format = PNG_FORMAT_RGB;
-  if (png_image_write_to_file(&image, path, 0, rgb.data(), 0, nullptr) == 0) {
+  image.format = indexed ? PNG_FORMAT_RGB_COLORMAP : PNG_FORMAT_RGB;
+  image.colormap_entries = indexed ? static_cast<png_uint_32>(colours.size()) : 0;
+  const bool written =
+      indexed ? png_image_write_to_file(&image, path, 0, indices.data(), 0, samples.data()) != 0
+              : png_image_write_to_file(&image, path, 0, samples.data(), 0, nullptr) != 0;
+  if (!written) {
     std::fprintf(stderr, "icongen: cannot write %s: %s\n", path, image.message);
     png_image_free(&image);
     return false;

@@ -25,18 +25,16 @@ const sent = (name) => {
 const everything = () => ['sw.js', ...keptFiles(BUILD).map((name) => (name === './' ?
   'index.html' : name))];
 
-// The wasm's limit and the total's stand just above today's build, which going back at any
-// length and the window's and the page's captions grew past the page's aim of 160 KB of wasm and
-// 80 KB in all; what it carries that the page never runs is the next to go.
+// The page's aims: a phone on a slow network has the title within three times a blank page.
 test('each file and all the page loads stay within their limits', () => {
   const limits = [
-    ['canal.wasm', bytes(join(BUILD, builtFile(BUILD, 'wasm'))), 164_000],
+    ['canal.wasm', bytes(join(BUILD, builtFile(BUILD, 'wasm'))), 160_000],
     ["Emscripten's canal.js", bytes(RUNTIME), 40_000],
     ['the served script (the page\'s and the runtime, minified)',
       bytes(join(BUILD, builtFile(BUILD, 'js'))), 64_000],
     ['canal.html, the page in one file', bytes(join(BUILD, 'canal.html')), 300_000],
     ['all the page loads, brotli', everything().reduce((sum, name) => sum + sent(name), 0),
-      82_500],
+      80_000],
   ];
   const over = limits.filter(([, size, limit]) => size >= limit)
     .map(([what, size, limit]) => `${what}: ${size} bytes, the limit ${limit}`);

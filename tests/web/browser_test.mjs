@@ -22,6 +22,7 @@ import { builtFile, keptFiles, serve, serveCompressed } from './serve.mjs';
 import {
   BLACK, ECHO_CELL, LIGHT_RED, PALETTE, PROMPT_AREA, BLUE, REGULATOR_2,
   assertWalkTimes, count, findOnPath, menuShown, pixel, pixels, same, tapsWalk, titleShown, until,
+  watchedPage,
 } from './walk.mjs';
 import {
   CANVAS_PICTURE, WHERE, assertOpensOnEngagement, assertSamePicture, headless, pausedAt, stepFrom,
@@ -53,20 +54,6 @@ async function launch() {
   const newContext = browser.newContext.bind(browser);
   browser.newContext = (options = {}) => newContext({ locale: BROWSER_LOCALE, ...options });
   return browser;
-}
-
-// A page that records what went wrong on it: script errors, console errors, failed requests.
-async function watchedPage(context) {
-  const page = await context.newPage();
-  const problems = [];
-  page.on('pageerror', (error) => problems.push(`error: ${error}`));
-  page.on('console', (message) => {
-    if (message.type() === 'error') problems.push(`console: ${message.text()}`);
-  });
-  page.on('response', (response) => {
-    if (response.status() >= 400) problems.push(`${response.status()}: ${response.url()}`);
-  });
-  return { page, problems };
 }
 
 // The Playwright page as a driver of the walk (walk.mjs).

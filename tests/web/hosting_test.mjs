@@ -16,7 +16,7 @@ import { chromium } from 'playwright-core';
 
 import { NGINX_SITE, serveWithNginx } from './nginx.mjs';
 import { builtFile, keptDigests, serve } from './serve.mjs';
-import { findOnPath, titleShown, until } from './walk.mjs';
+import { findOnPath, titleShown, until, watchedPage } from './walk.mjs';
 
 const ROOT = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const BUILD = join(ROOT, 'build-web');
@@ -30,26 +30,6 @@ const launch = () => chromium.launch({ executablePath: findOnPath(['chromium',
   'chromium-browser']), ...LAUNCH });
 // A page or a frame as a driver of walk.mjs's checks.
 const driverOf = (frame) => ({ run: (expression) => frame.evaluate(expression) });
-
-// A page that records script errors, console errors, failed requests and every violation of
-// the Content-Security-Policy that the page reports.
-async function watchedPage(context) {
-  const page = await context.newPage();
-  const problems = [];
-  page.on('pageerror', (error) => problems.push(`error: ${error}`));
-  page.on('console', (message) => {
-    if (message.type() === 'error') problems.push(`console: ${message.text()}`);
-  });
-  page.on('response', (response) => {
-    if (response.status() >= 400) problems.push(`${response.status()}: ${response.url()}`);
-  });
-  await context.addInitScript(() => {
-    document.addEventListener('securitypolicyviolation', (event) => {
-      console.error(`CSP: ${event.violatedDirective} ${event.blockedURI}`);
-    });
-  });
-  return { page, problems };
-}
 
 // The acknowledgement the Hershey fonts' licence asks to go with their data, as the licence
 // words it, in one line: its two items, from "The Hershey Fonts" to "(mit-eddie!...)".

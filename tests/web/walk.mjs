@@ -259,7 +259,6 @@ export function differingPixels(shot, expected) {
   for (let i = 0; i < shot.rgba.length; i += 4) {
     if (shot.rgba[i] !== expected.rgba[i] || shot.rgba[i + 1] !== expected.rgba[i + 1] ||
       shot.rgba[i + 2] !== expected.rgba[i + 2]) {
-      if (process.env.DBG && differ < 10) console.log('at', (i / 4) % shot.width, Math.floor(i / 4 / shot.width), [...shot.rgba.subarray(i, i + 3)], [...expected.rgba.subarray(i, i + 3)]);
       ++differ;
     }
   }
@@ -339,27 +338,35 @@ export async function walkStates(driver, url, check) {
 }
 
 // Every caption three passes of Q = 20, 26 and 28 bring, in both languages, as the live region
-// gets them from runs of the page at `url` at 16 times the speed.
-export async function captionsOfRuns(driver, url) {
+// gets them from runs of the page at `url` at 16 times the speed. `eachRun(run)` runs each of
+// the six (a browser whose page may crash can retry it).
+export async function captionsOfRuns(driver, url, eachRun = (run) => run()) {
   const all = new Set();
   for (const lang of ['uk', 'en']) {
     for (const q of ['20', '26', '28']) {
-      await driver.go(`${url}?q=${q}&speed=16&lang=${lang}`);
-      await driver.run(`(() => {
-        const caption = document.getElementById('caption-text');
-        window.told = new Set();
-        new MutationObserver(() => window.told.add(caption.textContent)).observe(caption,
-          { subtree: true, childList: true, characterData: true });
-        return true;
-      })()`);
-      await until(`pass 4 of Q = ${q}`, () => driver.run(
-        '[...window.told].some((text) => / (прохід|pass) 4/.test(text))'), 30000, 20);
-      for (const text of await driver.run('[...window.told]')) {
+      const runUrl = `${url}?q=${q}&speed=16&lang=${lang}`;
+      const told = await eachRun(() => captionsOfRun(driver, runUrl));
+      for (const text of told) {
         if (/ (прохід|pass) [123]\b/.test(text)) all.add(text);
       }
     }
   }
   return [...all];
+}
+
+// Every caption the live region of the page at `url` gets until pass 4 starts.
+async function captionsOfRun(driver, url) {
+  await driver.go(url);
+  await driver.run(`(() => {
+    const caption = document.getElementById('caption-text');
+    window.told = new Set();
+    new MutationObserver(() => window.told.add(caption.textContent)).observe(caption,
+      { subtree: true, childList: true, characterData: true });
+    return true;
+  })()`);
+  await until(`pass 4 of ${url}`, () => driver.run(
+    '[...window.told].some((text) => / (прохід|pass) 4/.test(text))'), 30000, 20);
+  return driver.run('[...window.told]');
 }
 
 // An expression that gives those of `captions` that do not fit the caption's box, each shown as
@@ -369,3 +376,23 @@ export const cutCaptionsExpression = (captions) => `${JSON.stringify(captions)}.
   const box = document.getElementById('caption');
   return box.scrollHeight > box.clientHeight;
 })`;
+
+// A new Playwright page of `context` that records script errors, console errors, failed
+// requests and every violation of the Content-Security-Policy that the page reports.
+export async function watchedPage(context) {
+  const page = await context.newPage();
+  const problems = [];
+  page.on('pageerror', (error) => problems.push(`error: ${error}`));
+  page.on('console', (message) => {
+    if (message.type() === 'error') problems.push(`console: ${message.text()}`);
+  });
+  page.on('response', (response) => {
+    if (response.status() >= 400) problems.push(`${response.status()}: ${response.url()}`);
+  });
+  await context.addInitScript(() => {
+    document.addEventListener('securitypolicyviolation', (event) => {
+      console.error(`CSP: ${event.violatedDirective} ${event.blockedURI}`);
+    });
+  });
+  return { page, problems };
+}

@@ -25,6 +25,7 @@ import { assertOpensOnEngagement } from './moment.mjs';
 const ROOT = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const BUILD = join(ROOT, 'build-web');
 const SHOTS = process.env.CANAL_SCREENSHOTS ?? join(ROOT, 'build', 'web-screenshots');
+const WEB_PROCESS_CRASH = /Could not parse|page crash or hang|invalid session id/;
 const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf'; // the W3C key of an element reference
 
 function miniBrowser() {
@@ -141,14 +142,34 @@ test('the page in WebKit', async (t) => {
   const server = await serve(BUILD);
   const xvfb = await startXvfb();
   const driver = await startDriver(xvfb.display);
+  const openSession = () => WebDriverSession.open(driver.base, {
+    browserName: 'MiniBrowser',
+    'webkitgtk:browserOptions': { binary: miniBrowser(), args: ['--automation'] },
+  });
   let session;
+  // WebKitGTK's web process dies now and then on an assertion of its own (SIGILL at a ud2 in
+  // libwebkit2gtk, with no frame of the page's script on its stack), most often while the page
+  // plays at 16 times the speed; the driver then answers "Could not parse ..." and drops the
+  // session. What was running is run again in a new browser, up to three times in all; any
+  // other failure fails at once.
+  const retriedOnCrash = (body) => async (st) => {
+    for (let attempt = 1; ; ++attempt) {
+      try {
+        return await body(st);
+      } catch (error) {
+        if (attempt === 3 || !WEB_PROCESS_CRASH.test(String(error.message))) throw error;
+        st?.diagnostic(`WebKit's web process crashed (${error.message}); again in a new browser`);
+        await session.close().catch(() => {});
+        session = await openSession();
+      }
+    }
+  };
+  // The session of the moment, through any new browser that a crash brought.
+  const current = { go: (url) => session.go(url), run: (expression) => session.run(expression) };
   try {
-    session = await WebDriverSession.open(driver.base, {
-      browserName: 'MiniBrowser',
-      'webkitgtk:browserOptions': { binary: miniBrowser(), args: ['--automation'] },
-    });
+    session = await openSession();
 
-    await t.test('a phone-sized window, walked with taps', async (st) => {
+    await t.test('a phone-sized window, walked with taps', retriedOnCrash(async (st) => {
       // GTK keeps the window at least as wide as MiniBrowser's own minimum.
       await session.resize(390, 844);
       await session.go(server.url);
@@ -161,9 +182,9 @@ test('the page in WebKit', async (t) => {
       const times = await tapsWalk(session, (line) => st.diagnostic(line));
       assertWalkTimes(times);
       await session.screenshot('phone-390x844-ended');
-    });
+    }));
 
-    await t.test('the desktop size: twice, whole and visible', async (st) => {
+    await t.test('the desktop size: twice, whole and visible', retriedOnCrash(async (st) => {
       await session.resize(1920, 969);
       await session.go(server.url);
       await until('the title screen', () => titleShown(session), 15000);
@@ -175,11 +196,11 @@ test('the page in WebKit', async (t) => {
       assert.ok(box.y >= 0 && box.y + box.height <= box.innerHeight, JSON.stringify(box));
       assert.ok(box.scrollHeight <= box.innerHeight, 'nothing to scroll');
       await session.screenshot('desktop-1920x969-legend');
-    });
+    }));
 
     // With the on-screen keys, as a student with a mouse or a tablet would use them.
     for (const [name, width, height] of [['phone-sideways', 844, 390], ['desktop', 1920, 1080]]) {
-      await t.test(`${name}, ${width} x ${height}: all in view`, async (st) => {
+      await t.test(`${name}, ${width} x ${height}: all in view`, retriedOnCrash(async (st) => {
         await session.resize(width, height);
         await session.go(server.url);
         await until('the title screen', () => titleShown(session), 15000);
@@ -195,18 +216,21 @@ test('the page in WebKit', async (t) => {
         st.diagnostic(`the page is ${view.innerWidth} x ${view.innerHeight}`);
         assertAllInView(view, true, `${name}, prompt`);
         await session.screenshot(`${name}-prompt`);
-      });
+      }));
     }
 
     // Every state at each screen, walked with taps on the on-screen keys and the controls.
-    const captions = await captionsOfRuns(session, server.url);
-    assert.ok(captions.length > 40, `${captions.length} captions`);
+    let captions;
+    await t.test('the captions of three passes of each class', retriedOnCrash(async () => {
+      captions = await captionsOfRuns(current, server.url, (run) => retriedOnCrash(run)());
+      assert.ok(captions.length > 40, `${captions.length} captions`);
+    }));
     // GTK keeps MiniBrowser's window at least 447 px wide: an upright phone is 447 px wide here,
     // and a 360 x 640 phone cannot be shown.
     for (const [name, width, height] of [['phone-upright', 390, 844],
       ['phone-sideways', 844, 390], ['desktop', 1920, 1080]]) {
       await t.test(`${name}, ${width} x ${height}: every state in view, axe, every caption fits`,
-        async (st) => {
+        retriedOnCrash(async (st) => {
           await session.resize(width, height);
           await walkStates(session, server.url, async (state) => {
             const view = await session.run(VIEW_EXPRESSION);
@@ -219,21 +243,23 @@ test('the page in WebKit', async (t) => {
           await until('the title screen', () => titleShown(session), 15000);
           assert.deepEqual(await session.run(cutCaptionsExpression(captions)), [],
             `${name}: captions cut`);
-        });
+        }));
     }
 
-    await t.test('the page in one file, opened from the disk, walked with taps', async (st) => {
-      await session.resize(390, 844);
-      await session.go(pathToFileURL(join(BUILD, 'canal.html')).href);
-      const times = await tapsWalk(session, (line) => st.diagnostic(line));
-      assertWalkTimes(times);
-      await session.screenshot('one-file-ended');
-    });
+    await t.test('the page in one file, opened from the disk, walked with taps',
+      retriedOnCrash(async (st) => {
+        await session.resize(390, 844);
+        await session.go(pathToFileURL(join(BUILD, 'canal.html')).href);
+        const times = await tapsWalk(session, (line) => st.diagnostic(line));
+        assertWalkTimes(times);
+        await session.screenshot('one-file-ended');
+      }));
 
-    await t.test('?q=28&t=2200 opens paused where regulator 1 has just engaged', async () => {
-      await assertOpensOnEngagement(session, server.url);
-      await session.screenshot('moment-q28-t2200');
-    });
+    await t.test('?q=28&t=2200 opens paused where regulator 1 has just engaged',
+      retriedOnCrash(async () => {
+        await assertOpensOnEngagement(session, server.url);
+        await session.screenshot('moment-q28-t2200');
+      }));
   } finally {
     if (session) await session.close().catch(() => {});
     driver.stop();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -41,15 +42,29 @@ class CaptionCollector : public platform::ScreenObserver {
   platform::Captions en_;
 };
 
-std::set<std::string> captions_of_every_flow_class() {
-  std::set<std::string> all;
+// `text` with every digit a 0: captions that differ only in their digits (a pass's number, a
+// time) take the same cells and break into the same lines, so one of them stands for all.
+std::string digits_as_zeros(std::string text) {
+  for (char& c : text) {
+    if (c >= '0' && c <= '9') c = '0';
+  }
+  return text;
+}
+
+// Every caption of two minutes of each flow class, one of each shape.
+std::vector<std::string> captions_of_every_flow_class() {
+  std::map<std::string, std::string> by_shape;
   for (const char* keys : {"\\r20\\r", "\\r26\\r", "\\r28\\r"}) {
     canal_test::HeadlessMachine run(keys, 120000);
     CaptionCollector collector;
     run.session.add_observer(collector);
     run.run_program();
-    all.insert(collector.texts.begin(), collector.texts.end());
+    for (const std::string& text : collector.texts)
+      by_shape.emplace(digits_as_zeros(text), text);
   }
+  std::vector<std::string> all;
+  for (const auto& [shape, text] : by_shape)
+    all.push_back(text);
   return all;
 }
 
@@ -88,7 +103,7 @@ std::vector<platform::BandLine> read_back(const canal_test::BandReader& band,
 // that fit's letters, then fit again), every letter reads back, and the letters are at least
 // the picture's own text size.
 TEST(BandReading, EveryCaptionIsDrawnWholeInLettersAsLargeAsThePicturesText) {
-  const std::set<std::string> captions = captions_of_every_flow_class();
+  const std::vector<std::string> captions = captions_of_every_flow_class();
   ASSERT_GT(captions.size(), 30u) << "the runs played through their passes";
   const Screen screens[] = {{"1024x768 full screen", 1024, 768, true},
                             {"1366x768 full screen", 1366, 768, true},

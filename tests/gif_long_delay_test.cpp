@@ -72,6 +72,7 @@ TEST_P(GifLongDelay, GoesOnInUnchangedOnePixelFrames) {
   const LongCase& c = GetParam();
   const canal_test::ReadBack gif = record(c.stands_ms, c.speed);
   ASSERT_EQ(delays_of(gif), c.delays_cs);
+  EXPECT_EQ(canal_test::gif_delays(path), c.delays_cs) << "the delays read from the blocks";
   EXPECT_EQ(gif.frames[0].width, 10) << "the first frame holds the line";
   // Between the line's frame and the pixel's, the frames that carry the rest of the delay.
   const std::size_t pixel_frame = gif.frames.size() - 2;
@@ -130,12 +131,12 @@ TEST_P(GifVeryLongDelay, KeepsItsTimeOrFailsWithAReason) {
     EXPECT_FALSE(std::filesystem::exists(path)) << "nothing written";
     return;
   }
-  const canal_test::ReadBack gif = canal_test::read_gif(path);
+  const std::vector<int> delays = canal_test::gif_delays(path);
   std::uint64_t total_cs = 0;
-  for (const canal_test::Frame& frame : gif.frames)
-    total_cs += static_cast<std::uint64_t>(frame.delay_cs);
+  for (const int delay_cs : delays)
+    total_cs += static_cast<std::uint64_t>(delay_cs);
   EXPECT_EQ(total_cs, c.stands_cs + 100) << "and the last screen's second";
-  EXPECT_EQ(gif.frames.size(), (c.stands_cs + 65534) / 65535 + 1);
+  EXPECT_EQ(delays.size(), (c.stands_cs + 65534) / 65535 + 1);
 }
 
 constexpr std::uint64_t kTwentyYearsCs = std::uint64_t{20} * 36525 * 24 * 60 * 60;

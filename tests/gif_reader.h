@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -60,6 +62,47 @@ inline ReadBack read_gif(const std::string& path) {
   }
   DGifCloseFile(gif, &error);
   return result;
+}
+
+// The delay of every frame of the GIF at `path`, in hundredths of a second, read from its
+// blocks without decoding a picture: for recordings of tens of thousands of frames, which
+// giflib's reader takes in time that grows with the square of their number (it grows its list
+// of frames one at a time). Fails the test, returning what it read, at a block it cannot walk.
+inline std::vector<int> gif_delays(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+  std::vector<int> delays;
+  const auto colour_table = [](std::uint8_t flags) {
+    return (flags & 0x80) != 0 ? 3 * (2 << (flags & 7)) : 0;
+  };
+  std::size_t at = 13;  // the header and the logical screen descriptor
+  if (bytes.size() < at) {
+    ADD_FAILURE() << path << " is too short for a GIF";
+    return delays;
+  }
+  at += static_cast<std::size_t>(colour_table(bytes[10]));
+  const auto skip_sub_blocks = [&] {
+    while (at < bytes.size() && bytes[at] != 0)
+      at += bytes[at] + 1u;
+    ++at;
+  };
+  while (at < bytes.size() && bytes[at] != 0x3B) {
+    if (bytes[at] == 0x21 && at + 6 < bytes.size() && bytes[at + 1] == 0xF9) {
+      delays.push_back(bytes[at + 4] | bytes[at + 5] << 8);
+      at += 2;
+      skip_sub_blocks();
+    } else if (bytes[at] == 0x21) {
+      at += 2;
+      skip_sub_blocks();
+    } else if (bytes[at] == 0x2C && at + 10 < bytes.size()) {
+      at += 10 + static_cast<std::size_t>(colour_table(bytes[at + 9])) + 1;  // and the LZW size
+      skip_sub_blocks();
+    } else {
+      ADD_FAILURE() << path << ": no GIF block at byte " << at;
+      return delays;
+    }
+  }
+  return delays;
 }
 
 }  // namespace canal_test

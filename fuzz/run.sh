@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the fuzz preset and runs every libFuzzer target for a bounded time, each on a copy of
-# its corpus in fuzz/corpus/ (left unchanged). Fails on any crash, leak, hang or sanitizer report;
-# the failing inputs are kept in build/fuzz/artifacts/.
+# Builds the fuzz preset and runs every libFuzzer target for a bounded time (as many at once as
+# there are processors), each on a copy of its corpus in fuzz/corpus/ (left unchanged). Fails on
+# any crash, leak, hang or sanitizer report; the failing inputs are kept in build/fuzz/artifacts/.
 # Usage: fuzz/run.sh [SECONDS_PER_TARGET]   (default 60)
 set -euo pipefail
 
@@ -24,17 +24,35 @@ mkdir -p "$artifacts"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
-failed=()
-for target in "${targets[@]}"; do
+# Each fuzzer for `seconds`, as many at a time as there are processors: the time is each one's.
+fuzz_one() {
+  local target=$1
   mkdir "$work/$target"
   cp -R "fuzz/corpus/$target/." "$work/$target/"
+  local status=0
+  "build/fuzz/fuzz/$target" -max_total_time="$seconds" -timeout=10 \
+    -artifact_prefix="$artifacts/$target-" -print_final_stats=1 "$work/$target" \
+    >"$work/$target.log" 2>&1 || status=$?
+  echo "$status" >"$work/$target.status"
+}
+at_once=$(nproc)
+for target in "${targets[@]}"; do
+  while (($(jobs -rp | wc -l) >= at_once)); do
+    wait -n || true
+  done
   echo "== $target: ${seconds} s"
-  if ! "build/fuzz/fuzz/$target" -max_total_time="$seconds" -timeout=10 \
-      -artifact_prefix="$artifacts/$target-" -print_final_stats=1 "$work/$target" \
-      >"$work/$target.log" 2>&1; then
+  fuzz_one "$target" &
+done
+wait
+
+failed=()
+for target in "${targets[@]}"; do
+  if [[ $(cat "$work/$target.status") != 0 ]]; then
+    echo "== $target failed:"
     tail -n 40 "$work/$target.log"
     failed+=("$target")
   else
+    echo "== $target:"
     grep -E '^stat::number_of_executed_units|^Done' "$work/$target.log" || true
   fi
 done

@@ -107,31 +107,66 @@
   // Filters the source pixels in [left, left + width) x [top, top + height) of `rgba` (the 640 x
   // 480 screen, 4 bytes a pixel) into `out` (filter.width x filter.height, 4 bytes a pixel).
   // Returns the output rectangle it wrote, [x, y, width, height], or null for none.
+  // Where the four source pixels of an output pixel are one colour (most of a picture of 16
+  // colours), the blend is that colour exactly, and the pixel is copied whole; a row that reads
+  // the same source rows with the same weight as the row above it is a copy of that row, and a
+  // row whose source pixels are all one colour is filled with it.
   function sharpRegion(filter, rgba, out, left, top, width, height) {
     const [x0, x1] = outputSpan(filter.x, left, left + width - 1);
     const [y0, y1] = outputSpan(filter.y, top, top + height - 1);
     if (x1 < x0 || y1 < y0) return null;
     const { x, y } = filter;
+    const words = wordsOf(rgba);
+    const outWords = wordsOf(out);
     for (let j = y0; j <= y1; ++j) {
-      const rowA = y.a[j] * SCREEN_WIDTH * 4;
-      const rowB = y.b[j] * SCREEN_WIDTH * 4;
+      const rowA = y.a[j] * SCREEN_WIDTH;
+      const rowB = y.b[j] * SCREEN_WIDTH;
       const wy = y.weight[j];
-      let o = (j * filter.width + x0) * 4;
-      for (let i = x0; i <= x1; ++i) {
-        const ca = x.a[i] * 4;
-        const cb = x.b[i] * 4;
+      let o = j * filter.width + x0;
+      if (j > y0 && y.a[j - 1] === y.a[j] && y.b[j - 1] === y.b[j] && y.weight[j - 1] === wy) {
+        outWords.copyWithin(o, o - filter.width, o - filter.width + x1 - x0 + 1);
+        continue;
+      }
+      const flat = flatColour(words, rowA, rowB, x.a[x0], x.b[x1]);
+      if (flat !== null) {
+        outWords.fill(flat | OPAQUE, o, o + x1 - x0 + 1);
+        continue;
+      }
+      for (let i = x0; i <= x1; ++i, ++o) {
+        const ca = x.a[i];
+        const cb = x.b[i];
+        const colour = words[rowA + ca];
+        if (colour === words[rowA + cb] && colour === words[rowB + ca] &&
+          colour === words[rowB + cb]) {
+          outWords[o] = colour | OPAQUE;
+          continue;
+        }
         const wx = x.weight[i];
         for (let c = 0; c < 3; ++c) {
-          const top0 = rgba[rowA + ca + c] * (256 - wx) + rgba[rowA + cb + c] * wx;
-          const bottom = rgba[rowB + ca + c] * (256 - wx) + rgba[rowB + cb + c] * wx;
-          out[o + c] = (top0 * (256 - wy) + bottom * wy + 32768) >> 16;
+          const top0 = rgba[(rowA + ca) * 4 + c] * (256 - wx) + rgba[(rowA + cb) * 4 + c] * wx;
+          const bottom = rgba[(rowB + ca) * 4 + c] * (256 - wx) + rgba[(rowB + cb) * 4 + c] * wx;
+          out[o * 4 + c] = (top0 * (256 - wy) + bottom * wy + 32768) >> 16;
         }
-        out[o + 3] = 255;
-        o += 4;
+        out[o * 4 + 3] = 255;
       }
     }
     return [x0, y0, x1 - x0 + 1, y1 - y0 + 1];
   }
+
+  // The one colour of source columns first..last of rows rowA and rowB (as offsets into
+  // `words`), or null where they differ.
+  function flatColour(words, rowA, rowB, first, last) {
+    const colour = words[rowA + first];
+    for (let i = first; i <= last; ++i) {
+      if (words[rowA + i] !== colour || words[rowB + i] !== colour) return null;
+    }
+    return colour;
+  }
+
+  // The pixels of `bytes` (4 bytes a pixel, from the start of its buffer) as 32-bit words, and
+  // the word of an opaque pixel's alpha in this machine's byte order.
+  const wordsOf = (bytes) => new Uint32Array(bytes.buffer, bytes.byteOffset, bytes.length >> 2);
+  const OPAQUE = new Uint32Array(new Uint8Array([0, 0, 0, 255]).buffer)[0];
 
   // The elements of the scheme and their places in screen pixels: `name` is the key of its name
   // in the page texts' legendNames (web/texts.js), `shape` is drawn around the place (rect

@@ -127,6 +127,61 @@ test('a region at 1.52 times blends a lone pixel into its neighbours only at the
   assert.ok(light >= 1 && light <= 2, `as much light as 1.52 pixels: ${light}`);
 });
 
+// The blend of every output pixel from its four source pixels, channel by channel.
+function blendedByChannel(filter, rgba) {
+  const out = new Uint8ClampedArray(filter.width * filter.height * 4);
+  const { x, y } = filter;
+  for (let j = 0; j < filter.height; ++j) {
+    for (let i = 0; i < filter.width; ++i) {
+      const at = (row, column) => (row * 640 + column) * 4;
+      for (let c = 0; c < 3; ++c) {
+        const blend = (row) => rgba[at(row, x.a[i]) + c] * (256 - x.weight[i]) +
+          rgba[at(row, x.b[i]) + c] * x.weight[i];
+        out[(j * filter.width + i) * 4 + c] =
+          (blend(y.a[j]) * (256 - y.weight[j]) + blend(y.b[j]) * y.weight[j] + 32768) >> 16;
+      }
+      out[(j * filter.width + i) * 4 + 3] = 255;
+    }
+  }
+  return out;
+}
+
+// A screen of the 16 colours: flat blocks with single pixels of others across them, or, with
+// `quiet`, black with one block and one line across it, so that most rows are one colour.
+function screenOfBlocks(quiet) {
+  const rgba = new Uint8ClampedArray(640 * 480 * 4);
+  let seed = 7;
+  const random = (n) => ((seed = (seed * 1103515245 + 12345) % 2147483648) % n);
+  for (let p = 0; p < 640 * 480; ++p) {
+    const [x, y] = [p % 640, Math.floor(p / 640)];
+    const block = (Math.floor(y / 37) * 7 + Math.floor(x / 23)) % 16;
+    const lit = (x > 100 && x < 300 && y > 50 && y < 90) || y === 200;
+    const colour = quiet ? (lit ? 14 : 0) : (random(50) === 0 ? random(16) : block);
+    rgba.set([(colour & 4) * 42, (colour & 2) * 85, (colour & 1) * 170, 255], p * 4);
+  }
+  return rgba;
+}
+
+test('a region gives every pixel the blend of its four source pixels, flat or not', () => {
+  for (const quiet of [false, true]) {
+    const rgba = screenOfBlocks(quiet);
+    for (const [width, height] of [[971, 728], [1170, 877], [1280, 960], [700, 525]]) {
+      const filter = sharpFilter(width, height);
+      const expected = blendedByChannel(filter, rgba);
+      for (const region of [[0, 0, 640, 480], [90, 40, 230, 170]]) {
+        const out = new Uint8ClampedArray(width * height * 4);
+        const [x0, y0, w, h] = sharpRegion(filter, rgba, out, ...region);
+        const wrong = out.findIndex((value, i) => {
+          const [x, y] = [(i >> 2) % width, Math.floor((i >> 2) / width)];
+          const inside = x >= x0 && x < x0 + w && y >= y0 && y < y0 + h;
+          return value !== (inside ? expected[i] : 0);
+        });
+        assert.equal(wrong, -1, `${quiet ? 'quiet' : 'busy'}, ${width} x ${height}, ${region}`);
+      }
+    }
+  }
+});
+
 test('a phone 390 px wide shows the picture at least 351 px wide', () => {
   assert.ok(pictureSize(390, 0.75 * 390, 3).width >= 351);
 });

@@ -40,9 +40,13 @@ if pid == 0:
     os.execve(canal, [canal], env)
 shown = read_until(fd, b"Press any key to halt:", 20)
 check(b"Press any key to halt:" in shown, "without a display the program asks for a key")
-mode = termios.tcgetattr(fd)
-check(mode[3] & termios.ECHO == 0 and mode[3] & termios.ICANON == 0,
-      "while it waits the terminal neither echoes nor waits for a line")
+# The prompt is written just before the key is waited for: the terminal's mode changes then.
+def raw(mode):
+    return mode[3] & termios.ECHO == 0 and mode[3] & termios.ICANON == 0
+deadline = time.monotonic() + 10
+while not raw(termios.tcgetattr(fd)) and time.monotonic() < deadline:
+    time.sleep(0.01)
+check(raw(termios.tcgetattr(fd)), "while it waits the terminal neither echoes nor waits for a line")
 os.write(fd, b"x")
 status = None
 deadline = time.monotonic() + 10

@@ -19,7 +19,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-for tool in Xvfb xdotool xprop import compare; do
+for tool in Xvfb xdotool xprop import compare convert; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
 done
 
@@ -57,14 +57,17 @@ run() {
 }
 
 # settled_shot WINDOW FILE [REFERENCE]: a picture of the window once it is REFERENCE, or, without
-# one, once two looks in a row see the same picture; at most 10 s.
+# one, once its band (under the 640 x 480 picture) shows a caption and two looks in a row see
+# the same picture; at most 10 s. On a loaded machine the window can stand for a while with the
+# picture drawn and the band not yet.
 settled_shot() {
   local last=$2.last
   for _ in $(seq 100); do
     import -window "$1" "$2" 2>/dev/null
     if [[ -n $3 ]]; then
       [[ $(compare -metric AE "$2" "$3" null: 2>&1) == 0 ]] && return
-    elif [[ -s $last && $(compare -metric AE "$2" "$last" null: 2>&1) == 0 ]]; then
+    elif [[ $(convert "$2" -crop 640x40+0+480 +repage -format %k info: 2>/dev/null) -gt 1 &&
+      -s $last && $(compare -metric AE "$2" "$last" null: 2>&1) == 0 ]]; then
       return
     fi
     cp "$2" "$last"

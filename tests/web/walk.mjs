@@ -339,13 +339,15 @@ export async function walkStates(driver, url, check) {
 
 // Every caption three passes of Q = 20, 26 and 28 bring, in both languages, as the live region
 // gets them from runs of the page at `url` at 16 times the speed. `eachRun(run)` runs each of
-// the six (a browser whose page may crash can retry it).
-export async function captionsOfRuns(driver, url, eachRun = (run) => run()) {
+// the six (a browser whose page may crash can retry it); with `pictureHidden` the picture is
+// not shown while they play (the captions do not depend on it).
+export async function captionsOfRuns(driver, url,
+  { eachRun = (run) => run(), pictureHidden = false } = {}) {
   const all = new Set();
   for (const lang of ['uk', 'en']) {
     for (const q of ['20', '26', '28']) {
       const runUrl = `${url}?q=${q}&speed=16&lang=${lang}`;
-      const told = await eachRun(() => captionsOfRun(driver, runUrl));
+      const told = await eachRun(() => captionsOfRun(driver, runUrl, pictureHidden));
       for (const text of told) {
         if (/ (прохід|pass) [123]\b/.test(text)) all.add(text);
       }
@@ -355,9 +357,12 @@ export async function captionsOfRuns(driver, url, eachRun = (run) => run()) {
 }
 
 // Every caption the live region of the page at `url` gets until pass 4 starts.
-async function captionsOfRun(driver, url) {
+async function captionsOfRun(driver, url, pictureHidden) {
   await driver.go(url);
   await driver.run(`(() => {
+    if (${pictureHidden}) {
+      for (const id of ['screen', 'view']) document.getElementById(id).style.display = 'none';
+    }
     const caption = document.getElementById('caption-text');
     window.told = new Set();
     new MutationObserver(() => window.told.add(caption.textContent)).observe(caption,

@@ -148,10 +148,12 @@ test('the page in WebKit', async (t) => {
   });
   let session;
   // WebKitGTK's web process dies now and then on an assertion of its own (SIGILL at a ud2 in
-  // libwebkit2gtk, with no frame of the page's script on its stack), most often while the page
-  // plays at 16 times the speed; the driver then answers "Could not parse ..." and drops the
-  // session. What was running is run again in a new browser, up to three times in all; any
-  // other failure fails at once.
+  // libwebkit2gtk, with no frame of the page's script on its stack) while the picture's canvas
+  // changes fast under Xvfb: about once in 8 s of the page playing at 16 times the speed, never
+  // in 240 s at normal speed, never with the canvas hidden or with the compositing turned off
+  // (WEBKIT_DISABLE_COMPOSITING_MODE, under which the driver's screenshots can hang instead).
+  // The driver then answers "Could not parse ..." and drops the session: what was running is run
+  // again in a new browser, up to three times in all, and says so; any other failure fails.
   const retriedOnCrash = (body) => async (st) => {
     for (let attempt = 1; ; ++attempt) {
       try {
@@ -222,7 +224,9 @@ test('the page in WebKit', async (t) => {
     // Every state at each screen, walked with taps on the on-screen keys and the controls.
     let captions;
     await t.test('the captions of three passes of each class', retriedOnCrash(async () => {
-      captions = await captionsOfRuns(current, server.url, (run) => retriedOnCrash(run)());
+      // The picture hidden: its canvas changing fast is what WebKit's web process dies of.
+      captions = await captionsOfRuns(current, server.url,
+        { eachRun: (run) => retriedOnCrash(run)(), pictureHidden: true });
       assert.ok(captions.length > 40, `${captions.length} captions`);
     }));
     // GTK keeps MiniBrowser's window at least 447 px wide: an upright phone is 447 px wide here,

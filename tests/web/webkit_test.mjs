@@ -25,7 +25,10 @@ import { assertOpensOnEngagement } from './moment.mjs';
 const ROOT = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const BUILD = join(ROOT, 'build-web');
 const SHOTS = process.env.CANAL_SCREENSHOTS ?? join(ROOT, 'build', 'web-screenshots');
-const WEB_PROCESS_CRASH = /Could not parse|page crash or hang|invalid session id/;
+// What the driver answers when the web process has died: a reply it cannot parse, an error with
+// no message, or a session it has dropped.
+const WEB_PROCESS_CRASH =
+  /Could not parse|"unknown error","message":""|page crash or hang|invalid session id/;
 const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf'; // the W3C key of an element reference
 
 function miniBrowser() {

@@ -11,6 +11,7 @@
 #include "platform/core/cp866.h"
 #include "platform/graphics/graphics.h"
 #include "platform/run/narrate.h"
+#include "platform/run/resume_point.h"
 
 namespace canal {
 
@@ -39,6 +40,7 @@ using platform::narrate_title;
 using platform::outtextxy;
 using platform::printf;
 using platform::rectangle;
+using platform::resume_point;
 using platform::scanf;
 using platform::setbkcolor;
 using platform::setcolor;

@@ -20,7 +20,7 @@ platform/graphics      platform/core platform/run platform/graphics
 platform/console       platform/core platform/run platform/graphics platform/console
 platform/host          platform/core platform/run platform/host
 platform/app           platform/core platform/run platform/host platform/app
-src/platform_calls.h   platform/core/cp866.h platform/graphics/graphics.h platform/console/console.h platform/run/narrate.h
+src/platform_calls.h   platform/core/cp866.h platform/graphics/graphics.h platform/console/console.h platform/run/narrate.h platform/run/resume_point.h
 src/scheme             src/scheme src/platform_calls.h
 src/steps              src/steps src/scheme src/platform_calls.h
 src/scenarios          src/scenarios src/steps src/scheme src/platform_calls.h

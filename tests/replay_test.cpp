@@ -2,6 +2,7 @@
 // again in the waits they came in, and the replay lands where it was going.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -28,7 +29,7 @@ TEST(Replay, GoingBackForgetsTheKeysTypedAfterItsTimeAndPressesTheRestInTheirWai
   replay.typed(300, 2, 'b');
   replay.typed(300, 5, 'c');
   replay.typed(900, 7, 'd');
-  replay.begin(300);
+  replay.begin(300, 300);
   EXPECT_TRUE(replay.replaying());
   EXPECT_EQ(replay.target_ms(), 300u);
   ASSERT_EQ(replay.log().entries().size(), 3u) << "the key at 900 is forgotten";
@@ -71,6 +72,54 @@ TEST(Replay, ARunThatStartsAtATimeReplaysThereFirst) {
   EXPECT_TRUE(replay.replaying());
   EXPECT_EQ(replay.land(), 2200u);
   EXPECT_FALSE(replay.replaying());
+}
+
+}  // namespace
+
+namespace {
+
+using platform::Checkpoint;
+using platform::Checkpoints;
+
+std::vector<std::uint64_t> times_of(const Checkpoints& kept, std::uint64_t until_ms) {
+  std::vector<std::uint64_t> times;
+  for (const Checkpoint* c = kept.last_at_or_before(until_ms); c != nullptr;
+       c = c->at_ms == 0 ? nullptr : kept.last_at_or_before(c->at_ms - 1))
+    times.insert(times.begin(), c->at_ms);
+  return times;
+}
+
+// A day of checkpoints a second apart: at most kMost are kept, the first and the last few all,
+// the older ones evenly spread, so that none is further than one spacing from a kept one.
+TEST(Checkpoints, StayFewOverADayTheLastAllAndTheOlderEvenlySpread) {
+  Checkpoints kept;
+  constexpr std::uint64_t kDayMs = 24 * 60 * 60 * 1000;
+  std::size_t added = 0;
+  for (std::uint64_t at = 0; at <= kDayMs; at += 1000)
+    added += kept.add({.at_ms = at});
+  EXPECT_EQ(added, kDayMs / Checkpoints::kSpacingMs + 1) << "one each spacing";
+  ASSERT_LE(kept.size(), Checkpoints::kMost);
+  const std::vector<std::uint64_t> times = times_of(kept, kDayMs);
+  ASSERT_EQ(times.size(), kept.size());
+  EXPECT_EQ(times.front(), 0u);
+  for (std::size_t i = times.size() - Checkpoints::kRecent; i < times.size(); ++i)
+    EXPECT_EQ(times[i], kDayMs - (times.size() - 1 - i) * Checkpoints::kSpacingMs) << i;
+  std::uint64_t widest = 0;
+  for (std::size_t i = 1; i < times.size(); ++i)
+    widest = std::max(widest, times[i] - times[i - 1]);
+  EXPECT_LE(widest, 2 * kDayMs / Checkpoints::kMost) << "no gap wider than twice the even one";
+}
+
+TEST(Checkpoints, TheLastAtOrBeforeATimeAndForgettingTheFuture) {
+  Checkpoints kept;
+  for (const std::uint64_t at : {1000, 4000, 9000, 20000})
+    kept.add({.at_ms = at});
+  EXPECT_EQ(kept.last_at_or_before(999), nullptr);
+  EXPECT_EQ(kept.last_at_or_before(1000)->at_ms, 1000u);
+  EXPECT_EQ(kept.last_at_or_before(19999)->at_ms, 9000u) << "4000 came too soon after 1000";
+  kept.forget_after(9000);
+  EXPECT_EQ(kept.last_at_or_before(30000)->at_ms, 9000u);
+  EXPECT_TRUE(kept.add({.at_ms = 14000})) << "the run goes on from there";
 }
 
 }  // namespace

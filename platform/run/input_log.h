@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -56,6 +57,10 @@ class LoggedKeyPlayer {
     return entries_[next_].time_ms;
   }
   bool done() const { return next_ == entries_.size(); }
+  // How many keys it pressed; a player that takes a run up from a checkpoint goes on from there
+  // (skip_to).
+  std::size_t pressed() const { return next_; }
+  void skip_to(std::size_t pressed) { next_ = std::min(pressed, entries_.size()); }
 
  private:
   std::vector<InputLog::Entry> entries_;

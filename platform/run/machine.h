@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/framebuffer.h"
 #include "platform/core/key_queue.h"
@@ -53,6 +55,27 @@ class Machine {
   bool graphics_active = false;
   int graph_mode = 2;
 };
+
+// What a machine holds at a moment, kept with a checkpoint (checkpoint.h) so that a fresh
+// machine can take it up: the screen packed in runs of one colour (a few kilobytes for the
+// tens of kilobytes for the canal, where the screen itself is 300; shared between snapshots of
+// the same picture), the settings, the keys and the rest.
+struct MachineSnapshot {
+  // Pairs of a run's length (1..255) and its colour.
+  std::shared_ptr<const std::vector<std::uint8_t>> screen_runs = nullptr;
+  DrawState draw;
+  ConsoleState console;
+  KeyQueue keys;
+  std::uint32_t rand_state = 1;
+  int graph_result = 0;
+  bool graphics_active = false;
+  int graph_mode = 2;
+};
+// `earlier`: a snapshot whose screen this one shares when the pictures are the same.
+std::shared_ptr<const MachineSnapshot> snapshot_of(const Machine& m,
+                                                   const MachineSnapshot* earlier = nullptr);
+// Puts the snapshot's state into `m`; its screen's revision goes on, so that it reads as new.
+void restore(Machine& m, const MachineSnapshot& snapshot);
 
 // The current machine. Precondition: a MachineScope is alive.
 Machine& machine();

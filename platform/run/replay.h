@@ -5,34 +5,49 @@
 #include <vector>
 
 #include "platform/core/key_queue.h"
+#include "platform/run/checkpoint.h"
 #include "platform/run/input_log.h"
 #include "platform/run/key_script.h"
+#include "platform/run/run_marks.h"
 #include "platform/run/scripted_key_player.h"
 
 namespace platform {
 
 // The state of going back in one place: what decides every frame of a run (the script and the
-// log of typed keys), the program time a replay goes to, and the keys a fresh program is given
-// on its way there. Going back to a time replays the run from its start with a fresh program
-// (the session only swaps the machine); this is what that replay needs and where it lands. It
-// exists so that a later way of going back (from a state saved on the way) changes this class,
-// not the wait loop.
+// log of typed keys), the places to go to (the marks) and the states kept on the way
+// (checkpoints), the program time a replay goes to, and the keys a fresh program is given on its
+// way there. Going back to a time replays the run with a fresh program from the last checkpoint
+// before it (or from the start of the run); the session only swaps the machine.
 class Replay {
  public:
   // `typed`: keys of an earlier run to press again (a run replayed aside); `start_at_ms`: a
   // replay that runs at once, to open there.
+  // `resume_from`: a checkpoint of another run (with the same script and `typed`) that this one
+  // takes up (a run replayed aside from there); it must outlive this.
   Replay(std::vector<ScriptedKeys> script, std::vector<InputLog::Entry> typed,
-         std::optional<std::uint64_t> start_at_ms);
+         std::optional<std::uint64_t> start_at_ms, const Checkpoint* resume_from = nullptr);
 
   // True while a fresh program replays the run on its way back; still true after a run that
   // ended before it got there.
   bool replaying() const { return target_.has_value(); }
   std::optional<std::uint64_t> target_ms() const { return target_; }
 
-  // A fresh program is about to replay the run to `to_ms`: the keys typed after it are
-  // forgotten (the run has a new future from there), and the script and the rest are pressed
-  // again from the start.
-  void begin(std::uint64_t to_ms);
+  // A fresh program is about to replay the run to `to_ms`: the keys typed, the marks and the
+  // checkpoints after it are forgotten (the run has a new future from there), and the run is
+  // replayed from the last checkpoint at or before `from_ms` (at most `to_ms`), which it returns,
+  // or from the start (nullptr), the keys pressed again from there.
+  const Checkpoint* begin(std::uint64_t to_ms, std::uint64_t from_ms);
+  // The checkpoint that this run took up when it began (the constructor's), if any.
+  const Checkpoint* resumed_from() const { return resumed_from_; }
+
+  // Whether a checkpoint at `at_ms` would be kept; only a run that goes back keeps them.
+  bool wants_checkpoint(std::uint64_t at_ms) const { return checkpoints_.wants(at_ms); }
+  // Keeps `checkpoint` with the state of the keys and the marks at this moment.
+  void keep(Checkpoint checkpoint);
+  const Checkpoints& checkpoints() const { return checkpoints_; }
+
+  RunMarks& marks() { return marks_; }
+  const RunMarks& marks() const { return marks_; }
   // The replay has got to its time, which it returns: the run goes on live from there.
   std::uint64_t land();
 
@@ -60,6 +75,9 @@ class Replay {
   InputLog log_;
   LoggedKeyPlayer typed_keys_;           // the log's keys, pressed again on the way back
   std::optional<std::uint64_t> target_;  // replaying to this program time
+  RunMarks marks_;
+  Checkpoints checkpoints_;
+  const Checkpoint* resumed_from_;
 };
 
 }  // namespace platform

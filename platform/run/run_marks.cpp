@@ -7,7 +7,8 @@ namespace platform {
 bool RunMarks::take(const Narration& narration, std::uint64_t at_ms, bool keep) {
   if (narration.kind == Narration::Kind::kDemonstration) {
     demonstration_ = narration;
-    marks_.clear();
+    demonstration_begin_ = marks_.size();
+    ++demonstrations_;
     chapters_.clear();
     last_pass_start_.reset();
     restart_chapter_captions();
@@ -21,20 +22,53 @@ bool RunMarks::take(const Narration& narration, std::uint64_t at_ms, bool keep) 
 }
 
 std::optional<std::uint64_t> RunMarks::before(std::uint64_t now_ms) const {
-  const auto after = std::partition_point(marks_.begin(), marks_.end(),
+  const auto after = std::partition_point(demonstration_marks(), marks_.cend(),
                                           [&](const Mark& mark) { return mark.at_ms < now_ms; });
-  if (after == marks_.begin()) return std::nullopt;
+  if (after == demonstration_marks()) return std::nullopt;
   return std::prev(after)->at_ms;
 }
 
 std::optional<std::uint64_t> RunMarks::pass_before(std::uint64_t ms) const {
-  auto mark = std::partition_point(marks_.begin(), marks_.end(),
+  auto mark = std::partition_point(demonstration_marks(), marks_.cend(),
                                    [&](const Mark& kept) { return kept.at_ms < ms; });
-  while (mark != marks_.begin()) {
+  while (mark != demonstration_marks()) {
     --mark;
     if (mark->narration.kind == Narration::Kind::kPass) return mark->at_ms;
   }
   return std::nullopt;
+}
+
+RunMarks::Kept RunMarks::kept() const {
+  Kept kept{.marks = marks_.size(),
+            .demonstration_begin = demonstration_begin_,
+            .demonstrations = demonstrations_,
+            .demonstration = demonstration_,
+            .last_pass_start = last_pass_start_,
+            .in_pass = in_pass_,
+            .chapters = chapters_.size()};
+  if (chapters_kept_) {
+    kept.chapter_captions = chapter_captions_;
+    kept.language = language_;
+  }
+  return kept;
+}
+
+void RunMarks::cut_back(const Kept& kept) {
+  marks_.resize(std::min(marks_.size(), kept.marks));
+  demonstration_begin_ = kept.demonstration_begin;
+  demonstration_ = kept.demonstration;
+  last_pass_start_ = kept.last_pass_start;
+  in_pass_ = kept.in_pass;
+  const bool same_chapters = kept.demonstrations == demonstrations_ && kept.language == language_ &&
+                             kept.chapters <= chapters_.size();
+  demonstrations_ = kept.demonstrations;
+  if (!chapters_kept_) return;
+  if (!same_chapters) {
+    rebuild_chapters();
+    return;
+  }
+  chapters_.resize(kept.chapters);
+  chapter_captions_ = kept.chapter_captions;
 }
 
 void RunMarks::keep_chapters(std::string_view language) {
@@ -44,12 +78,15 @@ void RunMarks::keep_chapters(std::string_view language) {
 
 void RunMarks::set_language(std::string_view language) {
   language_ = std::string(language);
-  if (!chapters_kept_) return;
+  if (chapters_kept_) rebuild_chapters();
+}
+
+void RunMarks::rebuild_chapters() {
   restart_chapter_captions();
   chapters_.clear();
   if (!demonstration_) return;
-  for (const Mark& mark : marks_)
-    chapters_.push_back(chapter_of(chapter_captions_, mark));
+  for (auto mark = demonstration_marks(); mark != marks_.cend(); ++mark)
+    chapters_.push_back(chapter_of(chapter_captions_, *mark));
 }
 
 std::vector<Chapter> RunMarks::chapters_after(const std::vector<Mark>& more) const {

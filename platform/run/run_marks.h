@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,14 +16,29 @@ namespace platform {
 // The places a run can go back or on to: the passes and regulation steps of the running
 // demonstration, by program time, from its narrations. It exists so that the rules of going
 // back (the step before now, the start of the running pass, the chapters a host lists) are
-// numbers in one place, apart from the wait loop that acts on them. A fresh program starts with
-// none (a replay narrates them again).
+// numbers in one place, apart from the wait loop that acts on them. The marks of a run's past
+// stand when it goes back: they are cut back to what they were at the moment a replay starts
+// from (a checkpoint, or the start), and the replay narrates the rest again.
 class RunMarks {
  public:
   // A pass or a regulation step begins at `at_ms`.
   struct Mark {
     std::uint64_t at_ms;
     Narration narration;
+  };
+
+  // What the marks were at a moment, to cut them back to (cut_back); the default is the start
+  // of a run, with none.
+  struct Kept {
+    std::size_t marks = 0;
+    std::size_t demonstration_begin = 0;
+    std::uint64_t demonstrations = 0;
+    std::optional<Narration> demonstration;
+    std::optional<std::uint64_t> last_pass_start;
+    bool in_pass = false;
+    std::size_t chapters = 0;
+    Captions chapter_captions = Captions();
+    std::string language = {};  // of the chapters
   };
 
   // Whether a narration is a place to go to: a pass or a regulation step begins.
@@ -45,11 +61,17 @@ class RunMarks {
   }
   // Where the first pass of the running demonstration began, while a pass runs.
   std::optional<std::uint64_t> demonstration_start() const {
-    return pass_start() ? std::optional(marks_.front().at_ms) : std::nullopt;
+    return pass_start() ? std::optional(marks_[demonstration_begin_].at_ms) : std::nullopt;
   }
   bool in_pass() const { return in_pass_; }
   const std::optional<Narration>& demonstration() const { return demonstration_; }
-  const std::vector<Mark>& marks() const { return marks_; }
+  // The marks of the running (or last) demonstration.
+  std::span<const Mark> marks() const { return {demonstration_marks(), marks_.cend()}; }
+
+  Kept kept() const;
+  // Back to what the marks were when `kept` was taken, in the run's past: what came after is
+  // forgotten.
+  void cut_back(const Kept& kept);
 
   // Builds the chapter of each mark kept as it comes, in the captions' language `language`, for
   // a host that lists them; without this none is built.
@@ -64,10 +86,20 @@ class RunMarks {
  private:
   // Makes the captions that name the chapters begin the running demonstration afresh.
   void restart_chapter_captions();
+  // Builds the chapters of the running demonstration's marks again.
+  void rebuild_chapters();
   static Chapter chapter_of(Captions& captions, const Mark& mark);
+  // The marks of the running demonstration, from its first.
+  std::vector<Mark>::const_iterator demonstration_marks() const {
+    return marks_.begin() + static_cast<std::ptrdiff_t>(demonstration_begin_);
+  }
 
-  std::optional<Narration> demonstration_;        // of the running or last demonstration
-  std::vector<Mark> marks_;                       // its passes and steps so far, in time order
+  std::optional<Narration> demonstration_;  // of the running or last demonstration
+  // The passes and steps kept so far, of every demonstration, in time order; those of the
+  // running one from demonstration_begin_ on.
+  std::vector<Mark> marks_;
+  std::size_t demonstration_begin_ = 0;
+  std::uint64_t demonstrations_ = 0;              // begun so far
   std::optional<std::uint64_t> last_pass_start_;  // of its passes kept
   bool in_pass_ = false;
   bool chapters_kept_ = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -27,6 +28,11 @@ class ScriptedKeyPlayer {
     if (next_ == script_.size()) return std::nullopt;
     return script_[next_].time_ms;
   }
+
+  // How many of the script's entries were pressed; a player that takes a run up from a
+  // checkpoint goes on from there (skip_to).
+  std::size_t pressed() const { return next_; }
+  void skip_to(std::size_t pressed) { next_ = std::min(pressed, script_.size()); }
 
   // The time of the script's last key, 0 for an empty script.
   std::uint64_t last_time() const { return script_.empty() ? 0 : script_.back().time_ms; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "platform/run/host.h"
@@ -29,18 +30,21 @@ class Session {
   // Runs `program` on the machine to its end and returns its exit status: the status it exited
   // with, or 0 when it returned. The observers are finished on every way out, a throw included.
   // SIGINT, SIGTERM and SIGHUP end the run through the timeline while it runs. When the timeline
-  // goes back, the program is dropped and a fresh one runs on a fresh machine up to that time.
+  // goes back, the program is dropped and a fresh one runs on a fresh machine up to that time,
+  // from the start or on from a checkpoint (the program's rest from there); a run that takes up
+  // a checkpoint (TimelineOptions::resume_from) starts there.
   template <class Program>
   int run(Program&& program) {
     timeline_.set_program([&program] { program(); });
     Scope scope(*this);
+    std::function<void()> rest = resumed_rest();
     std::optional<int> status;
     while (true) {
       try {
-        status = exit_status_of(program);
+        status = rest ? exit_status_of(rest) : exit_status_of(program);
         break;
       } catch (const GoingBack& back) {
-        scope.restart(back.to_ms);
+        rest = scope.restart(back.to_ms);
       }
     }
     timeline_.set_program(nullptr);
@@ -55,8 +59,9 @@ class Session {
     explicit Scope(Session& session);
     ~Scope();
     void finish();
-    // A fresh machine, for a fresh program that replays the run to `to_ms`.
-    void restart(std::uint64_t to_ms);
+    // A fresh machine, for a fresh program that replays the run to `to_ms`: the rest of the
+    // program from the checkpoint it starts from, or nothing for the whole program.
+    std::function<void()> restart(std::uint64_t to_ms);
     Scope(const Scope&) = delete;
     Scope& operator=(const Scope&) = delete;
 
@@ -65,6 +70,9 @@ class Session {
     std::unique_ptr<MachineScope> machine_scope_;
     std::unique_ptr<class EndSignals> signals_;
   };
+
+  // The program from the checkpoint this run takes up; nothing for the whole program.
+  std::function<void()> resumed_rest() const;
 
   Timeline timeline_;
   Terminal& terminal_;

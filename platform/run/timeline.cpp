@@ -56,7 +56,8 @@ std::string RunStop::text() const {
 Timeline::Timeline(Host& host, TimelineOptions options)
     : host_(host),
       replay_(std::move(options.script), std::move(options.typed),
-              options.start_at_ms && host.is_live() ? options.start_at_ms : std::nullopt),
+              options.start_at_ms && host.is_live() ? options.start_at_ms : std::nullopt,
+              options.resume_from),
       live_(host.is_live()),
       limit_ms_(options.until_ms.value_or(live_ ? UINT64_MAX
                                                 : replay_.last_script_ms() + kRunAfterLastKeyMs)),
@@ -70,10 +71,39 @@ Timeline::Timeline(Host& host, TimelineOptions options)
   // Before its first wait, too, drawing takes the program no time.
   clock_.set(0, host.clock_ms());
   clock_.hold(0, host.clock_ms());
+  if (options.resume_from) {
+    resume_at(*options.resume_from);
+    // Its observers see the run from here: what stands now begins here for them.
+    observed_.follow_from(options.resume_from->at_ms);
+  }
 }
 
 void Timeline::keep_chapters() {
-  if (live_ && host_.lists_chapters()) fresh_.marks.keep_chapters(language_);
+  if (live_ && host_.lists_chapters()) replay_.marks().keep_chapters(language_);
+}
+
+void Timeline::resume_at(const Checkpoint& checkpoint) {
+  clock_.set(checkpoint.at_ms, host_clock());
+  clock_.hold(checkpoint.at_ms, host_clock());
+  fresh_.waits_begun = checkpoint.waits_begun;
+  fresh_.wait_number = checkpoint.wait_number;
+  fresh_.captions = checkpoint.captions;
+  fresh_.captions.set_language(language_);
+}
+
+bool Timeline::wants_checkpoint() {
+  return live_ && replay_.wants_checkpoint(now_ms());
+}
+
+void Timeline::keep_checkpoint(std::shared_ptr<const MachineSnapshot> machine,
+                               std::function<void()> rest) {
+  if (!wants_checkpoint()) return;
+  replay_.keep({.at_ms = now_ms(),
+                .rest = std::move(rest),
+                .machine = std::move(machine),
+                .waits_begun = fresh_.waits_begun,
+                .wait_number = fresh_.wait_number,
+                .captions = fresh_.captions});
 }
 
 bool Timeline::open_display() {
@@ -142,7 +172,7 @@ void Timeline::narrate(const Narration& narration) {
   if (live_ && narration.kind == Narration::Kind::kPass) fresh_.stops.pass(now);
   // Only a live run goes back or shows chapters; a headless one keeps no marks, so that its
   // memory stays flat however many passes it plays.
-  if (fresh_.marks.take(narration, now, live_) && !replaying()) send_chapters(false);
+  if (replay_.marks().take(narration, now, live_) && !replaying()) send_chapters(false);
 }
 
 void Timeline::typed(std::string_view line) {
@@ -251,13 +281,13 @@ void Timeline::handle(const HostControl& control, KeyQueue& keys) {
       go_to(std::min(control.ms, now_ms() + kLookAheadMs), keys);
       return;
     case HostControl::Kind::kChapterBack:
-      go_to(fresh_.marks.before(now_ms()), keys);
+      go_to(replay_.marks().before(now_ms()), keys);
       return;
     case HostControl::Kind::kChapterOn:
       go_to(mark_after_now(), keys);
       return;
     case HostControl::Kind::kPassStart:
-      go_to(fresh_.marks.pass_start(), keys);
+      go_to(replay_.marks().pass_start(), keys);
       return;
     case HostControl::Kind::kChapters:
       send_chapters(true);
@@ -272,7 +302,7 @@ void Timeline::handle(const HostControl& control, KeyQueue& keys) {
       return;
     case HostControl::Kind::kLanguage:
       fresh_.captions.set_language(control.language);
-      fresh_.marks.set_language(control.language);
+      replay_.marks().set_language(control.language);
       language_ = control.language;
       report_.changed();
       return;
@@ -383,18 +413,18 @@ void Timeline::update_indication(bool keys_waiting, bool moment_whole) {
                     .paused = clock_.paused(),
                     .keys_waiting = keys_waiting,
                     .moment_whole = moment_whole,
-                    .pass_start_ms = fresh_.marks.pass_start()},
+                    .pass_start_ms = replay_.marks().pass_start()},
                    fresh_.captions);
 }
 
 void Timeline::update_position() {
   if (!live_ || replaying()) return;
   Position now{.at_ms = now_ms(), .paused = clock_.paused()};
-  if (const auto start = fresh_.marks.pass_start()) {
+  if (const auto start = replay_.marks().pass_start()) {
     now.pass = fresh_.captions.pass();
     now.pass_start_ms = *start;
-    now.demonstration_start_ms = *fresh_.marks.demonstration_start();
-    now.q = q_text(fresh_.marks.demonstration()->q);
+    now.demonstration_start_ms = *replay_.marks().demonstration_start();
+    now.q = q_text(replay_.marks().demonstration()->q);
   }
   report_.locate(std::move(now));
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +40,9 @@ struct TimelineOptions {
   // Typed keys of an earlier run to press again (input_log.h), for a run replayed aside.
   std::vector<InputLog::Entry> typed = {};
   bool watch_frames = false;  // tell the observers where frames begin (ScreenObserver::on_frame)
+  // A checkpoint of another run with the same script and typed keys, that this run takes up
+  // instead of starting the program (a run replayed aside from there); it must outlive the run.
+  const Checkpoint* resume_from = nullptr;
 };
 
 // Why the timeline ended a run that the program had not ended.
@@ -118,8 +122,21 @@ class Timeline {
   // do nothing.
   void finish(Framebuffer& screen);
 
-  // Makes ready for a fresh program that replays the run to program time `to_ms` (GoingBack).
-  void begin_replay(std::uint64_t to_ms);
+  // Makes ready for a fresh program that replays the run to program time `to_ms` (GoingBack):
+  // from the checkpoint it returns, which the program and its machine take up, or from the start
+  // of the run (nullptr).
+  const Checkpoint* begin_replay(std::uint64_t to_ms);
+  // The checkpoint a run replayed aside takes up (TimelineOptions::resume_from), if any.
+  const Checkpoint* resumed_from() const { return replay_.resumed_from(); }
+  // Whether a checkpoint now would be kept: only a live run keeps them, to go back.
+  bool wants_checkpoint();
+  // Keeps a checkpoint of the run at this moment, where the program goes on with `rest` on a
+  // machine in the state of `machine`.
+  void keep_checkpoint(std::shared_ptr<const MachineSnapshot> machine, std::function<void()> rest);
+  // The machine of the last checkpoint kept, if any, for a new one to share its screen with.
+  const MachineSnapshot* last_checkpoint_machine() const {
+    return replay_.checkpoints().last_machine();
+  }
 
   const RunStop& stop() const { return stop_; }
   bool paused() const { return clock_.paused(); }
@@ -149,9 +166,10 @@ class Timeline {
     std::uint64_t waits_begun = 0;
     std::uint64_t wait_number = 0;  // of the program's wait in progress
     Captions captions;
-    RunMarks marks;
     RecentStops stops;  // of a live run, for a step back
   };
+  // Takes up the run where `checkpoint` stands: its program time, waits and captions.
+  void resume_at(const Checkpoint& checkpoint);
   // Where a replay to `to_ms` begins to watch for the places a step back goes to: the pass
   // before it, as far as the marks know, else a minute before it.
   std::uint64_t stops_watched_from(std::uint64_t to_ms) const;
@@ -202,9 +220,15 @@ class Timeline {
   std::optional<std::uint64_t> frame_before_shown();
   std::optional<std::uint64_t> mark_after_now();
   void send_chapters(bool to_pass_end);
-  // Runs the program afresh aside, on a virtual clock with this run's keys, up to `until_ms`,
-  // telling `observer`; nothing of this run changes, and its program time stands still.
-  void replay_aside(std::uint64_t until_ms, ScreenObserver& observer, bool watch_frames);
+  // Runs the program afresh aside, on a virtual clock with this run's keys, from the last
+  // checkpoint at or before `from_ms` (else from the start) up to `until_ms`, telling
+  // `observer`, which sees the run from there; nothing of this run changes, and its program time
+  // stands still.
+  void replay_aside(std::uint64_t from_ms, std::uint64_t until_ms, ScreenObserver& observer,
+                    bool watch_frames);
+  // Where a look aside for the frame before the one standing at `ms` can start: a whole pass
+  // before the pass it stands in, so that it sees that frame begin.
+  std::uint64_t step_back_looked_from(std::uint64_t ms) const;
 
   // Every member survives going back but fresh_ and the clock, which begin_replay makes anew.
   Host& host_;

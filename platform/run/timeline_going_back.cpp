@@ -66,21 +66,24 @@ class NarrationsAfter : public ScreenObserver {
 
 std::uint64_t Timeline::stops_watched_from(std::uint64_t to_ms) const {
   constexpr std::uint64_t kWatchedBeforeMs = 60 * 1000;
-  return fresh_.marks.pass_before(to_ms).value_or(
+  return replay_.marks().pass_before(to_ms).value_or(
       to_ms > kWatchedBeforeMs ? to_ms - kWatchedBeforeMs : 0);
 }
 
-void Timeline::begin_replay(std::uint64_t to_ms) {
+const Checkpoint* Timeline::begin_replay(std::uint64_t to_ms) {
+  // A checkpoint no later than where the step back's stops are watched from, so that the
+  // replay sees them all.
   const std::uint64_t watched_from = stops_watched_from(to_ms);
-  replay_.begin(to_ms);
+  const Checkpoint* from = replay_.begin(to_ms, watched_from);
   clock_ = ProgramClock(clock_.speed());
   clock_.set(0, 0);
   clock_.hold(0, 0);
   fresh_ = FreshProgram();
   fresh_.stops = RecentStops(watched_from);
   fresh_.captions.set_language(language_);
-  keep_chapters();
+  if (from) resume_at(*from);
   report_.changed();
+  return from;
 }
 
 // The replay has got to where it was going: the run goes on live from here, paused.
@@ -109,7 +112,7 @@ std::optional<std::uint64_t> Timeline::frame_before_shown() {
     if (const auto before = fresh_.stops.before_the_one_at(now, *screen_)) return before;
   }
   StepStops stops;
-  replay_aside(now, stops, true);
+  replay_aside(step_back_looked_from(now), now, stops, true);
   // The last stop at or before now is the one shown; the one before it is wanted.
   return stops.before_the_one_at(now);
 }
@@ -117,7 +120,7 @@ std::optional<std::uint64_t> Timeline::frame_before_shown() {
 std::optional<std::uint64_t> Timeline::mark_after_now() {
   const std::uint64_t now = now_ms();
   NarrationsAfter after(now, [](const Narration&) { return true; });
-  replay_aside(now + kLookAheadMs, after, false);
+  replay_aside(now, now + kLookAheadMs, after, false);
   if (after.told.empty() || !RunMarks::is_mark(after.told.front().narration)) return std::nullopt;
   return after.told.front().at_ms;
 }
@@ -125,15 +128,15 @@ std::optional<std::uint64_t> Timeline::mark_after_now() {
 void Timeline::send_chapters(bool to_pass_end) {
   if (!live_ || !host_.lists_chapters()) return;
   // The chapters kept go as they are; only a look to the pass's end makes a list of its own.
-  if (!to_pass_end || !fresh_.marks.in_pass()) {
-    host_.list_chapters(fresh_.marks.chapters());
+  if (!to_pass_end || !replay_.marks().in_pass()) {
+    host_.list_chapters(replay_.marks().chapters());
     return;
   }
-  std::vector<Chapter> chapters = fresh_.marks.chapters();
+  std::vector<Chapter> chapters = replay_.marks().chapters();
   NarrationsAfter after(now_ms(), [](const Narration& narration) {
     return narration.kind != Narration::Kind::kStep;
   });
-  replay_aside(now_ms() + kLookAheadMs, after, false);
+  replay_aside(now_ms(), now_ms() + kLookAheadMs, after, false);
   std::vector<RunMarks::Mark> steps;
   std::optional<std::uint64_t> end_ms;
   for (const auto& told : after.told) {
@@ -143,13 +146,19 @@ void Timeline::send_chapters(bool to_pass_end) {
     }
     steps.push_back({told.at_ms, told.narration});
   }
-  for (Chapter& chapter : fresh_.marks.chapters_after(steps))
+  for (Chapter& chapter : replay_.marks().chapters_after(steps))
     chapters.push_back(std::move(chapter));
   if (end_ms) chapters.push_back({*end_ms, Chapter::Kind::kEnd, fresh_.captions.pass(), ""});
   host_.list_chapters(chapters);
 }
 
-void Timeline::replay_aside(std::uint64_t until_ms, ScreenObserver& observer, bool watch_frames) {
+std::uint64_t Timeline::step_back_looked_from(std::uint64_t ms) const {
+  const RunMarks& marks = replay_.marks();
+  return marks.pass_before(marks.pass_before(ms).value_or(0)).value_or(0);
+}
+
+void Timeline::replay_aside(std::uint64_t from_ms, std::uint64_t until_ms, ScreenObserver& observer,
+                            bool watch_frames) {
   if (!program_) return;
   const std::uint64_t before = now_ms();
   VirtualHost host;
@@ -158,7 +167,8 @@ void Timeline::replay_aside(std::uint64_t until_ms, ScreenObserver& observer, bo
                   {.script = replay_.script(),
                    .until_ms = until_ms,
                    .typed = replay_.log().entries(),
-                   .watch_frames = watch_frames},
+                   .watch_frames = watch_frames,
+                   .resume_from = replay_.checkpoints().last_at_or_before(from_ms)},
                   no_terminal);
   session.add_observer(observer);
   session.run(program_);

@@ -1,5 +1,7 @@
 #include "src/demonstration/demonstration.h"
 
+#include <functional>
+
 #include "src/platform_calls.h"
 #include "src/scenarios/scenarios.h"
 #include "src/scheme/scheme.h"
@@ -57,9 +59,25 @@ void play_pass(float k, PassState& s) {
   if (is_high_flow(k)) high_flow(k, s);
 }
 
+// Plays passes from pass `pass` on, the gates as `s` has them, until a key is waiting, and
+// consumes that key. The start of each pass is a place to take the program up again: from there
+// it plays the rest of the demonstration and then does what main1's caller does after it.
+void play_passes(float k, PassState s, int pass, const std::function<void()>& then) {
+  for (;; ++pass) {
+    resume_point([=] {
+      play_passes(k, s, pass, then);
+      if (then) then();
+    });
+    if (kbhit()) break;
+    narrate_pass(pass);
+    play_pass(k, s);
+  }
+  getch();
+}
+
 }  // namespace
 
-int main1() {
+int main1(const std::function<void()>& then) {
   clrscr();
   int16 gdriver = 0;
   int16 gmode = 0;
@@ -75,11 +93,7 @@ int main1() {
   // Both gates at their start: x1 y1 y2 of gate 2, x12 y12 y23 of gate 1; then the counters.
   PassState s{450, 235, 360, 150, 195, 320, 0, 0, 0, 0};
   narrate_demonstration(k, flow_class_of(k));
-  for (int pass = 1; !kbhit(); ++pass) {
-    narrate_pass(pass);
-    play_pass(k, s);
-  }
-  getch();
+  play_passes(k, s, 1, then);
   return 0;
 }
 

@@ -40,13 +40,8 @@ void draw_menu() {
   outtextxy(20, 456, kLeave.c_str());
 }
 
-}  // namespace
-
-int main() {
-  int16 gdriver = 0;
-  int16 gmode = 0;
-  start_graphics(gdriver, gmode);
-  titulka();
+// The menu, again after each demonstration, until Esc ends the program.
+[[noreturn]] void run_menu(int16 gdriver, int16 gmode) {
   while (true) {
     start_graphics(gdriver, gmode);
     draw_menu();
@@ -54,13 +49,27 @@ int main() {
     while (true) {
       const int key = getch();
       if (key == kEnter) {
-        main1();
+        // What follows a demonstration, for the program taken up in one: the menu again.
+        main1([gdriver, gmode] {
+          clrscr();
+          run_menu(gdriver, gmode);
+        });
         clrscr();
         break;
       }
       if (key == kEscape) exit(0);
     }
   }
+}
+
+}  // namespace
+
+int main() {
+  int16 gdriver = 0;
+  int16 gmode = 0;
+  start_graphics(gdriver, gmode);
+  titulka();
+  run_menu(gdriver, gmode);
 }
 
 }  // namespace canal

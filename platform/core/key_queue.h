@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <deque>
 #include <initializer_list>
+#include <vector>
 
 namespace platform {
 
@@ -16,6 +17,12 @@ class KeyQueue {
   }
   bool empty() const { return codes_.empty(); }
   std::size_t size() const { return codes_.size(); }
+  // The codes waiting, oldest first, and the queue made of such codes again.
+  std::vector<std::uint8_t> codes() const { return {codes_.begin(), codes_.end()}; }
+  explicit KeyQueue(const std::vector<std::uint8_t>& codes = {}) {
+    for (const std::uint8_t code : codes)
+      codes_.push_back(code);
+  }
   // Precondition: !empty().
   std::uint8_t pop() {
     const std::uint8_t code = codes_.front();

@@ -13,7 +13,7 @@ std::shared_ptr<const MachineSnapshot> snapshot_of(const Machine& m,
   auto snapshot = std::make_shared<MachineSnapshot>(MachineSnapshot{
       .draw = m.draw,
       .console = m.console,
-      .keys = m.keys,
+      .keys = m.keys.codes(),
       .rand_state = m.rand_state,
       .graph_result = m.graph_result,
       .graphics_active = m.graphics_active,
@@ -48,7 +48,7 @@ void restore(Machine& m, const MachineSnapshot& snapshot) {
   m.screen.touch();
   m.draw = snapshot.draw;
   m.console = snapshot.console;
-  m.keys = snapshot.keys;
+  m.keys = KeyQueue(snapshot.keys);
   m.rand_state = snapshot.rand_state;
   m.graph_result = snapshot.graph_result;
   m.graphics_active = snapshot.graphics_active;

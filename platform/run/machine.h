@@ -65,7 +65,7 @@ struct MachineSnapshot {
   std::shared_ptr<const std::vector<std::uint8_t>> screen_runs = nullptr;
   DrawState draw;
   ConsoleState console;
-  KeyQueue keys;
+  std::vector<std::uint8_t> keys = {};  // the codes waiting
   std::uint32_t rand_state = 1;
   int graph_result = 0;
   bool graphics_active = false;

@@ -66,7 +66,9 @@ class RunMarks {
   bool in_pass() const { return in_pass_; }
   const std::optional<Narration>& demonstration() const { return demonstration_; }
   // The marks of the running (or last) demonstration.
-  std::span<const Mark> marks() const { return {demonstration_marks(), marks_.cend()}; }
+  std::span<const Mark> marks() const {
+    return {marks_.data() + demonstration_begin_, marks_.size() - demonstration_begin_};
+  }
 
   Kept kept() const;
   // Back to what the marks were when `kept` was taken, in the run's past: what came after is

@@ -62,6 +62,13 @@ class NarrationsAfter : public ScreenObserver {
   Last last_;
 };
 
+// The program run aside, as a type of its own: its run never waits for the host, and the page's
+// build names it (cmake/web_never_waits.json) so that it is not made ready to.
+struct AsideProgram {
+  const std::function<void()>& program;
+  void operator()() const { program(); }
+};
+
 }  // namespace
 
 std::uint64_t Timeline::stops_watched_from(std::uint64_t to_ms) const {
@@ -171,7 +178,7 @@ void Timeline::replay_aside(std::uint64_t from_ms, std::uint64_t until_ms, Scree
                    .resume_from = replay_.checkpoints().last_at_or_before(from_ms)},
                   no_terminal);
   session.add_observer(observer);
-  session.run(program_);
+  session.run(AsideProgram{program_});
   // The replay took real time that is none of the program's.
   if (!clock_.paused()) clock_.set(before, host_clock());
 }

@@ -1,7 +1,5 @@
 #include "src/demonstration/demonstration.h"
 
-#include <functional>
-
 #include "src/platform_calls.h"
 #include "src/scenarios/scenarios.h"
 #include "src/scheme/scheme.h"
@@ -59,25 +57,39 @@ void play_pass(float k, PassState& s) {
   if (is_high_flow(k)) high_flow(k, s);
 }
 
-// Plays passes from pass `pass` on, the gates as `s` has them, until a key is waiting, and
-// consumes that key. The start of each pass is a place to take the program up again: from there
-// it plays the rest of the demonstration and then does what main1's caller does after it.
-void play_passes(float k, PassState s, int pass, const std::function<void()>& then) {
-  for (;; ++pass) {
-    resume_point([=] {
-      play_passes(k, s, pass, then);
-      if (then) then();
-    });
+// Where the passes stand at the start of one: Q, the gates, the pass, and what follows the
+// demonstration.
+struct PassesAt {
+  float k;
+  PassState s;
+  int pass;
+  AfterDemonstration then;
+};
+
+void play_passes_from(const void* state);
+
+// Plays passes from `at` on until a key is waiting, and consumes that key. The start of each
+// pass is a place to take the program up again: from there it plays the rest of the
+// demonstration and then does what main1's caller does after it.
+void play_passes(PassesAt at) {
+  for (;; ++at.pass) {
+    resume_point(play_passes_from, &at, sizeof at);
     if (kbhit()) break;
-    narrate_pass(pass);
-    play_pass(k, s);
+    narrate_pass(at.pass);
+    play_pass(at.k, at.s);
   }
   getch();
 }
 
+void play_passes_from(const void* state) {
+  const PassesAt& at = *static_cast<const PassesAt*>(state);
+  play_passes(at);
+  if (at.then.call != nullptr) at.then.call(at.then.a, at.then.b);
+}
+
 }  // namespace
 
-int main1(const std::function<void()>& then) {
+int main1(AfterDemonstration then) {
   clrscr();
   int16 gdriver = 0;
   int16 gmode = 0;
@@ -93,7 +105,7 @@ int main1(const std::function<void()>& then) {
   // Both gates at their start: x1 y1 y2 of gate 2, x12 y12 y23 of gate 1; then the counters.
   PassState s{450, 235, 360, 150, 195, 320, 0, 0, 0, 0};
   narrate_demonstration(k, flow_class_of(k));
-  play_passes(k, s, 1, then);
+  play_passes({k, s, 1, then});
   return 0;
 }
 

@@ -41,7 +41,15 @@ void draw_menu() {
 }
 
 // The menu, again after each demonstration, until Esc ends the program.
-[[noreturn]] void run_menu(int16 gdriver, int16 gmode) {
+[[noreturn]] void run_menu(int16 gdriver, int16 gmode);
+
+// What follows a demonstration, for the program taken up in one: the menu again.
+void menu_after_demonstration(int16 gdriver, int16 gmode) {
+  clrscr();
+  run_menu(gdriver, gmode);
+}
+
+void run_menu(int16 gdriver, int16 gmode) {
   while (true) {
     start_graphics(gdriver, gmode);
     draw_menu();
@@ -49,11 +57,7 @@ void draw_menu() {
     while (true) {
       const int key = getch();
       if (key == kEnter) {
-        // What follows a demonstration, for the program taken up in one: the menu again.
-        main1([gdriver, gmode] {
-          clrscr();
-          run_menu(gdriver, gmode);
-        });
+        main1({menu_after_demonstration, gdriver, gmode});
         clrscr();
         break;
       }

@@ -1,9 +1,11 @@
 // Going back on the page (build-web/) in headless Chromium: a run opened paused at a moment of
 // the first ten minutes of program time (as ?q=28&t=MS asks), from the start of the run to the
 // position the program reports there, and Home from there back to the start of the pass; the
-// median of RUNS (default 5) for each moment.
+// median of RUNS (default 5) for each moment. MOMENTS (ms, comma-separated) and Q choose others:
+// Home from a moment hours in replays from the run's checkpoints, the opening from its start.
 // Needs scripts/build-web and the browser tests' packages (npm ci in tests/web), and a Chromium.
 // Usage: node bench/page_seek_bench.mjs
+//        MOMENTS=60000,3600000,28800000 Q=26 RUNS=3 node bench/page_seek_bench.mjs
 import { createRequire } from 'node:module';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -14,15 +16,17 @@ import { findOnPath, until } from '../tests/web/walk.mjs';
 const ROOT = join(dirname(fileURLToPath(import.meta.url)), '..');
 const { chromium } = createRequire(join(ROOT, 'tests/web/package.json'))('playwright-core');
 const RUNS = Number(process.env.RUNS ?? 5);
-const MOMENTS_MS = [60000, 300000, 600000];
+const MOMENTS_MS = (process.env.MOMENTS ?? '60000,300000,600000').split(',').map(Number);
+const Q = process.env.Q ?? '28';
 
-// Starts a run of a high-flow demonstration opened paused at `ms` and resolves to the
+// Starts a run of a demonstration of Q (high flow by default) opened paused at `ms` and
+// resolves to the
 // milliseconds until the program says it stands there.
 function openAt(page, ms) {
-  return page.evaluate((at) => new Promise((resolve) => {
+  return page.evaluate(([at, q]) => new Promise((resolve) => {
     const canal = Module.canalPage;
     let start = 0;
-    canal.runKeys = () => '\\r28\\r';
+    canal.runKeys = () => `\\r${q}\\r`;
     canal.runStartAt = () => at;
     canal.position = (atMs, paused) => {
       if (paused && atMs === at) resolve(performance.now() - start);
@@ -35,7 +39,7 @@ function openAt(page, ms) {
       ended.call(this, status);
     };
     document.getElementById('restart').click();
-  }), ms);
+  }), [ms, Q]);
 }
 
 // Presses Home on the paused run and resolves to the milliseconds until the pass's start stands.
@@ -71,7 +75,7 @@ try {
       opens.push(await openAt(page, ms));
       homes.push(await home(page));
     }
-    console.log(`open paused at ${ms / 1000} s: median ${median(opens).toFixed(1)} ms; ` +
+    console.log(`Q = ${Q}, open paused at ${ms / 1000} s: median ${median(opens).toFixed(1)} ms; ` +
       `Home from there: median ${median(homes).toFixed(1)} ms (${RUNS} runs)`);
   }
 } finally {

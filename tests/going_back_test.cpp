@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <optional>
+#include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -66,6 +69,12 @@ class ShowingHost : public FakeLiveHost {
   }
   void locate(const Position& position) override {
     if (position.paused) stops.push_back({position, shown});
+    located = position;
+  }
+  // The run stands while the timeline sleeps: paused, what it shows then is what stands.
+  void sleep_until(std::optional<std::uint64_t> clock) override {
+    if (located.paused) standing.push_back({located, shown});
+    FakeLiveHost::sleep_until(clock);
   }
   void list_chapters(const std::vector<Chapter>& list) override { chapters = list; }
   bool lists_chapters() const override { return true; }
@@ -79,7 +88,9 @@ class ShowingHost : public FakeLiveHost {
     Framebuffer picture;
   };
   Framebuffer shown;
-  std::vector<Stop> stops;
+  std::vector<Stop> stops;     // at each paused place told, with the picture shown then
+  std::vector<Stop> standing;  // at each sleep while paused
+  Position located;
   std::vector<Chapter> chapters;
   std::vector<std::string> wheres;  // of every indication while paused
 };
@@ -154,6 +165,90 @@ TEST(GoingBack, OverALongRunEveryMomentComesBackExactly) {
   EXPECT_EQ(played_on.position.at_ms, 899900u + 7050);
   EXPECT_TRUE(same(played_on.picture, headless_screen_at(kScript, played_on.position.at_ms)));
 }
+
+// The screens of a headless run of `script` as they stand when program time first moves past
+// each of `times_ms` (what --snapshot writes), in one run.
+std::map<std::uint64_t, Framebuffer> headless_screens_at(std::string_view script,
+                                                         std::set<std::uint64_t> times_ms) {
+  class Taker : public ScreenObserver {
+   public:
+    explicit Taker(std::set<std::uint64_t> times) : times_(std::move(times)) {}
+    void on_advance(std::uint64_t from_ms, std::uint64_t to_ms,
+                    const Framebuffer& screen) override {
+      for (auto t = times_.lower_bound(from_ms); t != times_.end() && *t < to_ms; ++t)
+        taken.emplace(*t, screen);
+    }
+    void on_end(std::uint64_t, const Framebuffer& screen) override {
+      for (const std::uint64_t t : times_)
+        taken.emplace(t, screen);
+    }
+    std::map<std::uint64_t, Framebuffer> taken;
+
+   private:
+    std::set<std::uint64_t> times_;
+  };
+  const std::uint64_t last_ms = *times_ms.rbegin();
+  Taker taker(std::move(times_ms));
+  canal_test::HeadlessMachine run(script, last_ms + 1);
+  run.session.add_observer(taker);
+  run.run_program();
+  return std::move(taker.taken);
+}
+
+// Random ways through a long run of three demonstrations: seeks anywhere, steps on and back,
+// Page Up and Down, Home, playing on a while. Every place the run stands paused shows the
+// headless frame of its time, whichever checkpoints it went back from.
+class RandomWays : public testing::TestWithParam<unsigned> {};
+
+TEST_P(RandomWays, EveryStopIsTheHeadlessFrameOfItsTime) {
+  constexpr std::string_view kScript =
+      "\\r20\\r{at 300000}x{at 310000}\\r26\\r{at 500000}x{at 510000}\\r28\\r";
+  constexpr std::uint64_t kPlayedMs = 699000;
+  std::mt19937 random(GetParam());
+  ShowingHost host;
+  host.control_at(kPlayedMs, {HostControl::Kind::kPause});
+  std::uint64_t clock = kPlayedMs;
+  for (int i = 0; i < 30; ++i) {
+    clock += 100;
+    switch (random() % 7) {
+      case 0:
+      case 1:
+        host.control_at(clock, seek(random() % kPlayedMs));
+        break;
+      case 2:
+        host.control_at(clock, {HostControl::Kind::kStepBack});
+        break;
+      case 3:
+        host.control_at(clock, {HostControl::Kind::kStep});
+        break;
+      case 4:
+        host.control_at(clock, {random() % 2 == 0 ? HostControl::Kind::kChapterBack
+                                                  : HostControl::Kind::kChapterOn});
+        break;
+      case 5:
+        host.control_at(clock, {HostControl::Kind::kPassStart});
+        break;
+      default:  // plays on for up to 30 s, and pauses again
+        host.control_at(clock, {HostControl::Kind::kPause});
+        clock += 1 + random() % 30000;
+        host.control_at(clock, {HostControl::Kind::kPause});
+    }
+  }
+  host.control_at(clock + 100, {HostControl::Kind::kEnd});
+  run_live(host, kScript);
+  ASSERT_GE(host.standing.size(), 20u);
+  std::set<std::uint64_t> times;
+  for (const auto& stop : host.standing)
+    times.insert(stop.position.at_ms);
+  const auto headless = headless_screens_at(kScript, times);
+  for (std::size_t i = 0; i < host.standing.size(); ++i) {
+    const auto& stop = host.standing[i];
+    EXPECT_TRUE(same(stop.picture, headless.at(stop.position.at_ms)))
+        << "standing " << i << " at " << stop.position.at_ms;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomWays, testing::Values(1u, 2u, 3u));
 
 // Keys typed live are typed again on the way back: the run after a seek is the headless run of
 // the same keys at the same program times.
@@ -487,6 +582,37 @@ TEST(GoingBack, APauseOnAFramesDueTimeShowsThatFrame) {
     run_live(opened, kHighFlow, {.start_at_ms = paused.stops[0].position.at_ms});
     ASSERT_EQ(opened.stops.size(), 1u) << "frame " << frame;
     EXPECT_TRUE(same(opened.shown, paused.shown)) << "frame " << frame;
+  }
+}
+
+// A pause that lands on the start of a pass, where the program looks at the keyboard between
+// the wait that ends there and drawing the pass's first frame, shows that frame too.
+TEST(GoingBack, APauseOnAPassStartShowsItsFirstFrame) {
+  for (const std::string_view script : {"\\r20\\r", "\\r26\\r", "\\r28\\r"}) {
+    class PassStarts : public ScreenObserver {
+     public:
+      void on_advance(std::uint64_t, std::uint64_t, const Framebuffer&) override {}
+      void on_end(std::uint64_t, const Framebuffer&) override {}
+      void on_narration(std::uint64_t at_ms, const Narration& narration) override {
+        if (narration.kind == Narration::Kind::kPass) starts.push_back(at_ms);
+      }
+      std::vector<std::uint64_t> starts;
+    } passes;
+    canal_test::HeadlessMachine headless(script, 70000);
+    headless.session.add_observer(passes);
+    headless.run_program();
+    ASSERT_GE(passes.starts.size(), 3u) << script;
+    for (std::size_t pass = 1; pass < 3; ++pass) {
+      const std::uint64_t at_ms = passes.starts[pass];
+      ShowingHost host;
+      host.control_at(at_ms, {HostControl::Kind::kPause});
+      host.control_at(at_ms + 10, {HostControl::Kind::kEnd});
+      run_live(host, script);
+      ASSERT_FALSE(host.standing.empty());
+      EXPECT_EQ(host.standing.back().position.at_ms, at_ms) << script << " pass " << pass + 1;
+      EXPECT_TRUE(same(host.standing.back().picture, headless_screen_at(script, at_ms)))
+          << script << " pass " << pass + 1 << " at " << at_ms;
+    }
   }
 }
 

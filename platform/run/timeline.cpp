@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/core/cp866.h"
 #include "platform/core/pc_keys.h"
@@ -126,6 +127,7 @@ void Timeline::wait(Framebuffer& screen, KeyQueue& keys, std::optional<std::uint
   // A wait that takes no program time is a moment still being narrated.
   const bool moment_whole = !deadline_ms || *deadline_ms > now_ms();
   wait_loop(screen, keys, deadline_ms, moment_whole, true);
+  fresh_.drawing_after_wait = true;
 }
 
 void Timeline::wait_loop(Framebuffer& screen, KeyQueue& keys,
@@ -157,7 +159,11 @@ void Timeline::poll(Framebuffer& screen, KeyQueue& keys) {
   begin_wait();
   clock_.polled(host_clock());
   turn(screen, keys, false);
-  if (clock_.paused() && !fresh_.stepping) wait_loop(screen, keys, now_ms(), false, false);
+  // Paused, a program that polls stands there; but a poll between a wait and the drawing of the
+  // frame due then goes on, so that the run stands paused on that frame at the next wait.
+  const bool drawing = std::exchange(fresh_.drawing_after_wait, false);
+  if (clock_.paused() && !fresh_.stepping && !drawing)
+    wait_loop(screen, keys, now_ms(), false, false);
 }
 
 void Timeline::narrate(const Narration& narration) {

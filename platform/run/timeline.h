@@ -165,6 +165,7 @@ class Timeline {
     std::deque<std::uint8_t> held_keys;
     std::uint64_t waits_begun = 0;
     std::uint64_t wait_number = 0;  // of the program's wait in progress
+    bool drawing_after_wait = false;  // no poll since the last wait returned
     Captions captions;
     RecentStops stops;  // of a live run, for a step back
   };
@@ -180,7 +181,8 @@ class Timeline {
   // `moment_whole`: the wait takes program time (or waits for a key), so that everything
   // narrated at the moment it began has been narrated. `ends_when_due`: the wait returns at its
   // deadline even when the run is paused there, so that a pause at a frame's due time shows
-  // that frame (the program draws it, and stands at its next wait); a poll blocks instead.
+  // that frame (the program draws it, and stands at its next wait); a poll blocks instead, but
+  // for the first poll after a wait, which comes in the middle of drawing that frame.
   void wait_loop(Framebuffer& screen, KeyQueue& keys, std::optional<std::uint64_t> deadline_ms,
                  bool moment_whole, bool ends_when_due);
   // One look at everything: signals, the host's input, scripted keys, the picture, observers.

@@ -164,7 +164,7 @@ class Timeline {
     bool step_reached_pass = false;
     std::deque<std::uint8_t> held_keys;
     std::uint64_t waits_begun = 0;
-    std::uint64_t wait_number = 0;  // of the program's wait in progress
+    std::uint64_t wait_number = 0;    // of the program's wait in progress
     bool drawing_after_wait = false;  // no poll since the last wait returned
     Captions captions;
     RecentStops stops;  // of a live run, for a step back

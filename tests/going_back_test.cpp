@@ -167,9 +167,10 @@ TEST(GoingBack, OverALongRunEveryMomentComesBackExactly) {
 }
 
 // The screens of a headless run of `script` as they stand when program time first moves past
-// each of `times_ms` (what --snapshot writes), in one run.
+// each of `times_ms` (what --snapshot writes), in one run; `also` watches the run too.
 std::map<std::uint64_t, Framebuffer> headless_screens_at(std::string_view script,
-                                                         std::set<std::uint64_t> times_ms) {
+                                                         std::set<std::uint64_t> times_ms,
+                                                         ScreenObserver* also = nullptr) {
   class Taker : public ScreenObserver {
    public:
     explicit Taker(std::set<std::uint64_t> times) : times_(std::move(times)) {}
@@ -191,6 +192,7 @@ std::map<std::uint64_t, Framebuffer> headless_screens_at(std::string_view script
   Taker taker(std::move(times_ms));
   canal_test::HeadlessMachine run(script, last_ms + 1);
   run.session.add_observer(taker);
+  if (also != nullptr) run.session.add_observer(*also);
   run.run_program();
   return std::move(taker.taken);
 }
@@ -612,6 +614,46 @@ TEST(GoingBack, APauseOnAPassStartShowsItsFirstFrame) {
       EXPECT_EQ(host.standing.back().position.at_ms, at_ms) << script << " pass " << pass + 1;
       EXPECT_TRUE(same(host.standing.back().picture, headless_screen_at(script, at_ms)))
           << script << " pass " << pass + 1 << " at " << at_ms;
+    }
+  }
+}
+
+// Opening an hour into a demonstration, whose passes repeat, goes on from a later pass instead of
+// playing those between: the picture, the pass it names and every place the run then stands
+// (a step, a step back, Page Up, playing on) are those of the headless run of the same keys.
+TEST(GoingBack, OpeningAnHourInIsTheHeadlessRunThere) {
+  constexpr std::uint64_t kHoursMs = 60 * 60 * 1000 + 250;
+  for (const std::string_view script : {"\\r20\\r", "\\r26\\r", "\\r28\\r"}) {
+    ShowingHost host;
+    host.control_at(100, {HostControl::Kind::kStep});
+    host.control_at(200, {HostControl::Kind::kStepBack});
+    host.control_at(300, {HostControl::Kind::kChapterBack});
+    host.control_at(400, {HostControl::Kind::kPause});
+    host.control_at(25000, {HostControl::Kind::kPause});
+    host.control_at(25100, {HostControl::Kind::kEnd});
+    run_live(host, script, {.start_at_ms = kHoursMs});
+    ASSERT_GE(host.standing.size(), 4u) << script;
+    EXPECT_EQ(host.standing.front().position.at_ms, kHoursMs) << script;
+    std::set<std::uint64_t> times;
+    for (const auto& stop : host.standing)
+      times.insert(stop.position.at_ms);
+    // The headless run's passes, to know which pass each place is in.
+    class Passes : public ScreenObserver {
+     public:
+      void on_advance(std::uint64_t, std::uint64_t, const Framebuffer&) override {}
+      void on_end(std::uint64_t, const Framebuffer&) override {}
+      void on_narration(std::uint64_t at_ms, const Narration& narration) override {
+        if (narration.kind == Narration::Kind::kPass) starts.push_back(at_ms);
+      }
+      std::vector<std::uint64_t> starts;
+    } passes;
+    const auto headless = headless_screens_at(script, times, &passes);
+    for (const auto& stop : host.standing) {
+      const std::uint64_t at = stop.position.at_ms;
+      EXPECT_TRUE(same(stop.picture, headless.at(at))) << script << " at " << at;
+      const auto pass = std::upper_bound(passes.starts.begin(), passes.starts.end(), at);
+      EXPECT_EQ(stop.position.pass, pass - passes.starts.begin()) << script << " at " << at;
+      EXPECT_EQ(stop.position.pass_start_ms, *std::prev(pass)) << script << " at " << at;
     }
   }
 }

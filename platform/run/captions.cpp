@@ -257,6 +257,23 @@ void Captions::take_demonstration(const Narration& narration) {
   engaged_[0] = engaged_[1] = false;
 }
 
+Captions Captions::shifted(int passes, std::uint64_t ms) const {
+  Captions later = *this;
+  later.pass_ += passes;
+  if (!later.carried_.empty()) later.carried_pass_ += passes;
+  if (later.steps_at_) *later.steps_at_ += ms;
+  return later;
+}
+
+bool Captions::operator==(const Captions& other) const {
+  return languages_.data() == other.languages_.data() && words_ == other.words_ &&
+         scene_ == other.scene_ && q_ == other.q_ && flow_ == other.flow_ && pass_ == other.pass_ &&
+         engaged_[0] == other.engaged_[0] && engaged_[1] == other.engaged_[1] &&
+         typed_ == other.typed_ && q_typed_ == other.q_typed_ && steps_ == other.steps_ &&
+         steps_at_ == other.steps_at_ && carried_ == other.carried_ &&
+         (carried_.empty() || carried_pass_ == other.carried_pass_);
+}
+
 void Captions::take_pass(const Narration& narration, std::optional<std::uint64_t> at_ms) {
   carried_.clear();
   if (at_ms && steps_at_ == at_ms) {

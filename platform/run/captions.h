@@ -93,6 +93,10 @@ class Captions {
   // What begins at the last pass or step taken: the step's words, or the pass and its number.
   std::string moment_text() const;
   int pass() const { return pass_; }
+  // The captions as they stand `passes` passes and `ms` of program time later in a run that
+  // repeats its passes: the same, but for the pass numbers and the time of the running steps.
+  Captions shifted(int passes, std::uint64_t ms) const;
+  bool operator==(const Captions& other) const;
   // Whether the picture shows the canal's scheme: from the first pass of a demonstration on.
   bool shows_scheme() const { return scene_ == Narration::Kind::kDemonstration && pass_ > 0; }
   // What the program is showing: the title, the menu, the prompt or a demonstration; the keys
@@ -104,6 +108,7 @@ class Captions {
   struct Step {
     Narration narration;
     bool first_engagement = false;
+    bool operator==(const Step&) const = default;
   };
   // The running steps were all done at once, at 0 ms: a wedge fill among them filled nothing
   // that the picture shows filling, and is not said.

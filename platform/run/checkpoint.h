@@ -7,11 +7,23 @@
 #include <vector>
 
 #include "platform/run/captions.h"
+#include "platform/run/resume_point.h"
 #include "platform/run/run_marks.h"
 
 namespace platform {
 
 struct MachineSnapshot;  // machine.h
+
+// The program at the start of a pass, as it tells it (resume_point): its way on and its state.
+struct ProgramAtPass {
+  ProgramRest rest;
+  std::vector<unsigned char> state;
+  int pass;
+  // The program from the start of pass `from_pass` on, in this state.
+  std::function<void()> going_on(int from_pass) const {
+    return [rest = rest, state = state, from_pass] { rest(state.data(), from_pass); };
+  }
+};
 
 // The state of a run at a moment that the program can go on from (it says where: the start of
 // a pass): its machine, the timeline's part of it, and the program's own way on from there.

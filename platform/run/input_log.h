@@ -57,6 +57,11 @@ class LoggedKeyPlayer {
     return entries_[next_].time_ms;
   }
   bool done() const { return next_ == entries_.size(); }
+  // The program time of the next key to press, in whatever wait.
+  std::optional<std::uint64_t> next_any_time() const {
+    if (next_ == entries_.size()) return std::nullopt;
+    return entries_[next_].time_ms;
+  }
   // How many keys it pressed; a player that takes a run up from a checkpoint goes on from there
   // (skip_to).
   std::size_t pressed() const { return next_; }

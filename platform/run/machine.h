@@ -25,6 +25,7 @@ struct DrawState {
   int font = 0;
   int text_direction = 0;
   int char_size = 1;
+  bool operator==(const DrawState&) const = default;
 };
 
 // The text console drawn on the graphics screen: 80 x 30 cells of 8 x 16 pixels.
@@ -33,6 +34,7 @@ struct ConsoleState {
   int row = 0;
   std::string line_buffer;  // what line input read and the program has not consumed yet
   std::size_t line_read = 0;
+  bool operator==(const ConsoleState&) const = default;
 };
 
 // One machine the program runs on: its screen, settings, keyboard, clock and random state.

@@ -32,6 +32,7 @@ struct Narration {
   int gate = 0;  // kStep: 1 or 2 for the steps of a gate, its regulator or signal line
   ReachName reach = ReachName::kUpper;  // kStep with gate 0: the reach it works on
   int rows = 0;  // kStep of a level rise or drop: how many level rows it draws
+  bool operator==(const Narration&) const = default;
 };
 
 // The names the trace and the page use: "title", "pass", "low", "wedge fill", "upper", ...

@@ -22,6 +22,8 @@ class RecentStops {
   // Watches from the pass that begins at `from_ms` (0: from the start of the run).
   explicit RecentStops(std::uint64_t from_ms);
 
+  // Where it watches from: the pass start it was given, or 0.
+  std::uint64_t watched_from() const { return from_ms_; }
   // A pass begins at program time `at_ms`.
   void pass(std::uint64_t at_ms);
   // Program time has reached `now_ms` with `screen` drawn.

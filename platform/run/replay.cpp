@@ -45,6 +45,14 @@ std::uint64_t Replay::land() {
   return to_ms;
 }
 
+std::optional<std::uint64_t> Replay::next_any_key_ms() const {
+  const auto scripted = script_.next_time();
+  const auto typed = typed_keys_.next_any_time();
+  if (!scripted) return typed;
+  if (!typed) return scripted;
+  return std::min(*scripted, *typed);
+}
+
 std::optional<std::uint64_t> Replay::next_key_ms(std::uint64_t wait) const {
   const auto scripted = script_.next_time();
   const auto typed = typed_keys_.next_time(wait);

@@ -63,6 +63,10 @@ class Replay {
   void press_scripted_due(std::uint64_t now_ms, KeyQueue& keys) { script_.press_due(now_ms, keys); }
   // The program time of the next key due, scripted or replayed, in wait `wait`.
   std::optional<std::uint64_t> next_key_ms(std::uint64_t wait) const;
+  // The program time of the next key to press, scripted or replayed, in whatever wait.
+  std::optional<std::uint64_t> next_any_key_ms() const;
+  // How many keys were pressed so far, of the script and of the typed ones replayed.
+  std::size_t keys_pressed() const { return script_.pressed() + typed_keys_.pressed(); }
   // The time of the script's last key; 0 without one.
   std::uint64_t last_script_ms() const { return script_.last_time(); }
 

@@ -38,6 +38,23 @@ std::optional<std::uint64_t> RunMarks::pass_before(std::uint64_t ms) const {
   return std::nullopt;
 }
 
+void RunMarks::repeat(std::size_t from, int times, std::uint64_t period_ms) {
+  const std::size_t to = marks_.size();
+  marks_.reserve(to + (to - from) * static_cast<std::size_t>(times));
+  for (int time = 1; time <= times; ++time) {
+    for (std::size_t i = from; i < to; ++i) {
+      Mark mark = marks_[i];
+      mark.at_ms += period_ms * static_cast<std::uint64_t>(time);
+      if (mark.narration.kind == Narration::Kind::kPass) {
+        mark.narration.pass += time;
+        last_pass_start_ = mark.at_ms;
+      }
+      marks_.push_back(mark);
+      if (chapters_kept_) chapters_.push_back(chapter_of(chapter_captions_, marks_.back()));
+    }
+  }
+}
+
 RunMarks::Kept RunMarks::kept() const {
   Kept kept{.marks = marks_.size(),
             .demonstration_begin = demonstration_begin_,

@@ -71,6 +71,13 @@ class RunMarks {
   }
 
   Kept kept() const;
+  // The marks of the run so far, of every demonstration.
+  std::size_t count() const { return marks_.size(); }
+  // Where the last pass kept began.
+  std::optional<std::uint64_t> last_pass_start() const { return last_pass_start_; }
+  // The run repeats its marks from the `from`-th on, `times` times more, each `period_ms` later
+  // and one pass on: as if it had narrated them.
+  void repeat(std::size_t from, int times, std::uint64_t period_ms);
   // Back to what the marks were when `kept` was taken, in the run's past: what came after is
   // forgotten.
   void cut_back(const Kept& kept);

@@ -45,6 +45,8 @@ class Session {
         break;
       } catch (const GoingBack& back) {
         rest = scope.restart(back.to_ms);
+      } catch (TakingUp& taking_up) {
+        rest = std::move(taking_up.rest);
       }
     }
     timeline_.set_program(nullptr);

@@ -7,6 +7,7 @@
 #include "platform/core/cp866.h"
 #include "platform/core/pc_keys.h"
 #include "platform/run/end_signals.h"
+#include "platform/run/machine.h"
 
 namespace platform {
 namespace {
@@ -92,19 +93,44 @@ void Timeline::resume_at(const Checkpoint& checkpoint) {
   fresh_.captions.set_language(language_);
 }
 
-bool Timeline::wants_checkpoint() {
-  return live_ && replay_.wants_checkpoint(now_ms());
+void Timeline::at_pass_start(const Machine& m, const ProgramAtPass& at) {
+  if (!live_) return;
+  const std::uint64_t now = now_ms();
+  if (replay_.wants_checkpoint(now)) {
+    replay_.keep({.at_ms = now,
+                  .rest = at.going_on(at.pass),
+                  .machine = snapshot_of(m, replay_.checkpoints().last_machine()),
+                  .waits_begun = fresh_.waits_begun,
+                  .wait_number = fresh_.wait_number,
+                  .captions = fresh_.captions});
+  }
+  if (!replaying()) return;
+  const auto skip = fresh_.repeats.look(m, at,
+                                        {.at_ms = now,
+                                         .waits_begun = fresh_.waits_begun,
+                                         .captions = fresh_.captions,
+                                         .marks = replay_.marks().count(),
+                                         .keys_pressed = replay_.keys_pressed()},
+                                        latest_skip_ms());
+  if (skip) skip_passes(at, *skip);
 }
 
-void Timeline::keep_checkpoint(std::shared_ptr<const MachineSnapshot> machine,
-                               std::function<void()> rest) {
-  if (!wants_checkpoint()) return;
-  replay_.keep({.at_ms = now_ms(),
-                .rest = std::move(rest),
-                .machine = std::move(machine),
-                .waits_begun = fresh_.waits_begun,
-                .wait_number = fresh_.wait_number,
-                .captions = fresh_.captions});
+std::uint64_t Timeline::latest_skip_ms() const {
+  std::uint64_t latest = std::min(*replay_.target_ms(), fresh_.stops.watched_from());
+  if (const auto key = replay_.next_any_key_ms()) latest = std::min(latest, *key);
+  return std::min(latest, limit_ms_);
+}
+
+void Timeline::skip_passes(const ProgramAtPass& at, const PassRepeats::Skip& skip) {
+  const std::uint64_t ms = skip.period_ms * static_cast<std::uint64_t>(skip.passes);
+  const std::uint64_t to_ms = now_ms() + ms;
+  clock_.set(to_ms, host_clock());
+  clock_.hold(to_ms, host_clock());
+  fresh_.waits_begun += skip.waits * static_cast<std::uint64_t>(skip.passes);
+  fresh_.wait_number += skip.waits * static_cast<std::uint64_t>(skip.passes);
+  fresh_.captions = fresh_.captions.shifted(skip.passes, ms);
+  replay_.marks().repeat(skip.marks_from, skip.passes, skip.period_ms);
+  throw TakingUp{at.going_on(at.pass + skip.passes)};
 }
 
 bool Timeline::open_display() {

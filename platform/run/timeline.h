@@ -17,6 +17,7 @@
 #include "platform/run/input_log.h"
 #include "platform/run/key_script.h"
 #include "platform/run/narration.h"
+#include "platform/run/pass_repeats.h"
 #include "platform/run/presentation.h"
 #include "platform/run/program_clock.h"
 #include "platform/run/program_exit.h"
@@ -61,6 +62,15 @@ struct RunStop {
 struct GoingBack {
   std::uint64_t to_ms;
 };
+
+// Thrown by the timeline on a run's way to a moment where the passes repeat: the program running
+// now is dropped at the start of a pass, and the session goes on with `rest`, the program from
+// a later pass, on the same machine (Session::run).
+struct TakingUp {
+  std::function<void()> rest;
+};
+
+class Machine;
 
 // The one wait loop of a run, for every host. It alone keeps program time (on a ProgramClock):
 // it presents what changed of the picture, presses scripted keys when their time comes, tells
@@ -128,15 +138,10 @@ class Timeline {
   const Checkpoint* begin_replay(std::uint64_t to_ms);
   // The checkpoint a run replayed aside takes up (TimelineOptions::resume_from), if any.
   const Checkpoint* resumed_from() const { return replay_.resumed_from(); }
-  // Whether a checkpoint now would be kept: only a live run keeps them, to go back.
-  bool wants_checkpoint();
-  // Keeps a checkpoint of the run at this moment, where the program goes on with `rest` on a
-  // machine in the state of `machine`.
-  void keep_checkpoint(std::shared_ptr<const MachineSnapshot> machine, std::function<void()> rest);
-  // The machine of the last checkpoint kept, if any, for a new one to share its screen with.
-  const MachineSnapshot* last_checkpoint_machine() const {
-    return replay_.checkpoints().last_machine();
-  }
+  // A pass starts, the program on machine `m` as `at` says (resume_point): a live run keeps a
+  // checkpoint there now and then, to go back; on its way to a moment it may go on from a later
+  // pass (throws TakingUp) where the passes repeat.
+  void at_pass_start(const Machine& m, const ProgramAtPass& at);
 
   const RunStop& stop() const { return stop_; }
   bool paused() const { return clock_.paused(); }
@@ -166,11 +171,17 @@ class Timeline {
     std::uint64_t waits_begun = 0;
     std::uint64_t wait_number = 0;    // of the program's wait in progress
     bool drawing_after_wait = false;  // no poll since the last wait returned
+    PassRepeats repeats;              // on the way to a moment
     Captions captions;
     RecentStops stops;  // of a live run, for a step back
   };
   // Takes up the run where `checkpoint` stands: its program time, waits and captions.
   void resume_at(const Checkpoint& checkpoint);
+  // Goes on `skip` passes later, where the passes repeat (throws TakingUp).
+  [[noreturn]] void skip_passes(const ProgramAtPass& at, const PassRepeats::Skip& skip);
+  // The latest a pass that a replay goes on from may start: a whole pass before where it lands
+  // and watches its stops from, before the next key and the run's limit.
+  std::uint64_t latest_skip_ms() const;
   // Where a replay to `to_ms` begins to watch for the places a step back goes to: the pass
   // before it, as far as the marks know, else a minute before it.
   std::uint64_t stops_watched_from(std::uint64_t to_ms) const;

@@ -57,33 +57,32 @@ void play_pass(float k, PassState& s) {
   if (is_high_flow(k)) high_flow(k, s);
 }
 
-// Where the passes stand at the start of one: Q, the gates, the pass, and what follows the
-// demonstration.
+// Where the passes stand at the start of one, but for its number: Q, the gates, and what
+// follows the demonstration.
 struct PassesAt {
   float k;
   PassState s;
-  int pass;
   AfterDemonstration then;
 };
 
-void play_passes_from(const void* state);
+void play_passes_from(const void* state, int pass);
 
-// Plays passes from `at` on until a key is waiting, and consumes that key. The start of each
-// pass is a place to take the program up again: from there it plays the rest of the
+// Plays passes from pass `pass` on until a key is waiting, and consumes that key. The start of
+// each pass is a place to take the program up again: from there it plays the rest of the
 // demonstration and then does what main1's caller does after it.
-void play_passes(PassesAt at) {
-  for (;; ++at.pass) {
-    resume_point(play_passes_from, &at, sizeof at);
+void play_passes(PassesAt at, int pass) {
+  for (;; ++pass) {
+    resume_point(play_passes_from, &at, sizeof at, pass);
     if (kbhit()) break;
-    narrate_pass(at.pass);
+    narrate_pass(pass);
     play_pass(at.k, at.s);
   }
   getch();
 }
 
-void play_passes_from(const void* state) {
+void play_passes_from(const void* state, int pass) {
   const PassesAt& at = *static_cast<const PassesAt*>(state);
-  play_passes(at);
+  play_passes(at, pass);
   if (at.then.call != nullptr) at.then.call(at.then.a, at.then.b);
 }
 
@@ -105,7 +104,7 @@ int main1(AfterDemonstration then) {
   // Both gates at their start: x1 y1 y2 of gate 2, x12 y12 y23 of gate 1; then the counters.
   PassState s{450, 235, 360, 150, 195, 320, 0, 0, 0, 0};
   narrate_demonstration(k, flow_class_of(k));
-  play_passes({k, s, 1, then});
+  play_passes({k, s, then}, 1);
   return 0;
 }
 

@@ -27,16 +27,17 @@ const everything = () => ['sw.js', ...keptFiles(BUILD).map((name) => (name === '
 
 // The page's aims: a phone on a slow network has the title within three times a blank page.
 // The limits stand just above today's sizes, so that any growth is a decision; the checkpoints
-// that make going back cost the same at any length of run took some 20 KB of canal.wasm.
+// that make going back and opening at a moment cost the same at any length of run took some
+// 25 KB of canal.wasm.
 test('each file and all the page loads stay within their limits', () => {
   const limits = [
-    ['canal.wasm', bytes(join(BUILD, builtFile(BUILD, 'wasm'))), 180_000],
+    ['canal.wasm', bytes(join(BUILD, builtFile(BUILD, 'wasm'))), 184_000],
     ["Emscripten's canal.js", bytes(RUNTIME), 41_000],
     ['the served script (the page\'s and the runtime, minified)',
       bytes(join(BUILD, builtFile(BUILD, 'js'))), 64_000],
-    ['canal.html, the page in one file', bytes(join(BUILD, 'canal.html')), 322_000],
+    ['canal.html, the page in one file', bytes(join(BUILD, 'canal.html')), 327_000],
     ['all the page loads, brotli', everything().reduce((sum, name) => sum + sent(name), 0),
-      86_500],
+      88_000],
   ];
   const over = limits.filter(([, size, limit]) => size >= limit)
     .map(([what, size, limit]) => `${what}: ${size} bytes, the limit ${limit}`);

@@ -1,4 +1,5 @@
-// What going back and playing cost after a long run: opening at a moment, then a step back,
+// What going back and playing cost after a long run: opening at a moment (on a host that lists
+// chapters, as the page does, and on one that does not, as the window), then a step back,
 // Page Up and Home from there, at 1 min, 1 h, 8 h and 24 h of program time, for each flow class,
 // and the real time that playing on takes after that long. Measured in-process on a live host
 // whose clock moves only when the timeline sleeps; each figure is the real time from the host's
@@ -91,9 +92,11 @@ double run(TimingHost& host, int flow, std::uint64_t at_ms) {
   return host.seconds();
 }
 
-// Opens paused at `at_ms`, then makes `request`; times the opening without a request.
-double time_request_at(int flow, std::uint64_t at_ms, std::optional<HostControl> request) {
-  TimingHost host(true);
+// Opens paused at `at_ms`, then makes `request`; times the opening without a request. On a host
+// that lists chapters (the page) unless `window`.
+double time_request_at(int flow, std::uint64_t at_ms, std::optional<HostControl> request,
+                       bool window = false) {
+  TimingHost host(!window);
   if (request) {
     host.request_at(1, *request);
     host.time_from(1);
@@ -121,6 +124,14 @@ void BM_OpeningAt(benchmark::State& state) {
   set_labels(state);
 }
 
+// The window lists no chapters: opening there builds none.
+void BM_OpeningInTheWindowAt(benchmark::State& state) {
+  for (auto _ : state)
+    state.SetIterationTime(
+        time_request_at(static_cast<int>(state.range(0)), moment_of(state), std::nullopt, true));
+  set_labels(state);
+}
+
 template <HostControl::Kind kind>
 void BM_GoingBackAfter(benchmark::State& state) {
   for (auto _ : state)
@@ -138,6 +149,7 @@ void lengths(benchmark::internal::Benchmark* benchmark) {
 }
 
 BENCHMARK(BM_OpeningAt)->Apply(lengths);
+BENCHMARK(BM_OpeningInTheWindowAt)->Apply(lengths);
 BENCHMARK(BM_GoingBackAfter<HostControl::Kind::kStepBack>)->Apply(lengths);
 BENCHMARK(BM_GoingBackAfter<HostControl::Kind::kChapterBack>)->Apply(lengths);
 BENCHMARK(BM_GoingBackAfter<HostControl::Kind::kPassStart>)->Apply(lengths);

@@ -26,7 +26,7 @@ function openAt(page, ms) {
   return page.evaluate(([at, q]) => new Promise((resolve) => {
     const canal = Module.canalPage;
     let start = 0;
-    canal.runKeys = () => `\\r${q}\\r`;
+    canal.runKeys = () => `\r${q}\r`;
     canal.runStartAt = () => at;
     canal.position = (atMs, paused) => {
       if (paused && atMs === at) resolve(performance.now() - start);

@@ -101,10 +101,139 @@
   function mergeChapters(known, told) {
     const firstPass = (list) => list.find((chapter) => chapter.kind === 'pass')?.ms;
     if (told.length === 0 || firstPass(known) !== firstPass(told)) return told;
-    const key = ({ ms, kind, pass }) => `${ms}:${kind}:${pass}`;
-    const toldKeys = new Set(told.map(key));
-    const kept = known.filter((chapter) => !toldKeys.has(key(chapter)));
+    // A pass may have several steps at one moment: the first, the second, ... of them.
+    const keysOf = (list) => {
+      const seen = new Map();
+      return list.map(({ ms, kind, pass }) => {
+        const key = `${ms}:${kind}:${pass}`;
+        const nth = seen.get(key) ?? 0;
+        seen.set(key, nth + 1);
+        return `${key}:${nth}`;
+      });
+    };
+    const toldKeys = new Set(keysOf(told));
+    const knownKeys = keysOf(known);
+    const kept = known.filter((chapter, i) => !toldKeys.has(knownKeys[i]));
     return [...told, ...kept].sort((a, b) => a.ms - b.ms);
+  }
+
+  // The index of the first item of `list` at or after which `isAfter` holds, `list` ordered so
+  // that it holds from some index on (list.length when it holds for none).
+  function firstWhere(list, isAfter) {
+    let low = 0;
+    let high = list.length;
+    while (low < high) {
+      const middle = (low + high) >> 1;
+      if (isAfter(list[middle])) high = middle;
+      else low = middle + 1;
+    }
+    return low;
+  }
+
+  // The chapters known of the running demonstration, as the program tells them, with its passes
+  // and steps kept as they come, so that a chapter more costs the same however many are known.
+  // tell(list, append): a whole list merges with what was known (mergeChapters); an appended one
+  // follows what was told before, and a chapter of it that is known already stays where it is.
+  // read(from, latest) gives what passesOf(chapters(), from, latest) gives, as arrays kept from
+  // one call to the next (read only). endAfter(ms): whether a pass end after `ms` is known.
+  function chapterBook() {
+    let chapters = []; // in time order
+    let own = null; // of the demonstration from `own.from`: { from, passes, steps, ends }
+
+    // Adds `chapter` after those of its time, unless it is known already (null): true when it
+    // is the latest, false when the passes must be made again.
+    function add(chapter) {
+      const last = chapters[chapters.length - 1];
+      if (!last || chapter.ms > last.ms) {
+        chapters.push(chapter);
+        return true;
+      }
+      const at = firstWhere(chapters, (c) => c.ms >= chapter.ms);
+      const behind = firstWhere(chapters, (c) => c.ms > chapter.ms);
+      for (let i = at; i < behind; ++i) {
+        const known = chapters[i];
+        if (known.kind === chapter.kind && known.pass === chapter.pass &&
+          known.caption === chapter.caption) return null;
+      }
+      chapters.splice(behind, 0, chapter);
+      return behind === chapters.length - 1;
+    }
+
+    // Keeps `chapter`, the latest known, in the passes, steps and ends of the demonstration.
+    function follow(chapter) {
+      if (chapter.ms < own.from) return;
+      if (chapter.kind === 'pass') {
+        const previous = own.passes[own.passes.length - 1];
+        if (previous) previous.end = chapter.ms;
+        own.passes.push({ n: chapter.pass, start: chapter.ms, end: chapter.ms });
+      } else if (chapter.kind === 'step') {
+        own.steps.push({ ms: chapter.ms, caption: chapter.caption });
+      } else {
+        own.ends.push(chapter.ms);
+      }
+    }
+
+    function build(from) {
+      own = { from, passes: [], steps: [], ends: [] };
+      for (const chapter of chapters) follow(chapter);
+    }
+
+    return {
+      tell(list, append = false) {
+        if (!append) {
+          chapters = mergeChapters(chapters, list);
+          own = null;
+          return;
+        }
+        for (const chapter of list) {
+          const added = add(chapter);
+          if (added === false) own = null;
+          else if (added && own) follow(chapter);
+        }
+      },
+      read(from, latest) {
+        if (!own || own.from !== from) build(from);
+        const { passes, steps, ends } = own;
+        const lastPass = passes[passes.length - 1];
+        if (lastPass) {
+          const last = Math.max(latest, chapters[chapters.length - 1].ms);
+          const end = ends[firstWhere(ends, (ms) => ms > lastPass.start)];
+          lastPass.end = end ?? last;
+        }
+        return { passes, steps };
+      },
+      endAfter: (ms) => {
+        const list = own ? own.ends : chapters.filter((c) => c.kind === 'end').map((c) => c.ms);
+        return firstWhere(list, (end) => end > ms) < list.length;
+      },
+      chapters: () => chapters,
+    };
+  }
+
+  // The pixel columns that things in time order take on a bar over `span`, `size` pixels wide
+  // from column `offset` of a canvas: of items[i] at program time at(items[i]), `width` pixels
+  // wide centred there, the first column. Each column once, in order (`columns`), with the
+  // index of the last item in it (`last`): at most one a pixel, so that the cost follows the
+  // bar's size, not the number of items.
+  function columnsOf(items, at, span, { size, offset = 0 }, width) {
+    const columnOf = (item) => Math.round(placeOf(span, at(item)) * size + offset - width / 2);
+    const columns = [];
+    const last = [];
+    let i = 0;
+    while (i < items.length) {
+      const column = columnOf(items[i]);
+      let low = i + 1;
+      let high = items.length;
+      while (low < high) {
+        const middle = (low + high) >> 1;
+        if (columnOf(items[middle]) > column) high = middle;
+        else low = middle + 1;
+      }
+      columns.push(column);
+      last.push(low - 1);
+      i = low;
+    }
+    return { columns, last };
   }
 
   // The seek bar over the passes of a demonstration, [{ n, start, end }] in program time: it
@@ -152,9 +281,9 @@
   }
 
   const api = {
-    qOf, momentOf, momentAddress, demonstrationKeys, passesOf, mergeChapters, spanOf, placeOf,
-    timeAt,
-    markNear, clockText, SLOWEST, FASTEST, LATEST_MS,
+    qOf, momentOf, momentAddress, demonstrationKeys, passesOf, mergeChapters, chapterBook,
+    spanOf, placeOf, timeAt, columnsOf, firstWhere, markNear, clockText, SLOWEST, FASTEST,
+    LATEST_MS,
   };
   if (typeof module === 'object' && module.exports) module.exports = api;
   else root.canalMoment = api;

@@ -92,7 +92,8 @@ TEST(ChapterNews, AfterGoingBackTheChaptersPlayedAgainAreToldAsTheyCome) {
   ToldChapters told;
   told.tell(kRun);
   EXPECT_EQ(told.tell(first(kRun, 2)).form, Form::kNothing);
-  const ChapterNews again = told.tell(first(kRun, 3));
+  const std::vector<Chapter> played_again = first(kRun, 3);
+  const ChapterNews again = told.tell(played_again);
   EXPECT_EQ(again.form, Form::kAppend);
   EXPECT_EQ(std::vector<Chapter>(again.chapters.begin(), again.chapters.end()),
             std::vector<Chapter>{kRun[2]});

@@ -135,7 +135,8 @@
   // tell(list, append): a whole list merges with what was known (mergeChapters); an appended one
   // follows what was told before, and a chapter of it that is known already stays where it is.
   // read(from, latest) gives what passesOf(chapters(), from, latest) gives, as arrays kept from
-  // one call to the next (read only). endAfter(ms): whether a pass end after `ms` is known.
+  // one call to the next (read only); times() their start and step times as plain numbers.
+  // endAfter(ms): whether a pass end after `ms` is known.
   function chapterBook() {
     let chapters = []; // in time order
     let own = null; // of the demonstration from `own.from`: { from, passes, steps, ends }
@@ -166,15 +167,17 @@
         const previous = own.passes[own.passes.length - 1];
         if (previous) previous.end = chapter.ms;
         own.passes.push({ n: chapter.pass, start: chapter.ms, end: chapter.ms });
+        own.passStarts.push(chapter.ms);
       } else if (chapter.kind === 'step') {
         own.steps.push({ ms: chapter.ms, caption: chapter.caption });
+        own.stepTimes.push(chapter.ms);
       } else {
         own.ends.push(chapter.ms);
       }
     }
 
     function build(from) {
-      own = { from, passes: [], steps: [], ends: [] };
+      own = { from, passes: [], steps: [], ends: [], passStarts: [], stepTimes: [] };
       for (const chapter of chapters) follow(chapter);
     }
 
@@ -202,6 +205,8 @@
         }
         return { passes, steps };
       },
+      // The times of the passes' starts and of the steps of the demonstration last read.
+      times: () => ({ passStarts: own ? own.passStarts : [], stepTimes: own ? own.stepTimes : [] }),
       endAfter: (ms) => {
         const list = own ? own.ends : chapters.filter((c) => c.kind === 'end').map((c) => c.ms);
         return firstWhere(list, (end) => end > ms) < list.length;
@@ -210,28 +215,39 @@
     };
   }
 
-  // The pixel columns that things in time order take on a bar over `span`, `size` pixels wide
-  // from column `offset` of a canvas: of items[i] at program time at(items[i]), `width` pixels
-  // wide centred there, the first column. Each column once, in order (`columns`), with the
-  // index of the last item in it (`last`): at most one a pixel, so that the cost follows the
-  // bar's size, not the number of items.
-  function columnsOf(items, at, span, { size, offset = 0 }, width) {
-    const columnOf = (item) => Math.round(placeOf(span, at(item)) * size + offset - width / 2);
+  // The pixel columns that ticks at `times` (program times in order) take on a bar over `span`,
+  // `size` pixels wide from column `offset` of a canvas: of a tick `width` pixels wide centred
+  // at its time's place, the first column. Each column once, in order (`columns`), with the
+  // index of the last time in it (`last`): at most one a pixel, so that the cost follows the
+  // bar's size, not the number of times.
+  function columnsOf(times, span, { size, offset = 0 }, width) {
+    const length = span.to - span.from;
+    const shift = offset - width / 2;
+    const columnOf = (ms) => Math.round(placeOf(span, ms) * size + shift) + 0; // never -0
     const columns = [];
     const last = [];
     let i = 0;
-    while (i < items.length) {
-      const column = columnOf(items[i]);
-      let low = i + 1;
-      let high = items.length;
-      while (low < high) {
-        const middle = (low + high) >> 1;
-        if (columnOf(items[middle]) > column) high = middle;
-        else low = middle + 1;
+    while (i < times.length) {
+      const column = columnOf(times[i]);
+      // The next column begins where the place rounds up to it; the search is on plain times,
+      // and the columns of the times beside the one found settle where rounding differs.
+      const nextPlace = (column + 0.5 - shift) / size;
+      let next = times.length;
+      if (nextPlace <= 1) {
+        const from = span.from + nextPlace * length;
+        let high = times.length;
+        next = i + 1;
+        while (next < high) {
+          const middle = (next + high) >> 1;
+          if (times[middle] >= from) high = middle;
+          else next = middle + 1;
+        }
+        while (next > i + 1 && columnOf(times[next - 1]) > column) --next;
+        while (next < times.length && columnOf(times[next]) <= column) ++next;
       }
       columns.push(column);
-      last.push(low - 1);
-      i = low;
+      last.push(next - 1);
+      i = next;
     }
     return { columns, last };
   }

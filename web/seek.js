@@ -118,13 +118,12 @@ var canalSeek = (function () {
     function columns(scale) {
       const bar = { size: view.width * scale, offset: OVERHANG * scale };
       const lastEnd = view.passes[view.passes.length - 1].end;
+      const { passStarts, stepTimes } = view.book.times();
       return {
-        bands: columnsOf(view.passes, (pass) => pass.start, view.span, bar, 0),
+        bands: columnsOf(passStarts, view.span, bar, 0),
         end: Math.round(placeOf(view.span, lastEnd) * bar.size + bar.offset),
-        passTicks: columnsOf(view.passes, (pass) => pass.start, view.span, bar,
-          PASS_TICK.width * scale).columns,
-        stepTicks: columnsOf(view.steps, (step) => step.ms, view.span, bar,
-          STEP_TICK.width * scale).columns,
+        passTicks: columnsOf(passStarts, view.span, bar, PASS_TICK.width * scale).columns,
+        stepTicks: columnsOf(stepTimes, view.span, bar, STEP_TICK.width * scale).columns,
       };
     }
 

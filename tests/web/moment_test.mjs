@@ -194,6 +194,8 @@ test('the chapters told a few at a time come to what the whole lists give', () =
     for (const [from, latest] of [[9000, list.at(-1).ms + 700], [0, 0], [400000, 400500]]) {
       const expected = passesOf(whole, from, latest);
       assert.deepEqual(book.read(from, latest), expected, `list ${i} from ${from}`);
+      assert.deepEqual(book.times(), { passStarts: expected.passes.map((p) => p.start),
+        stepTimes: expected.steps.map((step) => step.ms) }, `list ${i} from ${from}: times`);
       const ends = whole.filter((c) => c.kind === 'end' && c.ms >= from).map((c) => c.ms);
       for (const ms of [from, 9000 + 3 * 20800 - 1]) {
         assert.equal(book.endAfter(ms), ends.some((e) => e > ms), `list ${i}: end after ${ms}`);
@@ -213,16 +215,20 @@ test('the ticks of a bar take a column each, however many times fall in it', () 
     ['none', [], []],
   ];
   for (const [what, times, columns] of cases) {
-    assert.deepEqual(columnsOf(times, (ms) => ms, span, bar, 2).columns, columns, what);
+    assert.deepEqual(columnsOf(times, span, bar, 2).columns, columns, what);
   }
-  // Many times on a narrow bar: a column for every pixel some time falls in, each once, and the
-  // last time in each.
+  // Many times on a narrow bar, at device pixels of several sizes: a column for every pixel
+  // some time falls in, each once, and the last time in each, as the times one by one give.
   const times = Array.from({ length: 100000 }, (_, i) => 1000 + Math.floor(i * i / 1e6));
-  const { columns, last } = columnsOf(times, (ms) => ms, span, { size: 300 }, 0);
-  const expected = times.map((ms) => Math.round(((ms - 1000) / 10000) * 300));
-  assert.deepEqual(columns, [...new Set(expected)]);
-  columns.forEach((column, i) => {
-    assert.equal(expected[last[i]], column, `the last time in column ${column}`);
-    assert.notEqual(expected[last[i] + 1], column, `the last time in column ${column}`);
-  });
+  for (const [size, offset, width] of [[300, 0, 0], [532.4, 3.5, 3.5], [1122, 6, 6], [7, 0, 2]]) {
+    const what = `${size} pixels from ${offset}, ticks ${width} wide`;
+    const { columns, last } = columnsOf(times, span, { size, offset }, width);
+    const columnAt = (ms) => Math.round(placeOf(span, ms) * size + offset - width / 2) + 0;
+    const each = times.map(columnAt);
+    assert.deepEqual(columns, [...new Set(each)], what);
+    columns.forEach((column, i) => {
+      assert.equal(each[last[i]], column, `${what}: the last time in column ${column}`);
+      assert.notEqual(each[last[i] + 1], column, `${what}: the last time in column ${column}`);
+    });
+  }
 });

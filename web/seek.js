@@ -156,6 +156,7 @@ var canalSeek = (function () {
       }
     }
 
+    // Whether two sets of columns (columns()) draw the same pixels; `b` may be null.
     function sameColumns(a, b) {
       const same = (x, y) => x.length === y.length && x.every((value, i) => value === y[i]);
       return b !== null && a.end === b.end && same(a.bands.columns, b.bands.columns) &&
@@ -419,7 +420,10 @@ var canalSeek = (function () {
         showButtons();
       },
       // The texts of the page's language (the rest come with data-text in index.html).
-      applyTexts: () => draw(true),
+      applyTexts() {
+        for (const canvas of [passesCanvas, marksCanvas]) canvas.removeAttribute('title');
+        draw(true);
+      },
       // What the bar knows and shows: where the run stands, the chapters as told, the passes
       // and steps made of them and the span (for the page's tests).
       shown: () => ({ where: view.where, chapters: view.book.chapters(), passes: view.passes,

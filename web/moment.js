@@ -74,27 +74,6 @@
     return `\r${q}\r`;
   }
 
-  // The passes and regulation steps of the demonstration that started at `from`, out of the
-  // chapters the program told ([{ ms, kind: 'pass' | 'step' | 'end', pass, caption }]): each
-  // pass ends where the next begins, the last where an 'end' chapter says or, until one does,
-  // at `latest`, the latest moment known. Chapters before `from` belong to an earlier
-  // demonstration and are left out.
-  function passesOf(chapters, from, latest) {
-    const own = chapters.filter((chapter) => chapter.ms >= from);
-    const starts = own.filter((chapter) => chapter.kind === 'pass');
-    const lastStart = starts.length > 0 ? starts[starts.length - 1].ms : from;
-    const end = own.find((chapter) => chapter.kind === 'end' && chapter.ms > lastStart);
-    const last = Math.max(latest, ...own.map((chapter) => chapter.ms));
-    const passes = starts.map((chapter, i) => ({
-      n: chapter.pass,
-      start: chapter.ms,
-      end: i + 1 < starts.length ? starts[i + 1].ms : (end ? end.ms : last),
-    }));
-    const steps = own.filter((chapter) => chapter.kind === 'step')
-      .map(({ ms, caption }) => ({ ms, caption }));
-    return { passes, steps };
-  }
-
   // The chapters known of a demonstration once the program has told `told`: the program tells
   // only what it has seen so far after going back, but what was known of the same
   // demonstration (it begins with the same pass) stays known, as it plays the same again.
@@ -134,9 +113,13 @@
   // and steps kept as they come, so that a chapter more costs the same however many are known.
   // tell(list, append): a whole list merges with what was known (mergeChapters); an appended one
   // follows what was told before, and a chapter of it that is known already stays where it is.
-  // read(from, latest) gives what passesOf(chapters(), from, latest) gives, as arrays kept from
-  // one call to the next (read only); times() their start and step times as plain numbers.
-  // endAfter(ms): whether a pass end after `ms` is known.
+  // read(from, latest): the passes and regulation steps of the demonstration that started at
+  // `from`, { passes: [{ n, start, end }], steps: [{ ms, caption }] }, as arrays kept from one
+  // call to the next (read only): each pass ends where the next begins, the last where an 'end'
+  // chapter says or, until one does, at `latest`, the latest moment known; chapters before
+  // `from` belong to an earlier demonstration and are left out. times(): the passes' start and
+  // the steps' times, as plain numbers. endAfter(ms): whether the end of a pass after `ms` is
+  // known (after a read).
   function chapterBook() {
     let chapters = []; // in time order
     let own = null; // of the demonstration from `own.from`: { from, passes, steps, ends }
@@ -206,11 +189,8 @@
         return { passes, steps };
       },
       // The times of the passes' starts and of the steps of the demonstration last read.
-      times: () => ({ passStarts: own ? own.passStarts : [], stepTimes: own ? own.stepTimes : [] }),
-      endAfter: (ms) => {
-        const list = own ? own.ends : chapters.filter((c) => c.kind === 'end').map((c) => c.ms);
-        return firstWhere(list, (end) => end > ms) < list.length;
-      },
+      times: () => own ?? { passStarts: [], stepTimes: [] },
+      endAfter: (ms) => own !== null && own.ends[own.ends.length - 1] > ms,
       chapters: () => chapters,
     };
   }
@@ -235,13 +215,7 @@
       let next = times.length;
       if (nextPlace <= 1) {
         const from = span.from + nextPlace * length;
-        let high = times.length;
-        next = i + 1;
-        while (next < high) {
-          const middle = (next + high) >> 1;
-          if (times[middle] >= from) high = middle;
-          else next = middle + 1;
-        }
+        next = Math.max(i + 1, firstWhere(times, (ms) => ms >= from));
         while (next > i + 1 && columnOf(times[next - 1]) > column) --next;
         while (next < times.length && columnOf(times[next]) <= column) ++next;
       }
@@ -297,7 +271,7 @@
   }
 
   const api = {
-    qOf, momentOf, momentAddress, demonstrationKeys, passesOf, mergeChapters, chapterBook,
+    qOf, momentOf, momentAddress, demonstrationKeys, mergeChapters, chapterBook,
     spanOf, placeOf, timeAt, columnsOf, firstWhere, markNear, clockText, SLOWEST, FASTEST,
     LATEST_MS,
   };

@@ -24,12 +24,14 @@ var canalSeek = (function () {
   const TAP_SLOP_PX = 6;
   // How far the slider's arrow keys move, in program time.
   const ARROW_MS = 1000;
-  // The bar's colours and sizes in CSS pixels (as web/canal.css draws the rest of it): the
-  // passes side by side, each begun by a border, and a tick at every pass start and step.
+  // The bar's colours (as web/canal.css draws the rest of it): the passes side by side, each
+  // begun by a border, and a tick at every pass start and step; the borders and ticks are 2 CSS
+  // pixels wide.
   const PASS_COLOURS = ['#333', '#444'];
-  const PASS_BORDER = { colour: '#000', width: 2 };
-  const PASS_TICK = { colour: '#fff', width: 2 };
-  const STEP_TICK = { colour: '#55ffff', width: 2 };
+  const PASS_BORDER = '#000';
+  const PASS_TICK = '#fff';
+  const STEP_TICK = '#55ffff';
+  const LINE_PX = 2;
   // The canvases reach this far beyond the bar's ends (web/canal.css), for the ticks at its ends
   // and the border of the pass after the last.
   const OVERHANG = 2;
@@ -57,7 +59,7 @@ var canalSeek = (function () {
       passes: [], // [{ n, start, end }] made of the chapters
       steps: [], // [{ ms, caption }]
       width: 0, // the bar's width in CSS pixels, as last laid out
-      drawn: null, // what the canvases show, as the columns of its passes and marks (columns())
+      drawn: '', // what the canvases show: the columns of its passes and marks, as text
       span: null, // the bar's span over the passes, or null
       firstDemonstration: null, // the start of the run's first demonstration, once there is one
       lookedAhead: null, // the pass whose end was last asked for, as `${start}`
@@ -117,51 +119,42 @@ var canalSeek = (function () {
     // The passes and marks as pixel columns of the canvases, `scale` device pixels a CSS pixel.
     function columns(scale) {
       const bar = { size: view.width * scale, offset: OVERHANG * scale };
-      const lastEnd = view.passes[view.passes.length - 1].end;
       const { passStarts, stepTimes } = view.book.times();
+      const ticks = (times) => columnsOf(times, view.span, bar, LINE_PX * scale).columns;
       return {
         bands: columnsOf(passStarts, view.span, bar, 0),
-        end: Math.round(placeOf(view.span, lastEnd) * bar.size + bar.offset),
-        passTicks: columnsOf(passStarts, view.span, bar, PASS_TICK.width * scale).columns,
-        stepTicks: columnsOf(stepTimes, view.span, bar, STEP_TICK.width * scale).columns,
+        end: Math.round(placeOf(view.span, view.passes[view.passes.length - 1].end) * bar.size +
+          bar.offset),
+        passTicks: ticks(passStarts),
+        stepTicks: ticks(stepTimes),
       };
     }
 
-    // Each pass a band from its start's column to the next one's, in turn; where passes are
-    // closer than a pixel, the last of them colours it. Its border on top, as the next pass's
-    // box covers the end of the one before it.
-    function drawPasses({ bands, end }, scale) {
-      const context = passesCanvas.getContext('2d');
-      const { height } = passesCanvas;
-      context.clearRect(0, 0, passesCanvas.width, height);
-      const border = Math.max(1, Math.round(PASS_BORDER.width * scale));
-      bands.columns.forEach((column, i) => {
-        const to = i + 1 < bands.columns.length ? bands.columns[i + 1] : end + border;
-        context.fillStyle = PASS_COLOURS[bands.last[i] % 2];
-        context.fillRect(column, 0, to - column, height);
+    // The canvas cleared, and a function that fills a column range with a colour.
+    function painter(canvas) {
+      const context = canvas.getContext('2d');
+      context.clearRect(0, 0, canvas.width, canvas.height);
+      return (colour, column, width) => {
+        context.fillStyle = colour;
+        context.fillRect(column, 0, width, canvas.height);
+      };
+    }
+
+    // Each pass a band from its start's column to the next one's, in turn (where passes are
+    // closer than a pixel, the last of them colours it), and its border over the band before;
+    // over them, on the other canvas, a tick at every pass start and one at every step.
+    function drawColumns({ bands, end, passTicks, stepTicks }, scale) {
+      const line = Math.max(1, Math.round(LINE_PX * scale));
+      const band = painter(passesCanvas);
+      const { columns: starts, last } = bands;
+      starts.forEach((column, i) => {
+        const to = i + 1 < starts.length ? starts[i + 1] : end + line;
+        band(PASS_COLOURS[last[i] % 2], column, to - column);
       });
-      context.fillStyle = PASS_BORDER.colour;
-      for (const column of bands.columns) context.fillRect(column, 0, border, height);
-    }
-
-    // A tick at every pass start, and one at every step over them.
-    function drawMarks({ passTicks, stepTicks }, scale) {
-      const context = marksCanvas.getContext('2d');
-      const { height } = marksCanvas;
-      context.clearRect(0, 0, marksCanvas.width, height);
-      for (const [tick, columns] of [[PASS_TICK, passTicks], [STEP_TICK, stepTicks]]) {
-        const width = Math.max(1, Math.round(tick.width * scale));
-        context.fillStyle = tick.colour;
-        for (const column of columns) context.fillRect(column, 0, width, height);
-      }
-    }
-
-    // Whether two sets of columns (columns()) draw the same pixels; `b` may be null.
-    function sameColumns(a, b) {
-      const same = (x, y) => x.length === y.length && x.every((value, i) => value === y[i]);
-      return b !== null && a.end === b.end && same(a.bands.columns, b.bands.columns) &&
-        same(a.bands.last, b.bands.last) && same(a.passTicks, b.passTicks) &&
-        same(a.stepTicks, b.stepTicks);
+      for (const column of starts) band(PASS_BORDER, column, line);
+      const tick = painter(marksCanvas);
+      for (const column of passTicks) tick(PASS_TICK, column, line);
+      for (const column of stepTicks) tick(STEP_TICK, column, line);
     }
 
     // Draws the passes and marks again when a pixel of them moves: the span grows with every
@@ -171,10 +164,11 @@ var canalSeek = (function () {
       const scale = window.devicePixelRatio || 1;
       const cleared = [passesCanvas, marksCanvas].map((canvas) => fitCanvas(canvas, scale));
       const wanted = columns(scale);
-      if (!cleared.includes(true) && sameColumns(wanted, view.drawn)) return;
-      view.drawn = wanted;
-      drawPasses(wanted, scale);
-      drawMarks(wanted, scale);
+      const drawn = [wanted.end, wanted.bands.columns, wanted.bands.last, wanted.passTicks,
+        wanted.stepTicks].join(';');
+      if (!cleared.includes(true) && drawn === view.drawn) return;
+      view.drawn = drawn;
+      drawColumns(wanted, scale);
     }
 
     function drawHead() {
@@ -229,25 +223,9 @@ var canalSeek = (function () {
     function marksAround(ms) {
       const around = (list, at) => {
         const after = firstWhere(list, (item) => at(item) >= ms);
-        return list.slice(Math.max(0, after - 1), after + 1).map((item) => ({ ms: at(item),
-          item }));
+        return list.slice(Math.max(0, after - 1), after + 1).map((item) => ({ ms: at(item) }));
       };
       return [...around(view.passes, (pass) => pass.start), ...around(view.steps, (s) => s.ms)];
-    }
-
-    // What the bar shows under a mouse: the caption of the step a click would go to, else the
-    // pass under it (the track's own tip elsewhere).
-    function showTip(event) {
-      if (!view.span || event.pointerType === 'touch') return;
-      const box = track.getBoundingClientRect();
-      const ms = timeAtPointer(event);
-      const reach = (MARK_REACH_PX / Math.max(1, box.width)) * (view.span.to - view.span.from);
-      const step = markNear(marksAround(ms).filter((mark) => mark.item.caption !== undefined),
-        ms, reach);
-      const title = step ? step.item.caption : page.text().passMark(passAt(ms).n);
-      for (const canvas of [passesCanvas, marksCanvas]) {
-        if (canvas.title !== title) canvas.title = title;
-      }
     }
 
     function timeAtPointer(event) {
@@ -263,10 +241,7 @@ var canalSeek = (function () {
     }
 
     function onPointerMove(event) {
-      if (!view.drag) {
-        showTip(event);
-        return;
-      }
+      if (!view.drag) return;
       if (Math.abs(event.clientX - view.drag.x) >= TAP_SLOP_PX) view.drag.moved = true;
       if (view.drag.moved) seekTo(timeAtPointer(event));
     }
@@ -420,10 +395,7 @@ var canalSeek = (function () {
         showButtons();
       },
       // The texts of the page's language (the rest come with data-text in index.html).
-      applyTexts() {
-        for (const canvas of [passesCanvas, marksCanvas]) canvas.removeAttribute('title');
-        draw(true);
-      },
+      applyTexts: () => draw(true),
       // What the bar knows and shows: where the run stands, the chapters as told, the passes
       // and steps made of them and the span (for the page's tests).
       shown: () => ({ where: view.where, chapters: view.book.chapters(), passes: view.passes,

@@ -30,19 +30,27 @@ bool same_start(const std::vector<Chapter>& a, const std::vector<Chapter>& b, st
 
 }  // namespace
 
+ToldChapters::~ToldChapters() = default;
+
 ChapterNews ToldChapters::tell(const std::vector<Chapter>& chapters) {
+  // Plain loops over the vector's own push and pop: the page's program stays small.
   const std::size_t told = told_.size();
-  const std::size_t common = std::min(told, chapters.size());
-  if (told > 0 && !chapters.empty() && same_start(told_, chapters, common)) {
+  std::size_t from = 0;
+  if (told > 0 && !chapters.empty() &&
+      same_start(told_, chapters, std::min(told, chapters.size()))) {
     if (chapters.size() <= told) {
-      told_.resize(chapters.size());
+      while (told_.size() > chapters.size())
+        told_.pop_back();
       return {ChapterNews::Form::kNothing, {}};
     }
-    told_.insert(told_.end(), chapters.begin() + static_cast<std::ptrdiff_t>(told), chapters.end());
-    return {ChapterNews::Form::kAppend, std::span(chapters).subspan(told)};
+    from = told;
+  } else {
+    told_.clear();
   }
-  told_ = chapters;
-  return {ChapterNews::Form::kWhole, std::span(chapters)};
+  for (std::size_t i = from; i < chapters.size(); ++i)
+    told_.push_back(Chapter(chapters[i]));
+  const std::span<const Chapter> news = std::span(chapters).subspan(from);
+  return {from > 0 ? ChapterNews::Form::kAppend : ChapterNews::Form::kWhole, news};
 }
 
 std::string chapters_json(std::span<const Chapter> chapters) {

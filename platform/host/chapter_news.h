@@ -25,6 +25,12 @@ struct ChapterNews {
 // The chapters told to a host so far.
 class ToldChapters {
  public:
+  ToldChapters() = default;
+  // Out of line: the web host's run, which waits, only calls it.
+  ~ToldChapters();
+  ToldChapters(const ToldChapters&) = delete;
+  ToldChapters& operator=(const ToldChapters&) = delete;
+
   // What to tell the host of `chapters` (which must outlive the news), noted as told: a list
   // that starts with the one told before gives only its new chapters; one that is the start of
   // it (the run went back, and the host keeps what it knew of its demonstration) gives nothing;

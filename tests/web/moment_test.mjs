@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { createRequire } from 'node:module';
 
 const {
-  qOf, momentOf, momentAddress, demonstrationKeys, passesOf, mergeChapters, chapterBook, spanOf,
+  qOf, momentOf, momentAddress, demonstrationKeys, mergeChapters, chapterBook, spanOf,
   placeOf, timeAt, columnsOf, markNear, clockText,
 } = createRequire(import.meta.url)('../../web/moment.js');
 
@@ -72,6 +72,14 @@ const pass = (ms, n) => ({ ms, kind: 'pass', pass: n, caption: `pass ${n}` });
 const step = (ms, n) => ({ ms, kind: 'step', pass: n, caption: `step at ${ms}` });
 const end = (ms, n) => ({ ms, kind: 'end', pass: n, caption: '' });
 
+// The passes and steps of the demonstration from `from` that a page told `chapters` at once knows.
+function readWhole(chapters, from, latest) {
+  const book = chapterBook();
+  book.tell(chapters);
+  const read = book.read(from, latest);
+  return { ...read, times: { ...book.times() } };
+}
+
 test('the passes and steps of a demonstration come from its chapters', () => {
   const earlier = [pass(0, 1), step(500, 1)]; // a demonstration before the one from 9000
   const cases = [
@@ -86,11 +94,11 @@ test('the passes and steps of a demonstration come from its chapters', () => {
     ['no pass yet', [], 9000, [], []],
   ];
   for (const [what, chapters, latest, passes, steps] of cases) {
-    const read = passesOf([...earlier, ...chapters], 9000, latest);
+    const read = readWhole([...earlier, ...chapters], 9000, latest);
     assert.deepEqual(read.passes.map((p) => [p.n, p.start, p.end]), passes, what);
     assert.deepEqual(read.steps.map((s) => s.ms), steps, what);
   }
-  assert.equal(passesOf([step(9800, 1)], 9000, 0).steps[0].caption, 'step at 9800');
+  assert.equal(readWhole([step(9800, 1)], 9000, 0).steps[0].caption, 'step at 9800');
 });
 
 test('the bar spans the passes; places and times go both ways and stay inside it', () => {
@@ -164,7 +172,7 @@ function hostTells(told, list) {
   return { list, append: false };
 }
 
-test('the chapters told a few at a time come to what the whole lists give', () => {
+test('the chapters told a few at a time come to what the whole lists give at once', () => {
   const run = runChapters(6);
   const grown = (count) => run.slice(0, count);
   const english = run.map((c) => (c.kind === 'step' ? { ...c, caption: `${c.caption} (en)` } : c));
@@ -192,10 +200,11 @@ test('the chapters told a few at a time come to what the whole lists give', () =
       JSON.stringify(a).localeCompare(JSON.stringify(b)));
     assert.deepEqual(order(book.chapters()), order(whole), `list ${i}`);
     for (const [from, latest] of [[9000, list.at(-1).ms + 700], [0, 0], [400000, 400500]]) {
-      const expected = passesOf(whole, from, latest);
+      const { times, ...expected } = readWhole(whole, from, latest);
       assert.deepEqual(book.read(from, latest), expected, `list ${i} from ${from}`);
-      assert.deepEqual(book.times(), { passStarts: expected.passes.map((p) => p.start),
-        stepTimes: expected.steps.map((step) => step.ms) }, `list ${i} from ${from}: times`);
+      assert.deepEqual({ ...book.times() }, times, `list ${i} from ${from}: times`);
+      assert.deepEqual(times.passStarts, expected.passes.map((p) => p.start));
+      assert.deepEqual(times.stepTimes, expected.steps.map((step) => step.ms));
       const ends = whole.filter((c) => c.kind === 'end' && c.ms >= from).map((c) => c.ms);
       for (const ms of [from, 9000 + 3 * 20800 - 1]) {
         assert.equal(book.endAfter(ms), ends.some((e) => e > ms), `list ${i}: end after ${ms}`);

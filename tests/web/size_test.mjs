@@ -33,8 +33,10 @@ test('each file and all the page loads stay within their limits', () => {
     ['the served script (the page\'s and the runtime, minified)',
       bytes(join(BUILD, builtFile(BUILD, 'js'))), 64_000],
     ['canal.html, the page in one file', bytes(join(BUILD, 'canal.html')), 300_000],
+    // 80 KB until the seek bar drew its ticks on canvases and kept its chapters as they come
+    // (1.2 KB more, 80.5 KB in all): a few milliseconds of a slow 4G network.
     ['all the page loads, brotli', everything().reduce((sum, name) => sum + sent(name), 0),
-      80_000],
+      81_000],
   ];
   const over = limits.filter(([, size, limit]) => size >= limit)
     .map(([what, size, limit]) => `${what}: ${size} bytes, the limit ${limit}`);

@@ -5,8 +5,11 @@
 #     page's settings) under Node.js, PASSES low-flow passes (default 3000), RUNS times (default
 #     5): every run's passes per second and the median;
 #   - the load: tests/web/load_bench.mjs, the first title picture under Slow 4G (median of
-#     five), the bytes of all that the page takes, and Lighthouse's scores.
-# Usage: bench/web.sh [pass | load]   (default both)
+#     five), the bytes of all that the page takes, and Lighthouse's scores;
+#   - playing after a long run: bench/page_play_bench.mjs, the page's main-thread time per
+#     second while it plays after 5 s, 1 h and 8 h of program time, at full speed and with the
+#     processor slowed four times (only when asked for: it takes a few minutes).
+# Usage: bench/web.sh [pass | load | play]   (default pass and load)
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -30,7 +33,12 @@ if [[ $what == pass || $what == both ]]; then
   echo "the wasm draws $median low-flow passes per second (median run)"
 fi
 
-if [[ $what == load || $what == both ]]; then
+if [[ $what == load || $what == both || $what == play ]]; then
   (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
+fi
+if [[ $what == load || $what == both ]]; then
   node tests/web/load_bench.mjs
+fi
+if [[ $what == play ]]; then
+  node bench/page_play_bench.mjs build-web
 fi

@@ -11,7 +11,8 @@ set(CANAL_WEB_NEVER_WAITS ${CMAKE_SOURCE_DIR}/cmake/web_never_waits.json)
 set(CANAL_WEB_LINK_OPTIONS -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1
   -sASYNCIFY_REMOVE=@${CANAL_WEB_NEVER_WAITS} -sFILESYSTEM=0 -sMALLOC=emmalloc)
 
-add_executable(canal_web web/main.cpp platform/host/web_host.cpp)
+add_executable(canal_web web/main.cpp platform/host/web_host.cpp
+  platform/host/chapter_news.cpp)
 target_link_libraries(canal_web PRIVATE canal_program)
 set_target_properties(canal_web PROPERTIES OUTPUT_NAME canal)
 target_link_options(canal_web PRIVATE ${CANAL_WEB_LINK_OPTIONS} -sENVIRONMENT=web

@@ -74,37 +74,156 @@
     return `\r${q}\r`;
   }
 
-  // The passes and regulation steps of the demonstration that started at `from`, out of the
-  // chapters the program told ([{ ms, kind: 'pass' | 'step' | 'end', pass, caption }]): each
-  // pass ends where the next begins, the last where an 'end' chapter says or, until one does,
-  // at `latest`, the latest moment known. Chapters before `from` belong to an earlier
-  // demonstration and are left out.
-  function passesOf(chapters, from, latest) {
-    const own = chapters.filter((chapter) => chapter.ms >= from);
-    const starts = own.filter((chapter) => chapter.kind === 'pass');
-    const lastStart = starts.length > 0 ? starts[starts.length - 1].ms : from;
-    const end = own.find((chapter) => chapter.kind === 'end' && chapter.ms > lastStart);
-    const last = Math.max(latest, ...own.map((chapter) => chapter.ms));
-    const passes = starts.map((chapter, i) => ({
-      n: chapter.pass,
-      start: chapter.ms,
-      end: i + 1 < starts.length ? starts[i + 1].ms : (end ? end.ms : last),
-    }));
-    const steps = own.filter((chapter) => chapter.kind === 'step')
-      .map(({ ms, caption }) => ({ ms, caption }));
-    return { passes, steps };
-  }
-
   // The chapters known of a demonstration once the program has told `told`: the program tells
   // only what it has seen so far after going back, but what was known of the same
   // demonstration (it begins with the same pass) stays known, as it plays the same again.
   function mergeChapters(known, told) {
     const firstPass = (list) => list.find((chapter) => chapter.kind === 'pass')?.ms;
     if (told.length === 0 || firstPass(known) !== firstPass(told)) return told;
-    const key = ({ ms, kind, pass }) => `${ms}:${kind}:${pass}`;
-    const toldKeys = new Set(told.map(key));
-    const kept = known.filter((chapter) => !toldKeys.has(key(chapter)));
+    // A pass may have several steps at one moment: the first, the second, ... of them.
+    const keysOf = (list) => {
+      const seen = new Map();
+      return list.map(({ ms, kind, pass }) => {
+        const key = `${ms}:${kind}:${pass}`;
+        const nth = seen.get(key) ?? 0;
+        seen.set(key, nth + 1);
+        return `${key}:${nth}`;
+      });
+    };
+    const toldKeys = new Set(keysOf(told));
+    const knownKeys = keysOf(known);
+    const kept = known.filter((chapter, i) => !toldKeys.has(knownKeys[i]));
     return [...told, ...kept].sort((a, b) => a.ms - b.ms);
+  }
+
+  // The index of the first item of `list` at or after which `isAfter` holds, `list` ordered so
+  // that it holds from some index on (list.length when it holds for none).
+  function firstWhere(list, isAfter) {
+    let low = 0;
+    let high = list.length;
+    while (low < high) {
+      const middle = (low + high) >> 1;
+      if (isAfter(list[middle])) high = middle;
+      else low = middle + 1;
+    }
+    return low;
+  }
+
+  // The chapters known of the running demonstration, as the program tells them, with its passes
+  // and steps kept as they come, so that a chapter more costs the same however many are known.
+  // tell(list, append): a whole list merges with what was known (mergeChapters); an appended one
+  // follows what was told before, and a chapter of it that is known already stays where it is.
+  // read(from, latest): the passes and regulation steps of the demonstration that started at
+  // `from`, { passes: [{ n, start, end }], steps: [{ ms, caption }] }, as arrays kept from one
+  // call to the next (read only): each pass ends where the next begins, the last where an 'end'
+  // chapter says or, until one does, at `latest`, the latest moment known; chapters before
+  // `from` belong to an earlier demonstration and are left out. times(): the passes' start and
+  // the steps' times, as plain numbers. endAfter(ms): whether the end of a pass after `ms` is
+  // known (after a read).
+  function chapterBook() {
+    let chapters = []; // in time order
+    let own = null; // of the demonstration from `own.from`: { from, passes, steps, ends }
+
+    // Adds `chapter` after those of its time, unless it is known already (null): true when it
+    // is the latest, false when the passes must be made again.
+    function add(chapter) {
+      const last = chapters[chapters.length - 1];
+      if (!last || chapter.ms > last.ms) {
+        chapters.push(chapter);
+        return true;
+      }
+      const at = firstWhere(chapters, (c) => c.ms >= chapter.ms);
+      const behind = firstWhere(chapters, (c) => c.ms > chapter.ms);
+      for (let i = at; i < behind; ++i) {
+        const known = chapters[i];
+        if (known.kind === chapter.kind && known.pass === chapter.pass &&
+          known.caption === chapter.caption) return null;
+      }
+      chapters.splice(behind, 0, chapter);
+      return behind === chapters.length - 1;
+    }
+
+    // Keeps `chapter`, the latest known, in the passes, steps and ends of the demonstration.
+    function follow(chapter) {
+      if (chapter.ms < own.from) return;
+      if (chapter.kind === 'pass') {
+        const previous = own.passes[own.passes.length - 1];
+        if (previous) previous.end = chapter.ms;
+        own.passes.push({ n: chapter.pass, start: chapter.ms, end: chapter.ms });
+        own.passStarts.push(chapter.ms);
+      } else if (chapter.kind === 'step') {
+        own.steps.push({ ms: chapter.ms, caption: chapter.caption });
+        own.stepTimes.push(chapter.ms);
+      } else {
+        own.ends.push(chapter.ms);
+      }
+    }
+
+    function build(from) {
+      own = { from, passes: [], steps: [], ends: [], passStarts: [], stepTimes: [] };
+      for (const chapter of chapters) follow(chapter);
+    }
+
+    return {
+      tell(list, append = false) {
+        if (!append) {
+          chapters = mergeChapters(chapters, list);
+          own = null;
+          return;
+        }
+        for (const chapter of list) {
+          const added = add(chapter);
+          if (added === false) own = null;
+          else if (added && own) follow(chapter);
+        }
+      },
+      read(from, latest) {
+        if (!own || own.from !== from) build(from);
+        const { passes, steps, ends } = own;
+        const lastPass = passes[passes.length - 1];
+        if (lastPass) {
+          const last = Math.max(latest, chapters[chapters.length - 1].ms);
+          const end = ends[firstWhere(ends, (ms) => ms > lastPass.start)];
+          lastPass.end = end ?? last;
+        }
+        return { passes, steps };
+      },
+      // The times of the passes' starts and of the steps of the demonstration last read.
+      times: () => own ?? { passStarts: [], stepTimes: [] },
+      endAfter: (ms) => own !== null && own.ends[own.ends.length - 1] > ms,
+      chapters: () => chapters,
+    };
+  }
+
+  // The pixel columns that ticks at `times` (program times in order) take on a bar over `span`,
+  // `size` pixels wide from column `offset` of a canvas: of a tick `width` pixels wide centred
+  // at its time's place, the first column. Each column once, in order (`columns`), with the
+  // index of the last time in it (`last`): at most one a pixel, so that the cost follows the
+  // bar's size, not the number of times.
+  function columnsOf(times, span, { size, offset = 0 }, width) {
+    const length = span.to - span.from;
+    const shift = offset - width / 2;
+    const columnOf = (ms) => Math.round(placeOf(span, ms) * size + shift) + 0; // never -0
+    const columns = [];
+    const last = [];
+    let i = 0;
+    while (i < times.length) {
+      const column = columnOf(times[i]);
+      // The next column begins where the place rounds up to it; the search is on plain times,
+      // and the columns of the times beside the one found settle where rounding differs.
+      const nextPlace = (column + 0.5 - shift) / size;
+      let next = times.length;
+      if (nextPlace <= 1) {
+        const from = span.from + nextPlace * length;
+        next = Math.max(i + 1, firstWhere(times, (ms) => ms >= from));
+        while (next > i + 1 && columnOf(times[next - 1]) > column) --next;
+        while (next < times.length && columnOf(times[next]) <= column) ++next;
+      }
+      columns.push(column);
+      last.push(next - 1);
+      i = next;
+    }
+    return { columns, last };
   }
 
   // The seek bar over the passes of a demonstration, [{ n, start, end }] in program time: it
@@ -152,9 +271,9 @@
   }
 
   const api = {
-    qOf, momentOf, momentAddress, demonstrationKeys, passesOf, mergeChapters, spanOf, placeOf,
-    timeAt,
-    markNear, clockText, SLOWEST, FASTEST, LATEST_MS,
+    qOf, momentOf, momentAddress, demonstrationKeys, mergeChapters, chapterBook,
+    spanOf, placeOf, timeAt, columnsOf, firstWhere, markNear, clockText, SLOWEST, FASTEST,
+    LATEST_MS,
   };
   if (typeof module === 'object' && module.exports) module.exports = api;
   else root.canalMoment = api;

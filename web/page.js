@@ -763,7 +763,9 @@ var Module = (function () {
     // Where the run stands and the chapters of its demonstration, for the seek bar
     // (web/seek.js).
     position: (...where) => seek.position(...where),
-    chapters: (list) => seek.chapters(list),
+    chapters: (list, append) => seek.chapters(list, append),
+    // What the seek bar knows and shows (web/seek.js), for the page's tests.
+    seekBar: () => seek.shown(),
     ended(status) {
       state.running = false;
       state.paused = false;

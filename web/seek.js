@@ -7,7 +7,8 @@ var canalSeek = (function () {
   'use strict';
 
   const {
-    qOf, momentAddress, passesOf, mergeChapters, spanOf, placeOf, timeAt, markNear, clockText,
+    qOf, momentAddress, chapterBook, spanOf, placeOf, timeAt, columnsOf, firstWhere, markNear,
+    clockText,
   } = canalMoment;
 
   // Requests to the program's timeline, by name (platform/host/web_host.cpp).
@@ -23,6 +24,17 @@ var canalSeek = (function () {
   const TAP_SLOP_PX = 6;
   // How far the slider's arrow keys move, in program time.
   const ARROW_MS = 1000;
+  // The bar's colours (as web/canal.css draws the rest of it): the passes side by side, each
+  // begun by a border, and a tick at every pass start and step; the borders and ticks are 2 CSS
+  // pixels wide.
+  const PASS_COLOURS = ['#333', '#444'];
+  const PASS_BORDER = '#000';
+  const PASS_TICK = '#fff';
+  const STEP_TICK = '#55ffff';
+  const LINE_PX = 2;
+  // The canvases reach this far beyond the bar's ends (web/canal.css), for the ticks at its ends
+  // and the border of the pass after the last.
+  const OVERHANG = 2;
 
   // `page` gives: request(name), startDemonstration(q), startedQ() (the Q of the demonstration
   // the page started the run with, or null), say(name, argument), text(), language(),
@@ -35,15 +47,19 @@ var canalSeek = (function () {
     const played = byId('seek-played');
     const linkButton = byId('link');
     const linkField = byId('link-field');
+    const passesCanvas = byId('seek-passes');
+    const marksCanvas = byId('seek-marks');
 
     const view = {
       running: false,
       // Where the run stands, as the program last told: { ms, paused, pass, passStart,
       // demonstrationStart, q }, program times in ms, -1 and '' where there is none.
       where: null,
-      chapters: [], // the running demonstration's pass, step and end chapters, as told
+      book: chapterBook(), // the running demonstration's pass, step and end chapters, as told
       passes: [], // [{ n, start, end }] made of the chapters
       steps: [], // [{ ms, caption }]
+      width: 0, // the bar's width in CSS pixels, as last laid out
+      drawn: '', // what the canvases show: the columns of its passes and marks, as text
       span: null, // the bar's span over the passes, or null
       firstDemonstration: null, // the start of the run's first demonstration, once there is one
       lookedAhead: null, // the pass whose end was last asked for, as `${start}`
@@ -67,7 +83,7 @@ var canalSeek = (function () {
     // The passes and steps of the running demonstration, from its chapters.
     function readChapters() {
       const { ms, demonstrationStart } = view.where;
-      Object.assign(view, passesOf(view.chapters, demonstrationStart, ms));
+      Object.assign(view, view.book.read(demonstrationStart, ms));
       view.span = spanOf(view.passes);
     }
 
@@ -76,7 +92,7 @@ var canalSeek = (function () {
     function lookAhead() {
       const where = view.where;
       if (!where.paused || where.passStart < 0) return;
-      if (view.chapters.some((c) => c.kind === 'end' && c.ms > where.passStart)) return;
+      if (view.book.endAfter(where.passStart)) return;
       const pass = String(where.passStart);
       if (view.lookedAhead === pass) return;
       view.lookedAhead = pass;
@@ -89,31 +105,70 @@ var canalSeek = (function () {
       return `${(place * 100).toFixed(3)}%`;
     }
 
-    function drawPasses() {
-      const holder = byId('seek-passes');
-      holder.replaceChildren(...view.passes.map((pass) => {
-        const part = document.createElement('div');
-        part.className = 'pass';
-        part.style.left = percent(placeOf(view.span, pass.start));
-        part.style.width = percent(placeOf(view.span, pass.end) - placeOf(view.span, pass.start));
-        part.title = page.text().passMark(pass.n);
-        return part;
-      }));
+    // The canvas's pixels for its box, `scale` device pixels a CSS pixel; true when they were
+    // cleared by it.
+    function fitCanvas(canvas, scale) {
+      const width = Math.max(1, Math.round((view.width + 2 * OVERHANG) * scale));
+      const height = Math.max(1, Math.round(canvas.clientHeight * scale));
+      if (canvas.width === width && canvas.height === height) return false;
+      canvas.width = width;
+      canvas.height = height;
+      return true;
     }
 
-    function drawMarks() {
-      const marks = [
-        ...view.passes.map((pass) => ({ ms: pass.start, kind: 'pass-start', title: '' })),
-        ...view.steps.map((step) => ({ ms: step.ms, kind: 'step', title: step.caption })),
-      ];
-      byId('seek-marks').replaceChildren(...marks.map((mark) => {
-        const tick = document.createElement('div');
-        tick.className = `mark ${mark.kind}`;
-        tick.dataset.ms = String(mark.ms);
-        tick.style.left = percent(placeOf(view.span, mark.ms));
-        if (mark.title) tick.title = mark.title;
-        return tick;
-      }));
+    // The passes and marks as pixel columns of the canvases, `scale` device pixels a CSS pixel.
+    function columns(scale) {
+      const bar = { size: view.width * scale, offset: OVERHANG * scale };
+      const { passStarts, stepTimes } = view.book.times();
+      const ticks = (times) => columnsOf(times, view.span, bar, LINE_PX * scale).columns;
+      return {
+        bands: columnsOf(passStarts, view.span, bar, 0),
+        end: Math.round(placeOf(view.span, view.passes[view.passes.length - 1].end) * bar.size +
+          bar.offset),
+        passTicks: ticks(passStarts),
+        stepTicks: ticks(stepTimes),
+      };
+    }
+
+    // The canvas cleared, and a function that fills a column range with a colour.
+    function painter(canvas) {
+      const context = canvas.getContext('2d');
+      context.clearRect(0, 0, canvas.width, canvas.height);
+      return (colour, column, width) => {
+        context.fillStyle = colour;
+        context.fillRect(column, 0, width, canvas.height);
+      };
+    }
+
+    // Each pass a band from its start's column to the next one's, in turn (where passes are
+    // closer than a pixel, the last of them colours it), and its border over the band before;
+    // over them, on the other canvas, a tick at every pass start and one at every step.
+    function drawColumns({ bands, end, passTicks, stepTicks }, scale) {
+      const line = Math.max(1, Math.round(LINE_PX * scale));
+      const band = painter(passesCanvas);
+      const { columns: starts, last } = bands;
+      starts.forEach((column, i) => {
+        const to = i + 1 < starts.length ? starts[i + 1] : end + line;
+        band(PASS_COLOURS[last[i] % 2], column, to - column);
+      });
+      for (const column of starts) band(PASS_BORDER, column, line);
+      const tick = painter(marksCanvas);
+      for (const column of passTicks) tick(PASS_TICK, column, line);
+      for (const column of stepTicks) tick(STEP_TICK, column, line);
+    }
+
+    // Draws the passes and marks again when a pixel of them moves: the span grows with every
+    // picture of the last pass, but its marks move a pixel only now and then.
+    function drawBar() {
+      if (view.width === 0) view.width = track.getBoundingClientRect().width; // just shown
+      const scale = window.devicePixelRatio || 1;
+      const cleared = [passesCanvas, marksCanvas].map((canvas) => fitCanvas(canvas, scale));
+      const wanted = columns(scale);
+      const drawn = [wanted.end, wanted.bands.columns, wanted.bands.last, wanted.passTicks,
+        wanted.stepTicks].join(';');
+      if (!cleared.includes(true) && drawn === view.drawn) return;
+      view.drawn = drawn;
+      drawColumns(wanted, scale);
     }
 
     function drawHead() {
@@ -121,8 +176,7 @@ var canalSeek = (function () {
       const place = placeOf(view.span, where.ms);
       head.style.left = percent(place);
       played.style.width = percent(place);
-      const pass = view.passes.find((p) => where.ms >= p.start && where.ms < p.end) ??
-        view.passes[view.passes.length - 1];
+      const pass = passAt(where.ms);
       const at = page.text().seekAt(clockText(where.ms - where.demonstrationStart), pass.n,
         view.passes.length > 1 ? view.passes.length : 0);
       byId('seek-time').textContent = at;
@@ -131,16 +185,19 @@ var canalSeek = (function () {
       track.setAttribute('aria-valuetext', at);
     }
 
+    // The pass that program time `ms` falls in, the last one after them all.
+    function passAt(ms) {
+      const after = firstWhere(view.passes, (pass) => pass.end > ms);
+      return view.passes[Math.min(after, view.passes.length - 1)];
+    }
+
     // Redraws the bar; the passes and marks only when `all`.
     function draw(all) {
       if (view.where) track.setAttribute('aria-valuenow', String(view.where.ms));
       const shown = inDemonstration() && view.span !== null;
       section.hidden = !shown;
       if (!shown) return;
-      if (all) {
-        drawPasses();
-        drawMarks();
-      }
+      if (all) drawBar();
       drawHead();
     }
 
@@ -160,6 +217,15 @@ var canalSeek = (function () {
       }
       view.asked = ms;
       page.request(seekRequest(ms));
+    }
+
+    // The marks on either side of `ms`, pass starts first, each kind in time order.
+    function marksAround(ms) {
+      const around = (list, at) => {
+        const after = firstWhere(list, (item) => at(item) >= ms);
+        return list.slice(Math.max(0, after - 1), after + 1).map((item) => ({ ms: at(item) }));
+      };
+      return [...around(view.passes, (pass) => pass.start), ...around(view.steps, (s) => s.ms)];
     }
 
     function timeAtPointer(event) {
@@ -190,8 +256,7 @@ var canalSeek = (function () {
       if (!moved) {
         const box = track.getBoundingClientRect();
         const reach = (MARK_REACH_PX / Math.max(1, box.width)) * (view.span.to - view.span.from);
-        const marks = [...view.passes.map((p) => ({ ms: p.start })), ...view.steps];
-        ms = markNear(marks, ms, reach)?.ms ?? ms;
+        ms = markNear(marksAround(ms), ms, reach)?.ms ?? ms;
       }
       seekTo(ms);
       track.focus({ preventScroll: true });
@@ -262,6 +327,13 @@ var canalSeek = (function () {
 
     // --- wiring ----------------------------------------------------------------------------
 
+    // The canvases' pixels follow the bar's width (it changes with the window).
+    const measure = (entries) => {
+      view.width = entries ? entries[0].contentRect.width : track.getBoundingClientRect().width;
+      if (!section.hidden) draw(true);
+    };
+    if (window.ResizeObserver) new ResizeObserver(measure).observe(track);
+    else window.addEventListener('resize', () => measure(null));
     track.addEventListener('pointerdown', onPointerDown);
     track.addEventListener('pointermove', onPointerMove);
     track.addEventListener('pointerup', onPointerUp);
@@ -300,9 +372,10 @@ var canalSeek = (function () {
         }
       },
       // The chapters of the running demonstration: [{ ms, kind ('pass', 'step' or 'end'), pass,
-      // caption }], all of them so far, or played out to the running pass's end.
-      chapters(list) {
-        view.chapters = mergeChapters(view.chapters, list);
+      // caption }], all of them so far, or played out to the running pass's end; with `append`,
+      // those that follow the ones told before.
+      chapters(list, append = false) {
+        view.book.tell(list, append);
         if (inDemonstration()) readChapters();
         draw(true);
       },
@@ -314,14 +387,19 @@ var canalSeek = (function () {
       },
       // The run has ended: the next one starts with no position and no chapters.
       ended() {
-        Object.assign(view, { running: false, where: null, chapters: [], passes: [], steps: [],
-          span: null, firstDemonstration: null, lookedAhead: null, asked: null, wanted: null });
+        Object.assign(view, { running: false, where: null, book: chapterBook(), passes: [],
+          steps: [], span: null, firstDemonstration: null, lookedAhead: null, asked: null,
+          wanted: null });
         linkField.hidden = true;
         draw(true);
         showButtons();
       },
       // The texts of the page's language (the rest come with data-text in index.html).
       applyTexts: () => draw(true),
+      // What the bar knows and shows: where the run stands, the chapters as told, the passes
+      // and steps made of them and the span (for the page's tests).
+      shown: () => ({ where: view.where, chapters: view.book.chapters(), passes: view.passes,
+        steps: view.steps, span: view.span }),
     };
   }
 

@@ -44,9 +44,11 @@ EM_JS(void, canal_web_position,
         }
       });
 // The chapters of the running demonstration, as JSON text (an array of { ms, kind, pass,
-// caption }).
-EM_JS(void, canal_web_chapters, (const char* json), {
-  if (Module.canalPage.chapters) Module.canalPage.chapters(JSON.parse(UTF8ToString(json)));
+// caption }): the whole list, or with `append` those that follow the ones told before.
+EM_JS(void, canal_web_chapters, (const char* json, int append), {
+  if (Module.canalPage.chapters) {
+    Module.canalPage.chapters(JSON.parse(UTF8ToString(json)), append != 0);
+  }
 });
 // Lets the browser run until the page has a key or a request for the program, or until `ms`
 // milliseconds have passed; without a timer when `ms` is negative.
@@ -140,32 +142,7 @@ void deliver_text(std::string_view utf8, HostInput& input) {
   }
 }
 
-constexpr const char* kChapterKinds[] = {"pass", "step", "end"};
-
-// `text` as a JSON string.
-std::string json_string(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    if (static_cast<unsigned char>(c) < 0x20) continue;  // captions hold no control characters
-    out += c;
-  }
-  return out + '"';
-}
-
 }  // namespace
-
-std::string chapters_json(const std::vector<Chapter>& chapters) {
-  std::string out = "[";
-  for (const Chapter& chapter : chapters) {
-    if (out.size() > 1) out += ',';
-    out += "{\"ms\":" + std::to_string(chapter.at_ms) + ",\"kind\":\"" +
-           kChapterKinds[static_cast<int>(chapter.kind)] +
-           "\",\"pass\":" + std::to_string(chapter.pass) +
-           ",\"caption\":" + json_string(chapter.caption) + "}";
-  }
-  return out + "]";
-}
 
 WebHost::WebHost() : start_ms_(emscripten_get_now()), last_yield_ms_(start_ms_) {}
 
@@ -224,7 +201,10 @@ void WebHost::locate(const Position& position) {
 }
 
 void WebHost::list_chapters(const std::vector<Chapter>& chapters) {
-  canal_web_chapters(chapters_json(chapters).c_str());
+  const ChapterNews news = told_chapters_.tell(chapters);
+  if (news.form == ChapterNews::Form::kNothing) return;
+  canal_web_chapters(chapters_json(news.chapters).c_str(),
+                     news.form == ChapterNews::Form::kAppend ? 1 : 0);
 }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/chapter_news.h"
 #include "platform/run/host.h"
 
 namespace platform {
@@ -14,10 +15,6 @@ namespace platform {
 // code, a typed character as its Unicode value, made code page 866 here. Sleeping hands control
 // back to the browser (Asyncify), so the page stays alive while the program waits, and the page
 // ends the sleep as soon as a key or a request comes; with nothing due no timer runs.
-// The chapters as the page takes them: a JSON array of { ms, kind, pass, caption }, kind one of
-// "pass", "step", "end".
-std::string chapters_json(const std::vector<Chapter>& chapters);
-
 class WebHost : public Host {
  public:
   WebHost();
@@ -34,7 +31,8 @@ class WebHost : public Host {
   void sleep_until(std::optional<std::uint64_t> clock_ms) override;
   // Tells the page whether the run is paused and what the picture shows.
   void indicate(const Indication& indication) override;
-  // Tell the page where the run stands and its chapters, for the seek bar.
+  // Tell the page where the run stands and its chapters, for the seek bar: of the chapters,
+  // only what it does not know yet.
   void locate(const Position& position) override;
   void list_chapters(const std::vector<Chapter>& chapters) override;
   bool lists_chapters() const override { return true; }
@@ -43,6 +41,7 @@ class WebHost : public Host {
   double start_ms_;
   double last_yield_ms_;
   std::vector<std::uint8_t> rgba_;  // the changed rectangle as the canvas takes it
+  ToldChapters told_chapters_;
 };
 
 }  // namespace platform

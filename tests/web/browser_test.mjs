@@ -818,6 +818,38 @@ test('the page in one file, opened from the disk: from the title to Q = 20 and a
     }
   });
 
+// The seek bar's step marks (web/seek.js): each step's time, the colour of the marks' canvas
+// in the column where its time falls, and a point a few pixels beside it, towards the middle of
+// the bar.
+const STEP_MARKS = `(() => {
+  const bar = Module.canalPage.seekBar();
+  const track = document.getElementById('seek-track').getBoundingClientRect();
+  const canvas = document.getElementById('seek-marks');
+  const box = canvas.getBoundingClientRect();
+  const row = canvas.getContext('2d').getImageData(0, 0, canvas.width, 1).data;
+  return bar.steps.map(({ ms }) => {
+    const x = track.x + ((ms - bar.span.from) / (bar.span.to - bar.span.from)) * track.width;
+    const column = Math.floor(((x - box.x) * canvas.width) / box.width);
+    return { ms, colour: [...row.slice(column * 4, column * 4 + 3)],
+      x: x < track.x + track.width / 2 ? x + 3 : x - 3, y: box.y + box.height / 2 };
+  });
+})()`;
+const STEP_TICK = [0x55, 0xff, 0xff];
+// What the seek bar knows of the demonstration once it has looked to the end of the running
+// pass (an 'end' chapter after its start), with the pixels of its canvases.
+const BAR_KNOWN = `(() => {
+  const bar = Module.canalPage.seekBar();
+  const where = bar.where;
+  if (!where || !bar.chapters.some((c) => c.kind === 'end' && c.ms > where.passStart)) return null;
+  const pixels = (id) => {
+    const canvas = document.getElementById(id);
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    return Array.from(data).join(',');
+  };
+  return { where, chapters: bar.chapters, passes: pixels('seek-passes'),
+    marks: pixels('seek-marks') };
+})()`;
+
 // The Playwright page as a driver of going back (moment.mjs), with a mouse.
 const momentDriverOf = (page) => ({ ...driverOf(page, false), go: (url) => page.goto(url) });
 
@@ -935,19 +967,15 @@ test('going back on the page: moments, steps, chapters, the seek bar and links',
   await t.test('a tap near a mark of the seek bar goes to its regulation step', async () => {
     await driver.go(`${url}?q=28&t=100`);
     await pausedAt(driver, 100);
-    // The marks as they stand: their times and where to tap beside them.
-    const marks = () => page.$$eval('#seek-marks .mark.step', (all) => all.map((mark) => {
-      const box = mark.getBoundingClientRect();
-      const bar = mark.parentElement.getBoundingClientRect();
-      const x = box.x + box.width / 2;
-      return { ms: Number(mark.dataset.ms), x: x < bar.x + bar.width / 2 ? x + 3 : x - 3,
-        y: box.y + box.height / 2 };
-    }));
+    // The marks as they stand: their times, where to tap beside them, and the colour the bar's
+    // canvas has where the time falls on it.
+    const marks = () => page.evaluate(STEP_MARKS);
     const { trace } = headless('\\r28\\r', [60000]);
     const passes = trace.flatMap((e, i) => (e.event === 'pass' ? [i] : []));
     const inPass = timesOf(trace.slice(passes[0], passes[1]), 'step'); // the first pass's steps
     const times = [...new Set((await marks()).map((m) => m.ms))];
     assert.deepEqual(times, [...new Set(inPass)], 'a mark a step');
+    for (const mark of await marks()) assert.deepEqual(mark.colour, STEP_TICK, `${mark.ms} ms`);
     const later = times.filter((ms) => ms > 100);
     const landed = [];
     for (const ms of [later.at(-1), later[0], later[Math.floor(later.length / 2)]]) {
@@ -957,6 +985,37 @@ test('going back on the page: moments, steps, chapters, the seek bar and links',
     }
     const { pictures } = headless('\\r28\\r', landed.map((l) => l.ms));
     for (const { ms, picture } of landed) assertSamePicture(picture, pictures.get(ms), `${ms} ms`);
+  });
+
+  // Played on at speed 16 for a while, the bar is told each chapter as it comes; paused, what
+  // it knows and draws is what a page opened at that moment is told at once, as a whole (and
+  // the end of the pass it was opened in, which it looked to then).
+  await t.test('the chapters told as they come are those of the whole list', async () => {
+    await driver.go(`${url}?q=20&t=30000&speed=16`);
+    await pausedAt(driver, 30000);
+    await page.click('#pause');
+    await until('played 40 s on', async () => (await where()).ms > 70000, 20000);
+    await page.click('#pause');
+    let played = null;
+    await until('the pass looked through', async () => {
+      played = await page.evaluate(BAR_KNOWN);
+      return played !== null && (await where()).paused;
+    }, 10000);
+    const t = played.where.ms - played.where.demonstrationStart;
+    await driver.go(`${url}?q=20&t=${t}&speed=16`);
+    await pausedAt(driver, played.where.ms);
+    let opened = null;
+    await until('the pass looked through', async () => {
+      opened = await page.evaluate(BAR_KNOWN);
+      return opened !== null;
+    }, 10000);
+    assert.ok(played.chapters.filter((c) => c.kind === 'step').length > 40, 'many steps');
+    // The page that played knows the end of the pass it opened in too.
+    const known = ({ chapters, where: w }) => chapters.filter((c) => c.kind !== 'end' ||
+      c.ms > w.passStart);
+    assert.deepEqual(known(played), known(opened));
+    assert.ok(played.passes === opened.passes, 'the passes drawn the same');
+    assert.ok(played.marks === opened.marks, 'the marks drawn the same');
   });
 
   // Where the clipboard is refused the link shows in a field; either way it opens the same frame,

@@ -6,8 +6,8 @@ import assert from 'node:assert/strict';
 import { createRequire } from 'node:module';
 
 const {
-  qOf, momentOf, momentAddress, demonstrationKeys, passesOf, mergeChapters, spanOf, placeOf,
-  timeAt, markNear, clockText,
+  qOf, momentOf, momentAddress, demonstrationKeys, mergeChapters, chapterBook, spanOf,
+  placeOf, timeAt, columnsOf, markNear, clockText,
 } = createRequire(import.meta.url)('../../web/moment.js');
 
 test('Q is a decimal number as the prompt reads it, or nothing', () => {
@@ -72,6 +72,14 @@ const pass = (ms, n) => ({ ms, kind: 'pass', pass: n, caption: `pass ${n}` });
 const step = (ms, n) => ({ ms, kind: 'step', pass: n, caption: `step at ${ms}` });
 const end = (ms, n) => ({ ms, kind: 'end', pass: n, caption: '' });
 
+// The passes and steps of the demonstration from `from` that a page told `chapters` at once knows.
+function readWhole(chapters, from, latest) {
+  const book = chapterBook();
+  book.tell(chapters);
+  const read = book.read(from, latest);
+  return { ...read, times: { ...book.times() } };
+}
+
 test('the passes and steps of a demonstration come from its chapters', () => {
   const earlier = [pass(0, 1), step(500, 1)]; // a demonstration before the one from 9000
   const cases = [
@@ -86,11 +94,11 @@ test('the passes and steps of a demonstration come from its chapters', () => {
     ['no pass yet', [], 9000, [], []],
   ];
   for (const [what, chapters, latest, passes, steps] of cases) {
-    const read = passesOf([...earlier, ...chapters], 9000, latest);
+    const read = readWhole([...earlier, ...chapters], 9000, latest);
     assert.deepEqual(read.passes.map((p) => [p.n, p.start, p.end]), passes, what);
     assert.deepEqual(read.steps.map((s) => s.ms), steps, what);
   }
-  assert.equal(passesOf([step(9800, 1)], 9000, 0).steps[0].caption, 'step at 9800');
+  assert.equal(readWhole([step(9800, 1)], 9000, 0).steps[0].caption, 'step at 9800');
 });
 
 test('the bar spans the passes; places and times go both ways and stay inside it', () => {
@@ -131,5 +139,105 @@ test('what was known of a demonstration stays known when the program tells less'
   for (const [what, told, merged] of cases) {
     assert.deepEqual(mergeChapters(known, told).map((c) => [c.ms, c.kind]),
       merged.map((c) => [c.ms, c.kind]), what);
+  }
+  // Back to between two steps of one moment: the second stays known.
+  const both = [pass(0, 1), { ...step(1000, 1), caption: 'upper' },
+    { ...step(1000, 1), caption: 'lower' }, step(2200, 1)];
+  assert.deepEqual(mergeChapters(both, both.slice(0, 2)), both);
+});
+
+// A run's chapters as the program lists them: passes of 20.8 s from 9000 (after an earlier
+// demonstration's), each with steps, several of them at its start and some at one moment.
+function runChapters(passes) {
+  const chapters = [pass(0, 1), step(500, 1)];
+  for (let n = 1; n <= passes; ++n) {
+    const start = 9000 + (n - 1) * 20800;
+    chapters.push(pass(start, n));
+    for (const [offset, what] of [[0, 'upper'], [0, 'lower'], [2200, 'upper'], [5000, 'middle'],
+      [5000, 'lower'], [12000, 'upper']]) {
+      chapters.push({ ms: start + offset, kind: 'step', pass: n, caption: `${what} ${n}` });
+    }
+  }
+  return chapters;
+}
+
+// What the program's host (platform/host/chapter_news.h) tells of each list after the one
+// before: only the new chapters of a list that grew, nothing for one cut short, else all.
+function hostTells(told, list) {
+  const same = (a, b) => JSON.stringify(a) === JSON.stringify(b);
+  const starts = (longer, shorter) => shorter.every((chapter, i) => same(chapter, longer[i]));
+  if (told.length > 0 && list.length > 0 && starts(list, told.slice(0, list.length))) {
+    return list.length <= told.length ? null : { list: list.slice(told.length), append: true };
+  }
+  return { list, append: false };
+}
+
+test('the chapters told a few at a time come to what the whole lists give at once', () => {
+  const run = runChapters(6);
+  const grown = (count) => run.slice(0, count);
+  const english = run.map((c) => (c.kind === 'step' ? { ...c, caption: `${c.caption} (en)` } : c));
+  const withEnd = (count, endMs, n) => [...grown(count), end(endMs, n)];
+  // The lists in the order the program gives them: playing on, a look to the pass's end while
+  // paused, going back (a shorter list) and playing again, another language, another
+  // demonstration.
+  const lists = [];
+  for (let count = 3; count <= 20; ++count) lists.push(grown(count));
+  lists.push(withEnd(22, 9000 + 3 * 20800, 3));
+  for (let count = 21; count <= 30; ++count) lists.push(grown(count));
+  lists.push(grown(9));
+  for (let count = 10; count <= 35; ++count) lists.push(grown(count));
+  lists.push(english.slice(0, 35), english.slice(0, 38), [pass(400000, 1), step(401000, 1)]);
+
+  const book = chapterBook();
+  let whole = []; // what the page knew when each list came whole (mergeChapters)
+  let told = [];
+  lists.forEach((list, i) => {
+    whole = mergeChapters(whole, list);
+    const news = hostTells(told, list);
+    told = list;
+    if (news) book.tell(news.list, news.append);
+    const order = (chapters) => [...chapters].sort((a, b) => a.ms - b.ms ||
+      JSON.stringify(a).localeCompare(JSON.stringify(b)));
+    assert.deepEqual(order(book.chapters()), order(whole), `list ${i}`);
+    for (const [from, latest] of [[9000, list.at(-1).ms + 700], [0, 0], [400000, 400500]]) {
+      const { times, ...expected } = readWhole(whole, from, latest);
+      assert.deepEqual(book.read(from, latest), expected, `list ${i} from ${from}`);
+      assert.deepEqual({ ...book.times() }, times, `list ${i} from ${from}: times`);
+      assert.deepEqual(times.passStarts, expected.passes.map((p) => p.start));
+      assert.deepEqual(times.stepTimes, expected.steps.map((step) => step.ms));
+      const ends = whole.filter((c) => c.kind === 'end' && c.ms >= from).map((c) => c.ms);
+      for (const ms of [from, 9000 + 3 * 20800 - 1]) {
+        assert.equal(book.endAfter(ms), ends.some((e) => e > ms), `list ${i}: end after ${ms}`);
+      }
+    }
+  });
+});
+
+test('the ticks of a bar take a column each, however many times fall in it', () => {
+  const span = { from: 1000, to: 11000 };
+  const bar = { size: 100, offset: 2 };
+  // A tick 2 pixels wide at the place of each time, centred there: its first column.
+  const cases = [
+    ['apart', [1000, 3500, 6000, 11000], [1, 26, 51, 101]],
+    ['two in a column', [3500, 3520, 6000], [26, 51]],
+    ['outside the span', [0, 12000], [1, 101]],
+    ['none', [], []],
+  ];
+  for (const [what, times, columns] of cases) {
+    assert.deepEqual(columnsOf(times, span, bar, 2).columns, columns, what);
+  }
+  // Many times on a narrow bar, at device pixels of several sizes: a column for every pixel
+  // some time falls in, each once, and the last time in each, as the times one by one give.
+  const times = Array.from({ length: 100000 }, (_, i) => 1000 + Math.floor(i * i / 1e6));
+  for (const [size, offset, width] of [[300, 0, 0], [532.4, 3.5, 3.5], [1122, 6, 6], [7, 0, 2]]) {
+    const what = `${size} pixels from ${offset}, ticks ${width} wide`;
+    const { columns, last } = columnsOf(times, span, { size, offset }, width);
+    const columnAt = (ms) => Math.round(placeOf(span, ms) * size + offset - width / 2) + 0;
+    const each = times.map(columnAt);
+    assert.deepEqual(columns, [...new Set(each)], what);
+    columns.forEach((column, i) => {
+      assert.equal(each[last[i]], column, `${what}: the last time in column ${column}`);
+      assert.notEqual(each[last[i] + 1], column, `${what}: the last time in column ${column}`);
+    });
   }
 });

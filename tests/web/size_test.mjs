@@ -35,9 +35,10 @@ test('each file and all the page loads stay within their limits', () => {
     ["Emscripten's canal.js", bytes(RUNTIME), 41_000],
     ['the served script (the page\'s and the runtime, minified)',
       bytes(join(BUILD, builtFile(BUILD, 'js'))), 64_000],
-    ['canal.html, the page in one file', bytes(join(BUILD, 'canal.html')), 327_000],
+    ['canal.html, the page in one file', bytes(join(BUILD, 'canal.html')), 329_000],
+    // 80 KB until the checkpoints (some 7 KB) and the seek bar on canvases (1.2 KB).
     ['all the page loads, brotli', everything().reduce((sum, name) => sum + sent(name), 0),
-      88_000],
+      89_000],
   ];
   const over = limits.filter(([, size, limit]) => size >= limit)
     .map(([what, size, limit]) => `${what}: ${size} bytes, the limit ${limit}`);

@@ -130,42 +130,6 @@ TEST(GoingBack, ASeekLandsOnTheHeadlessFrameOfItsTime) {
   }
 }
 
-// Over a long run of three demonstrations (a key typed live ends the first), a seek to any moment
-// lands on the headless frame of its time, however far back, and playing on from one is the run
-// that never went back: going back takes the run up from the checkpoints kept on the way, more
-// of them than are kept at once. The seeks stay after the typed key, which a seek to before it
-// would forget, but the last.
-TEST(GoingBack, OverALongRunEveryMomentComesBackExactly) {
-  constexpr std::string_view kScript = "\\r20\\r{at 420000}\\r26\\r{at 700000}x{at 720000}\\r28\\r";
-  const std::string same_keys =
-      "\\r20\\r{at 400000}x{at 420000}\\r26\\r{at 700000}x{at 720000}\\r28\\r";
-  const std::uint64_t targets[] = {850000, 415000, 701000, 400000, 899000, 600000,
-                                   421000, 725000, 410000, 899900, 30000};
-  ShowingHost host;
-  host.key_at(400000, 'x');
-  host.control_at(900000, {HostControl::Kind::kPause});
-  std::uint64_t clock = 900000;
-  for (const std::uint64_t target : targets)
-    host.control_at(clock += 100, seek(target));
-  host.control_at(clock += 100, seek(899900));
-  host.control_at(clock += 100, {HostControl::Kind::kPause});
-  host.control_at(clock += 7050, {HostControl::Kind::kPause});
-  host.control_at(clock += 100, {HostControl::Kind::kEnd});
-  run_live(host, kScript);
-  ASSERT_EQ(host.stops.size(), std::size(targets) + 3);
-  EXPECT_TRUE(same(host.stops[0].picture, headless_screen_at(same_keys, 900000)));
-  for (std::size_t i = 0; i < std::size(targets); ++i) {
-    const auto& stop = host.stops[i + 1];
-    EXPECT_EQ(stop.position.at_ms, targets[i]);
-    EXPECT_TRUE(same(stop.picture, headless_screen_at(same_keys, targets[i])))
-        << "the picture after the seek to " << targets[i];
-  }
-  // Gone back before the typed key, the run has a new future without it.
-  const auto& played_on = host.stops.back();
-  EXPECT_EQ(played_on.position.at_ms, 899900u + 7050);
-  EXPECT_TRUE(same(played_on.picture, headless_screen_at(kScript, played_on.position.at_ms)));
-}
-
 // The screens of a headless run of `script` as they stand when program time first moves past
 // each of `times_ms` (what --snapshot writes), in one run; `also` watches the run too.
 std::map<std::uint64_t, Framebuffer> headless_screens_at(std::string_view script,
@@ -195,6 +159,45 @@ std::map<std::uint64_t, Framebuffer> headless_screens_at(std::string_view script
   if (also != nullptr) run.session.add_observer(*also);
   run.run_program();
   return std::move(taker.taken);
+}
+
+// Over a long run of three demonstrations (a key typed live ends the first), a seek to any moment
+// lands on the headless frame of its time, however far back, and playing on from one is the run
+// that never went back: going back takes the run up from the checkpoints kept on the way, more
+// of them than are kept at once. The seeks stay after the typed key, which a seek to before it
+// would forget, but the last.
+TEST(GoingBack, OverALongRunEveryMomentComesBackExactly) {
+  constexpr std::string_view kScript = "\\r20\\r{at 420000}\\r26\\r{at 700000}x{at 720000}\\r28\\r";
+  const std::string same_keys =
+      "\\r20\\r{at 400000}x{at 420000}\\r26\\r{at 700000}x{at 720000}\\r28\\r";
+  const std::uint64_t targets[] = {850000, 415000, 701000, 400000, 899000, 600000,
+                                   421000, 725000, 410000, 899900, 30000};
+  ShowingHost host;
+  host.key_at(400000, 'x');
+  host.control_at(900000, {HostControl::Kind::kPause});
+  std::uint64_t clock = 900000;
+  for (const std::uint64_t target : targets)
+    host.control_at(clock += 100, seek(target));
+  host.control_at(clock += 100, seek(899900));
+  host.control_at(clock += 100, {HostControl::Kind::kPause});
+  host.control_at(clock += 7050, {HostControl::Kind::kPause});
+  host.control_at(clock += 100, {HostControl::Kind::kEnd});
+  run_live(host, kScript);
+  ASSERT_EQ(host.stops.size(), std::size(targets) + 3);
+  std::set<std::uint64_t> times(std::begin(targets), std::end(targets));
+  times.insert(900000);
+  const auto headless = headless_screens_at(same_keys, times);
+  EXPECT_TRUE(same(host.stops[0].picture, headless.at(900000)));
+  for (std::size_t i = 0; i < std::size(targets); ++i) {
+    const auto& stop = host.stops[i + 1];
+    EXPECT_EQ(stop.position.at_ms, targets[i]);
+    EXPECT_TRUE(same(stop.picture, headless.at(targets[i])))
+        << "the picture after the seek to " << targets[i];
+  }
+  // Gone back before the typed key, the run has a new future without it.
+  const auto& played_on = host.stops.back();
+  EXPECT_EQ(played_on.position.at_ms, 899900u + 7050);
+  EXPECT_TRUE(same(played_on.picture, headless_screen_at(kScript, played_on.position.at_ms)));
 }
 
 // Random ways through a long run of three demonstrations: seeks anywhere, steps on and back,

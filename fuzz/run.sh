@@ -3,8 +3,14 @@
 # there are processors), each on a copy of its corpus in fuzz/corpus/ (left unchanged). Fails on
 # any crash, leak, hang or sanitizer report; the failing inputs are kept in build/fuzz/artifacts/.
 # Usage: fuzz/run.sh [SECONDS_PER_TARGET]   (default 60)
+#        fuzz/run.sh --build-only           builds the targets and runs none
 set -euo pipefail
 
+build_only=false
+if [[ ${1:-} == --build-only ]]; then
+  build_only=true
+  shift
+fi
 seconds=${1:-60}
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -16,6 +22,7 @@ done
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --target "${targets[@]}"
+$build_only && exit 0
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

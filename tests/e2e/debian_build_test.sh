@@ -4,11 +4,19 @@
 # obj-<triplet> inside the sources (debhelper's build folder) with Unix Makefiles,
 # CMAKE_BUILD_TYPE=None, the prefix /usr and the flags of dpkg-buildflags (every hardening
 # feature on); the whole ctest suite runs there, and tests/e2e/package_test.sh on its package.
+# With --end-to-end-only the unit test binary is left out of the build
+# (CANAL_UNIT_TESTS=OFF), for a caller that runs them in another optimised build of the same
+# sources: ctest then runs the end-to-end tests of the built program and of its installation.
 #
-#   debian_build_test.sh [JOBS]
+#   debian_build_test.sh [--end-to-end-only] [JOBS]
 #
 # Needs dpkg-dev and the test packages (scripts/setup test).
 set -euo pipefail
+unit_tests=ON
+if [[ ${1:-} == --end-to-end-only ]]; then
+  unit_tests=OFF
+  shift
+fi
 jobs=${1:-6}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
@@ -34,7 +42,8 @@ export CXXFLAGS="$CXXFLAGS $CPPFLAGS" CFLAGS="$CFLAGS $CPPFLAGS"
 
 echo "== configure $build"
 cmake -S . -B "$build" -G 'Unix Makefiles' -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr \
-  -DCMAKE_VERBOSE_MAKEFILE=OFF >"$work/configure.log" 2>&1 || { cat "$work/configure.log"; exit 1; }
+  -DCMAKE_VERBOSE_MAKEFILE=OFF -DCANAL_UNIT_TESTS=$unit_tests >"$work/configure.log" 2>&1 ||
+  { cat "$work/configure.log"; exit 1; }
 echo "== build"
 make -C "$build" -j "$jobs" >"$work/build.log" 2>&1 || { tail -50 "$work/build.log"; exit 1; }
 echo "== test"

@@ -129,3 +129,28 @@ TEST(RunMarks, BuildsNoChapterUnlessAsked) {
 }
 
 }  // namespace
+
+namespace {
+
+// Going back cuts the marks back to what they were at a checkpoint, in the run's past: the
+// chapters are then those of a run that took only those marks, in the language of now (one
+// chosen after the checkpoint too), and the marks taken after go on from there.
+TEST(RunMarks, CutBackToAKeptMomentIsTheRunThatStoppedThere) {
+  RunMarks marks = high_flow_run("uk", 3);
+  const RunMarks::Kept kept = marks.kept();
+  marks.take(pass(2), 9000, true);
+  marks.take(gate_step(StepKind::kRegulatorEngagement, 1), 11200, true);
+  marks.set_language("en");
+  marks.cut_back(kept);
+  EXPECT_EQ(marks.chapters(), high_flow_run("en", 3).chapters());
+  EXPECT_EQ(marks.marks().size(), 3u);
+  EXPECT_EQ(marks.pass_start(), 1000u);
+  marks.take(pass(2), 9000, true);
+  marks.take(gate_step(StepKind::kRegulatorEngagement, 1), 11200, true);
+  EXPECT_EQ(marks.chapters(), high_flow_run("en").chapters()) << "and on from there";
+  marks.cut_back({});
+  EXPECT_TRUE(marks.chapters().empty()) << "back to the start of the run";
+  EXPECT_EQ(marks.pass_start(), std::nullopt);
+}
+
+}  // namespace

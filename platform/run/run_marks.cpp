@@ -63,10 +63,7 @@ RunMarks::Kept RunMarks::kept() const {
             .last_pass_start = last_pass_start_,
             .in_pass = in_pass_,
             .chapters = chapters_.size()};
-  if (chapters_kept_) {
-    kept.chapter_captions = chapter_captions_;
-    kept.language = language_;
-  }
+  if (chapters_kept_) kept.chapter_captions = chapter_captions_;
   return kept;
 }
 
@@ -76,8 +73,10 @@ void RunMarks::cut_back(const Kept& kept) {
   demonstration_ = kept.demonstration;
   last_pass_start_ = kept.last_pass_start;
   in_pass_ = kept.in_pass;
-  const bool same_chapters = kept.demonstrations == demonstrations_ && kept.language == language_ &&
-                             kept.chapters <= chapters_.size();
+  // The chapters kept then are the first of those now, in the language of now (a change of
+  // language built them all again), unless another demonstration began since.
+  const bool same_chapters =
+      kept.demonstrations == demonstrations_ && kept.chapters <= chapters_.size();
   demonstrations_ = kept.demonstrations;
   if (!chapters_kept_) return;
   if (!same_chapters) {
@@ -86,6 +85,7 @@ void RunMarks::cut_back(const Kept& kept) {
   }
   chapters_.resize(kept.chapters);
   chapter_captions_ = kept.chapter_captions;
+  chapter_captions_.set_language(language_);
 }
 
 void RunMarks::keep_chapters(std::string_view language) {

@@ -38,7 +38,6 @@ class RunMarks {
     bool in_pass = false;
     std::size_t chapters = 0;
     Captions chapter_captions = Captions();
-    std::string language = {};  // of the chapters
   };
 
   // Whether a narration is a place to go to: a pass or a regulation step begins.

@@ -590,19 +590,22 @@ TEST(GoingBack, APauseOnAFramesDueTimeShowsThatFrame) {
   }
 }
 
+// Where each pass of a run begins.
+class PassStarts : public ScreenObserver {
+ public:
+  void on_advance(std::uint64_t, std::uint64_t, const Framebuffer&) override {}
+  void on_end(std::uint64_t, const Framebuffer&) override {}
+  void on_narration(std::uint64_t at_ms, const Narration& narration) override {
+    if (narration.kind == Narration::Kind::kPass) starts.push_back(at_ms);
+  }
+  std::vector<std::uint64_t> starts;
+};
+
 // A pause that lands on the start of a pass, where the program looks at the keyboard between
 // the wait that ends there and drawing the pass's first frame, shows that frame too.
 TEST(GoingBack, APauseOnAPassStartShowsItsFirstFrame) {
   for (const std::string_view script : {"\\r20\\r", "\\r26\\r", "\\r28\\r"}) {
-    class PassStarts : public ScreenObserver {
-     public:
-      void on_advance(std::uint64_t, std::uint64_t, const Framebuffer&) override {}
-      void on_end(std::uint64_t, const Framebuffer&) override {}
-      void on_narration(std::uint64_t at_ms, const Narration& narration) override {
-        if (narration.kind == Narration::Kind::kPass) starts.push_back(at_ms);
-      }
-      std::vector<std::uint64_t> starts;
-    } passes;
+    PassStarts passes;
     canal_test::HeadlessMachine headless(script, 70000);
     headless.session.add_observer(passes);
     headless.run_program();
@@ -640,16 +643,7 @@ TEST(GoingBack, OpeningAnHourInIsTheHeadlessRunThere) {
     std::set<std::uint64_t> times;
     for (const auto& stop : host.standing)
       times.insert(stop.position.at_ms);
-    // The headless run's passes, to know which pass each place is in.
-    class Passes : public ScreenObserver {
-     public:
-      void on_advance(std::uint64_t, std::uint64_t, const Framebuffer&) override {}
-      void on_end(std::uint64_t, const Framebuffer&) override {}
-      void on_narration(std::uint64_t at_ms, const Narration& narration) override {
-        if (narration.kind == Narration::Kind::kPass) starts.push_back(at_ms);
-      }
-      std::vector<std::uint64_t> starts;
-    } passes;
+    PassStarts passes;  // of the headless run, to know which pass each place is in
     const auto headless = headless_screens_at(script, times, &passes);
     for (const auto& stop : host.standing) {
       const std::uint64_t at = stop.position.at_ms;

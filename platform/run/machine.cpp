@@ -8,17 +8,19 @@ namespace {
 Machine* current_machine = nullptr;
 }
 
+MachineSettings settings_of(const Machine& m) {
+  return {.draw = m.draw,
+          .console = m.console,
+          .keys = m.keys.codes(),
+          .rand_state = m.rand_state,
+          .graph_result = m.graph_result,
+          .graphics_active = m.graphics_active,
+          .graph_mode = m.graph_mode};
+}
+
 std::shared_ptr<const MachineSnapshot> snapshot_of(const Machine& m,
                                                    const MachineSnapshot* earlier) {
-  auto snapshot = std::make_shared<MachineSnapshot>(MachineSnapshot{
-      .draw = m.draw,
-      .console = m.console,
-      .keys = m.keys.codes(),
-      .rand_state = m.rand_state,
-      .graph_result = m.graph_result,
-      .graphics_active = m.graphics_active,
-      .graph_mode = m.graph_mode,
-  });
+  auto snapshot = std::make_shared<MachineSnapshot>(MachineSnapshot{.settings = settings_of(m)});
   std::vector<std::uint8_t> runs;
   const std::uint8_t* pixel = m.screen.data();
   const std::uint8_t* const end = pixel + kScreenWidth * kScreenHeight;
@@ -46,13 +48,14 @@ void restore(Machine& m, const MachineSnapshot& snapshot) {
   for (std::size_t run = 0; run + 1 < runs.size(); run += 2)
     pixel = std::fill_n(pixel, runs[run], runs[run + 1]);
   m.screen.touch();
-  m.draw = snapshot.draw;
-  m.console = snapshot.console;
-  m.keys = KeyQueue(snapshot.keys);
-  m.rand_state = snapshot.rand_state;
-  m.graph_result = snapshot.graph_result;
-  m.graphics_active = snapshot.graphics_active;
-  m.graph_mode = snapshot.graph_mode;
+  const MachineSettings& settings = snapshot.settings;
+  m.draw = settings.draw;
+  m.console = settings.console;
+  m.keys = KeyQueue(settings.keys);
+  m.rand_state = settings.rand_state;
+  m.graph_result = settings.graph_result;
+  m.graphics_active = settings.graphics_active;
+  m.graph_mode = settings.graph_mode;
 }
 
 Machine& machine() {

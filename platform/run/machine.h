@@ -58,13 +58,8 @@ class Machine {
   int graph_mode = 2;
 };
 
-// What a machine holds at a moment, kept with a checkpoint (checkpoint.h) so that a fresh
-// machine can take it up: the screen packed in runs of one colour (a few kilobytes for the
-// tens of kilobytes for the canal, where the screen itself is 300; shared between snapshots of
-// the same picture), the settings, the keys and the rest.
-struct MachineSnapshot {
-  // Pairs of a run's length (1..255) and its colour.
-  std::shared_ptr<const std::vector<std::uint8_t>> screen_runs = nullptr;
+// What a machine holds but its screen: the settings, the keys waiting and the rest.
+struct MachineSettings {
   DrawState draw;
   ConsoleState console;
   std::vector<std::uint8_t> keys = {};  // the codes waiting
@@ -72,6 +67,18 @@ struct MachineSnapshot {
   int graph_result = 0;
   bool graphics_active = false;
   int graph_mode = 2;
+  bool operator==(const MachineSettings&) const = default;
+};
+MachineSettings settings_of(const Machine& m);
+
+// What a machine holds at a moment, kept with a checkpoint (checkpoint.h) so that a fresh
+// machine can take it up: the screen packed in runs of one colour (tens of kilobytes for the
+// canal, where the screen itself is 300; shared between snapshots of the same picture) and the
+// rest.
+struct MachineSnapshot {
+  // Pairs of a run's length (1..255) and its colour.
+  std::shared_ptr<const std::vector<std::uint8_t>> screen_runs = nullptr;
+  MachineSettings settings;
 };
 // `earlier`: a snapshot whose screen this one shares when the pictures are the same.
 std::shared_ptr<const MachineSnapshot> snapshot_of(const Machine& m,

@@ -15,14 +15,8 @@ struct PassRepeats::Seen {
   Captions captions;
   std::size_t marks;
   std::size_t keys_pressed;
-  Framebuffer screen;
-  DrawState draw;
-  ConsoleState console;
-  std::vector<std::uint8_t> keys;
-  std::uint32_t rand_state;
-  int graph_result;
-  bool graphics_active;
-  int graph_mode;
+  Framebuffer screen;  // whole, to compare at once
+  MachineSettings settings;
 
   Seen(const Machine& m, const ProgramAtPass& at, const RunAt& run)
       : state(at.state),
@@ -33,21 +27,13 @@ struct PassRepeats::Seen {
         marks(run.marks),
         keys_pressed(run.keys_pressed),
         screen(m.screen),
-        draw(m.draw),
-        console(m.console),
-        keys(m.keys.codes()),
-        rand_state(m.rand_state),
-        graph_result(m.graph_result),
-        graphics_active(m.graphics_active),
-        graph_mode(m.graph_mode) {}
+        settings(settings_of(m)) {}
 
   // Whether `later` starts the next pass in this one's state, program time and waits on.
   bool repeated_by(const Seen& later) const {
     return later.pass == pass + 1 && later.at_ms > at_ms && later.waits_begun > waits_begun &&
-           later.keys_pressed == keys_pressed && later.state == state && later.draw == draw &&
-           later.console == console && later.keys == keys && later.rand_state == rand_state &&
-           later.graph_result == graph_result && later.graphics_active == graphics_active &&
-           later.graph_mode == graph_mode &&
+           later.keys_pressed == keys_pressed && later.state == state &&
+           later.settings == settings &&
            std::memcmp(later.screen.data(), screen.data(), kScreenWidth * kScreenHeight) == 0 &&
            later.captions == captions.shifted(1, later.at_ms - at_ms);
   }

@@ -110,7 +110,8 @@ TEST(RunMarks, ChaptersKeptAsTheyComeAreThoseOfTheWholeRun) {
   EXPECT_EQ(switched.chapters(), english) << "built again in the new language";
   const RunMarks early = high_flow_run("en", 3);
   const RunMarks whole = high_flow_run("en");
-  const std::vector<RunMarks::Mark> ahead(whole.marks().begin() + 3, whole.marks().end());
+  const std::vector<RunMarks::Mark> all = whole.marks();
+  const std::vector<RunMarks::Mark> ahead(all.begin() + 3, all.end());
   std::vector<Chapter> continued = early.chapters();
   for (const Chapter& chapter : early.chapters_after(ahead))
     continued.push_back(chapter);
@@ -151,6 +152,74 @@ TEST(RunMarks, CutBackToAKeptMomentIsTheRunThatStoppedThere) {
   marks.cut_back({});
   EXPECT_TRUE(marks.chapters().empty()) << "back to the start of the run";
   EXPECT_EQ(marks.pass_start(), std::nullopt);
+}
+
+}  // namespace
+
+namespace {
+
+// Passes that repeat are kept as one stretch; the marks, chapters and places found in it are
+// those of a run that took each of them as it came, cut back anywhere within it too.
+TEST(RunMarks, ARepeatIsTheRunThatTookEachOfItsMarks) {
+  constexpr std::uint64_t kPeriodMs = 8000;
+  constexpr int kPasses = 7;
+  const auto take_pass = [](RunMarks& marks, int n) {
+    const std::uint64_t start = 1000 + kPeriodMs * static_cast<std::uint64_t>(n - 1);
+    marks.take(pass(n), start, true);
+    marks.take(gate_step(StepKind::kRegulatorEngagement, 1), start + 2200, true);
+  };
+  const auto start = [&](RunMarks& marks, int passes) {
+    marks.keep_chapters("en");
+    marks.take(kDemonstration, 900, true);
+    for (int n = 1; n <= passes; ++n)
+      take_pass(marks, n);
+  };
+  RunMarks taken;
+  start(taken, kPasses);
+  RunMarks repeated;
+  start(repeated, 2);
+  repeated.repeat(2, kPasses - 2, kPeriodMs);
+
+  const auto expect_same = [](const RunMarks& got, const RunMarks& want, const char* when) {
+    ASSERT_EQ(got.count(), want.count()) << when;
+    EXPECT_EQ(got.chapters(), want.chapters()) << when;
+    EXPECT_EQ(got.pass_start(), want.pass_start()) << when;
+    const auto got_marks = got.marks();
+    const auto want_marks = want.marks();
+    for (std::size_t i = 0; i < want_marks.size(); ++i) {
+      EXPECT_EQ(got_marks[i].at_ms, want_marks[i].at_ms) << when << ", mark " << i;
+      EXPECT_EQ(got_marks[i].narration, want_marks[i].narration) << when << ", mark " << i;
+    }
+    for (std::uint64_t ms = 0; ms < 70000; ms += 100) {
+      EXPECT_EQ(got.before(ms), want.before(ms)) << when << ", at " << ms;
+      EXPECT_EQ(got.pass_before(ms), want.pass_before(ms)) << when << ", at " << ms;
+    }
+  };
+  expect_same(repeated, taken, "repeated");
+  repeated.take(pass(kPasses + 1), 1000 + kPeriodMs * kPasses, true);
+  taken.take(pass(kPasses + 1), 1000 + kPeriodMs * kPasses, true);
+  expect_same(repeated, taken, "a pass taken after the repeat");
+
+  // Cut back to each count of marks a run had on its way: within a time of the repeat, at its
+  // edges, before it.
+  for (const std::size_t kept_marks : {3u, 4u, 5u, 9u, 2u, 1u}) {
+    RunMarks way;
+    way.keep_chapters("en");
+    way.take(kDemonstration, 900, true);
+    const auto all = taken.marks();
+    for (std::size_t i = 0; i < kept_marks; ++i)
+      way.take(all[i].narration, all[i].at_ms, true);
+    RunMarks cut;
+    start(cut, 2);
+    cut.repeat(2, kPasses - 2, kPeriodMs);
+    cut.cut_back(way.kept());
+    expect_same(cut, way, "cut back");
+    for (std::size_t i = kept_marks; i < all.size(); ++i) {
+      cut.take(all[i].narration, all[i].at_ms, true);
+      way.take(all[i].narration, all[i].at_ms, true);
+    }
+    expect_same(cut, way, "taken on after the cut");
+  }
 }
 
 }  // namespace

@@ -7,7 +7,7 @@ namespace platform {
 bool RunMarks::take(const Narration& narration, std::uint64_t at_ms, bool keep) {
   if (narration.kind == Narration::Kind::kDemonstration) {
     demonstration_ = narration;
-    demonstration_begin_ = marks_.size();
+    demonstration_begin_ = count();
     ++demonstrations_;
     chapters_.clear();
     last_pass_start_.reset();
@@ -15,48 +15,108 @@ bool RunMarks::take(const Narration& narration, std::uint64_t at_ms, bool keep) 
   }
   in_pass_ = is_mark(narration);
   if (!in_pass_ || !demonstration_ || !keep) return false;
-  marks_.push_back({at_ms, narration});
-  if (narration.kind == Narration::Kind::kPass) last_pass_start_ = at_ms;
-  if (chapters_kept_) chapters_.push_back(chapter_of(chapter_captions_, marks_.back()));
+  append({at_ms, narration});
+  if (chapters_kept_) chapters_.push_back(chapter_of(chapter_captions_, {at_ms, narration}));
   return true;
 }
 
+void RunMarks::append(const Mark& mark) {
+  if (!stretches_.empty() && stretches_.back().times == 1 && stretches_.back().first_time == 0 &&
+      stretches_.back().end == marks_.size()) {
+    ++stretches_.back().end;
+  } else {
+    stretches_.push_back({count(), marks_.size(), marks_.size() + 1, 0, 1, 0});
+  }
+  marks_.push_back(mark);
+  if (mark.narration.kind == Narration::Kind::kPass) last_pass_start_ = mark.at_ms;
+}
+
+std::size_t RunMarks::count() const {
+  return stretches_.empty() ? 0 : stretches_.back().begin + stretches_.back().size();
+}
+
+RunMarks::Mark RunMarks::mark_at(std::size_t index) const {
+  const auto stretch = std::prev(std::partition_point(
+      stretches_.begin(), stretches_.end(), [&](const Stretch& s) { return s.begin <= index; }));
+  const std::size_t length = stretch->end - stretch->first;
+  const std::size_t within = index - stretch->begin;
+  const std::uint64_t time = stretch->first_time + within / length;
+  Mark mark = marks_[stretch->first + within % length];
+  mark.at_ms += time * stretch->period_ms;
+  if (mark.narration.kind == Narration::Kind::kPass) mark.narration.pass += static_cast<int>(time);
+  return mark;
+}
+
+std::size_t RunMarks::count_before(std::uint64_t ms) const {
+  const auto first_at = [&](const Stretch& s) {
+    return marks_[s.first].at_ms + s.first_time * s.period_ms;
+  };
+  const auto after = std::partition_point(stretches_.begin(), stretches_.end(),
+                                          [&](const Stretch& s) { return first_at(s) < ms; });
+  if (after == stretches_.begin()) return 0;
+  const Stretch& s = *std::prev(after);
+  // The last of its times that begins before `ms`, then its marks before it.
+  std::uint64_t time = 0;
+  if (s.period_ms > 0) {
+    const std::uint64_t since = ms - first_at(s);
+    time = std::min(s.times - 1, (since + s.period_ms - 1) / s.period_ms - 1);
+  }
+  const std::uint64_t shift = (s.first_time + time) * s.period_ms;
+  const auto block = marks_.begin() + static_cast<std::ptrdiff_t>(s.first);
+  const auto in_time =
+      std::partition_point(block, marks_.begin() + static_cast<std::ptrdiff_t>(s.end),
+                           [&](const Mark& mark) { return mark.at_ms + shift < ms; });
+  return s.begin + time * (s.end - s.first) + static_cast<std::size_t>(in_time - block);
+}
+
 std::optional<std::uint64_t> RunMarks::before(std::uint64_t now_ms) const {
-  const auto after = std::partition_point(demonstration_marks(), marks_.cend(),
-                                          [&](const Mark& mark) { return mark.at_ms < now_ms; });
-  if (after == demonstration_marks()) return std::nullopt;
-  return std::prev(after)->at_ms;
+  const std::size_t before = count_before(now_ms);
+  if (before <= demonstration_begin_) return std::nullopt;
+  return mark_at(before - 1).at_ms;
 }
 
 std::optional<std::uint64_t> RunMarks::pass_before(std::uint64_t ms) const {
-  auto mark = std::partition_point(demonstration_marks(), marks_.cend(),
-                                   [&](const Mark& kept) { return kept.at_ms < ms; });
-  while (mark != demonstration_marks()) {
-    --mark;
-    if (mark->narration.kind == Narration::Kind::kPass) return mark->at_ms;
+  for (std::size_t index = count_before(ms); index > demonstration_begin_;) {
+    const Mark mark = mark_at(--index);
+    if (mark.narration.kind == Narration::Kind::kPass) return mark.at_ms;
   }
   return std::nullopt;
 }
 
+std::vector<RunMarks::Mark> RunMarks::marks() const {
+  std::vector<Mark> marks;
+  for (std::size_t index = demonstration_begin_; index < count(); ++index)
+    marks.push_back(mark_at(index));
+  return marks;
+}
+
 void RunMarks::repeat(std::size_t from, int times, std::uint64_t period_ms) {
-  const std::size_t to = marks_.size();
-  marks_.reserve(to + (to - from) * static_cast<std::size_t>(times));
-  for (int time = 1; time <= times; ++time) {
-    for (std::size_t i = from; i < to; ++i) {
-      Mark mark = marks_[i];
-      mark.at_ms += period_ms * static_cast<std::uint64_t>(time);
-      if (mark.narration.kind == Narration::Kind::kPass) {
-        mark.narration.pass += time;
-        last_pass_start_ = mark.at_ms;
+  const std::size_t to = count();
+  if (times <= 0 || from >= to) return;
+  const Stretch& last = stretches_.back();
+  if (last.first_time != 0 || from < last.begin) {
+    // Marks that are not those taken last as they came: made one by one.
+    for (int time = 1; time <= times; ++time)
+      for (std::size_t index = from; index < to; ++index) {
+        Mark mark = mark_at(index);
+        mark.at_ms += period_ms * static_cast<std::uint64_t>(time);
+        if (mark.narration.kind == Narration::Kind::kPass) mark.narration.pass += time;
+        append(mark);
       }
-      marks_.push_back(mark);
-      if (chapters_kept_) chapters_.push_back(chapter_of(chapter_captions_, marks_.back()));
-    }
+  } else {
+    stretches_.push_back({to, last.first + (from - last.begin), last.end, 1,
+                          static_cast<std::uint64_t>(times), period_ms});
+    if (last_pass_start_ && *last_pass_start_ >= mark_at(from).at_ms)
+      *last_pass_start_ += period_ms * static_cast<std::uint64_t>(times);
   }
+  if (!chapters_kept_) return;
+  // The captions of a chapter name its pass: each is built as it would have come.
+  for (std::size_t index = to; index < count(); ++index)
+    chapters_.push_back(chapter_of(chapter_captions_, mark_at(index)));
 }
 
 RunMarks::Kept RunMarks::kept() const {
-  Kept kept{.marks = marks_.size(),
+  Kept kept{.marks = count(),
             .demonstration_begin = demonstration_begin_,
             .demonstrations = demonstrations_,
             .demonstration = demonstration_,
@@ -68,7 +128,7 @@ RunMarks::Kept RunMarks::kept() const {
 }
 
 void RunMarks::cut_back(const Kept& kept) {
-  marks_.resize(std::min(marks_.size(), kept.marks));
+  cut_marks(kept.marks);
   demonstration_begin_ = kept.demonstration_begin;
   demonstration_ = kept.demonstration;
   last_pass_start_ = kept.last_pass_start;
@@ -88,6 +148,32 @@ void RunMarks::cut_back(const Kept& kept) {
   chapter_captions_.set_language(language_);
 }
 
+void RunMarks::cut_marks(std::size_t kept) {
+  if (kept >= count()) return;
+  while (!stretches_.empty() && stretches_.back().begin >= kept)
+    stretches_.pop_back();
+  std::vector<Mark> rest;  // of a repeat cut within one of its times
+  if (!stretches_.empty()) {
+    Stretch& last = stretches_.back();
+    const std::size_t length = last.end - last.first;
+    const std::size_t within = kept - last.begin;
+    if (last.first_time == 0) {
+      last.end = last.first + within;
+    } else {
+      for (std::size_t index = kept - within % length; index < kept; ++index)
+        rest.push_back(mark_at(index));
+      last.times = within / length;
+      if (last.times == 0) stretches_.pop_back();
+    }
+  }
+  std::size_t used = 0;
+  for (const Stretch& stretch : stretches_)
+    used = std::max(used, stretch.end);
+  marks_.resize(used);
+  for (const Mark& mark : rest)
+    append(mark);
+}
+
 void RunMarks::keep_chapters(std::string_view language) {
   chapters_kept_ = true;
   set_language(language);
@@ -102,8 +188,8 @@ void RunMarks::rebuild_chapters() {
   restart_chapter_captions();
   chapters_.clear();
   if (!demonstration_) return;
-  for (auto mark = demonstration_marks(); mark != marks_.cend(); ++mark)
-    chapters_.push_back(chapter_of(chapter_captions_, *mark));
+  for (std::size_t index = demonstration_begin_; index < count(); ++index)
+    chapters_.push_back(chapter_of(chapter_captions_, mark_at(index)));
 }
 
 std::vector<Chapter> RunMarks::chapters_after(const std::vector<Mark>& more) const {

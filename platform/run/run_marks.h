@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,22 +59,21 @@ class RunMarks {
   }
   // Where the first pass of the running demonstration began, while a pass runs.
   std::optional<std::uint64_t> demonstration_start() const {
-    return pass_start() ? std::optional(marks_[demonstration_begin_].at_ms) : std::nullopt;
+    return pass_start() ? std::optional(mark_at(demonstration_begin_).at_ms) : std::nullopt;
   }
   bool in_pass() const { return in_pass_; }
   const std::optional<Narration>& demonstration() const { return demonstration_; }
-  // The marks of the running (or last) demonstration.
-  std::span<const Mark> marks() const {
-    return {marks_.data() + demonstration_begin_, marks_.size() - demonstration_begin_};
-  }
+  // The marks of the running (or last) demonstration, each made: as many as it has.
+  std::vector<Mark> marks() const;
 
   Kept kept() const;
   // The marks of the run so far, of every demonstration.
-  std::size_t count() const { return marks_.size(); }
+  std::size_t count() const;
   // Where the last pass kept began.
   std::optional<std::uint64_t> last_pass_start() const { return last_pass_start_; }
   // The run repeats its marks from the `from`-th on, `times` times more, each `period_ms` later
-  // and one pass on: as if it had narrated them.
+  // and one pass on: as if it had narrated them, at a cost that does not grow with `times`
+  // (but for the chapters, when they are kept).
   void repeat(std::size_t from, int times, std::uint64_t period_ms);
   // Back to what the marks were when `kept` was taken, in the run's past: what came after is
   // forgotten.
@@ -92,20 +90,39 @@ class RunMarks {
   std::vector<Chapter> chapters_after(const std::vector<Mark>& more) const;
 
  private:
+  // The marks kept, as stretches of the run: marks taken as they came (marks_[first, end),
+  // once), or those of a pass and its steps that the run repeats (marks_[first, end) again,
+  // `times` times, the t-th t * `period_ms` later and t passes on). It exists so that a day of
+  // repeating passes, 140,000 marks, costs a stretch, and is found by arithmetic.
+  struct Stretch {
+    std::size_t begin;  // the index of its first mark among all the run's
+    std::size_t first;  // its marks in marks_
+    std::size_t end;
+    std::uint64_t first_time;  // 0 for marks as taken, 1 for a repeat
+    std::uint64_t times;
+    std::uint64_t period_ms;
+    std::size_t size() const { return (end - first) * times; }
+  };
+
+  // The `index`-th mark of the run.
+  Mark mark_at(std::size_t index) const;
+  // How many of the run's marks began before `ms`.
+  std::size_t count_before(std::uint64_t ms) const;
+  // Takes a mark as it came.
+  void append(const Mark& mark);
+  // Keeps the first `kept` marks of the run.
+  void cut_marks(std::size_t kept);
   // Makes the captions that name the chapters begin the running demonstration afresh.
   void restart_chapter_captions();
   // Builds the chapters of the running demonstration's marks again.
   void rebuild_chapters();
   static Chapter chapter_of(Captions& captions, const Mark& mark);
-  // The marks of the running demonstration, from its first.
-  std::vector<Mark>::const_iterator demonstration_marks() const {
-    return marks_.begin() + static_cast<std::ptrdiff_t>(demonstration_begin_);
-  }
 
   std::optional<Narration> demonstration_;  // of the running or last demonstration
   // The passes and steps kept so far, of every demonstration, in time order; those of the
-  // running one from demonstration_begin_ on.
-  std::vector<Mark> marks_;
+  // running one from the demonstration_begin_-th on.
+  std::vector<Stretch> stretches_;
+  std::vector<Mark> marks_;  // those the stretches repeat or take once
   std::size_t demonstration_begin_ = 0;
   std::uint64_t demonstrations_ = 0;              // begun so far
   std::optional<std::uint64_t> last_pass_start_;  // of its passes kept

@@ -116,7 +116,7 @@ void Timeline::at_pass_start(const Machine& m, const ProgramAtPass& at) {
 }
 
 std::uint64_t Timeline::latest_skip_ms() const {
-  std::uint64_t latest = std::min(*replay_.target_ms(), fresh_.stops.watched_from());
+  std::uint64_t latest = *replay_.target_ms();
   if (const auto key = replay_.next_any_key_ms()) latest = std::min(latest, *key);
   return std::min(latest, limit_ms_);
 }
@@ -130,6 +130,9 @@ void Timeline::skip_passes(const ProgramAtPass& at, const PassRepeats::Skip& ski
   fresh_.wait_number += skip.waits * static_cast<std::uint64_t>(skip.passes);
   fresh_.captions = fresh_.captions.shifted(skip.passes, ms);
   replay_.marks().repeat(skip.marks_from, skip.passes, skip.period_ms);
+  // The pass it goes on from is a whole pass before where it lands: the places a step back
+  // from there goes to are watched from it on.
+  if (to_ms > fresh_.stops.watched_from()) fresh_.stops = RecentStops(to_ms);
   throw TakingUp{at.going_on(at.pass + skip.passes)};
 }
 

@@ -50,9 +50,12 @@ std::optional<PassRepeats::Skip> PassRepeats::look(const Machine& m, const Progr
   std::optional<Skip> skip;
   if (last_ && last_->repeated_by(*seen)) {
     const std::uint64_t period = seen->at_ms - last_->at_ms;
-    // A whole pass is played before the pass it lands on.
+    // Two whole passes are played before where it lands: the checkpoint a live run keeps at
+    // the pass it goes on from then stands before the pass that a step back from there watches
+    // its stops from.
+    const std::uint64_t played = 2 * period;
     const std::uint64_t room =
-        latest_ms > seen->at_ms + period ? latest_ms - seen->at_ms - period : 0;
+        latest_ms > seen->at_ms + played ? latest_ms - seen->at_ms - played : 0;
     const std::uint64_t passes = room / period;
     if (passes >= 1 && passes < INT32_MAX / 2)
       skip = Skip{static_cast<int>(passes), period, seen->waits_begun - last_->waits_begun,

@@ -44,7 +44,7 @@ class PassRepeats {
   PassRepeats& operator=(PassRepeats&&) noexcept;
 
   // A pass starts; returns the passes the run can skip without going past `latest_ms` with the
-  // start of the pass it lands on (and keeping a whole pass before it), if these repeat.
+  // start of the pass it lands on (and keeping two whole passes before it), if these repeat.
   std::optional<Skip> look(const Machine& m, const ProgramAtPass& at, const RunAt& run,
                            std::uint64_t latest_ms);
 

@@ -130,8 +130,8 @@ void Timeline::skip_passes(const ProgramAtPass& at, const PassRepeats::Skip& ski
   fresh_.wait_number += skip.waits * static_cast<std::uint64_t>(skip.passes);
   fresh_.captions = fresh_.captions.shifted(skip.passes, ms);
   replay_.marks().repeat(skip.marks_from, skip.passes, skip.period_ms);
-  // The pass it goes on from is a whole pass before where it lands: the places a step back
-  // from there goes to are watched from it on.
+  // The pass it goes on from is two whole passes before where it lands: the places a step
+  // back from there goes to are watched from it on.
   if (to_ms > fresh_.stops.watched_from()) fresh_.stops = RecentStops(to_ms);
   throw TakingUp{at.going_on(at.pass + skip.passes)};
 }

@@ -179,8 +179,8 @@ class Timeline {
   void resume_at(const Checkpoint& checkpoint);
   // Goes on `skip` passes later, where the passes repeat (throws TakingUp).
   [[noreturn]] void skip_passes(const ProgramAtPass& at, const PassRepeats::Skip& skip);
-  // The latest a pass that a replay goes on from may start: a whole pass before where it lands,
-  // before the next key and the run's limit.
+  // The latest a pass that a replay goes on from may start, before two whole passes played:
+  // where it lands, before the next key and the run's limit.
   std::uint64_t latest_skip_ms() const;
   // Where a replay to `to_ms` begins to watch for the places a step back goes to: the pass
   // before it, as far as the marks know, else a minute before it.

@@ -16,7 +16,9 @@ import { findOnPath, until } from '../tests/web/walk.mjs';
 const ROOT = join(dirname(fileURLToPath(import.meta.url)), '..');
 const { chromium } = createRequire(join(ROOT, 'tests/web/package.json'))('playwright-core');
 const RUNS = Number(process.env.RUNS ?? 5);
-const MOMENTS_MS = (process.env.MOMENTS ?? '60000,300000,600000').split(',').map(Number);
+// A quarter second past each moment, as bench/run_length_bench.cpp opens: a pass of the normal
+// class may begin on the minute, and Home there would not move.
+const MOMENTS_MS = (process.env.MOMENTS ?? '60000,300000,600000').split(',').map((ms) => Number(ms) + 250);
 const Q = process.env.Q ?? '28';
 
 // Starts a run of a demonstration of Q (high flow by default) opened paused at `ms` and
@@ -75,7 +77,7 @@ try {
       opens.push(await openAt(page, ms));
       homes.push(await home(page));
     }
-    console.log(`Q = ${Q}, open paused at ${ms / 1000} s: median ${median(opens).toFixed(1)} ms; ` +
+    console.log(`Q = ${Q}, open paused at ${(ms - 250) / 1000} s + 250 ms: median ${median(opens).toFixed(1)} ms; ` +
       `Home from there: median ${median(homes).toFixed(1)} ms (${RUNS} runs)`);
   }
 } finally {

@@ -115,4 +115,26 @@ TEST(ChapterNews, TheJsonNamesEachChapterAndEscapesItsCaption) {
   EXPECT_EQ(chapters_json({}), "[]");
 }
 
+// A repeat carries the chapters it repeats, though they were told before it.
+TEST(ChapterNews, ARepeatCarriesWhatItRepeats) {
+  const std::vector<Chapter> chapters = {pass(1000, 1),
+                                         pass(1600, 2),
+                                         step(1800, 2, "fill"),
+                                         {.at_ms = 2200,
+                                          .kind = Chapter::Kind::kRepeat,
+                                          .pass = 3,
+                                          .caption = "",
+                                          .repeated = 2,
+                                          .times = 100,
+                                          .period_ms = 600}};
+  ToldChapters told;
+  told.tell(std::vector(chapters.begin(), chapters.begin() + 3));
+  const ChapterNews news = told.tell(chapters);
+  ASSERT_EQ(news.form, Form::kAppend);
+  EXPECT_EQ(chapters_json(news.chapters, news.earlier),
+            R"([{"ms":2200,"kind":"repeat","pass":3,"caption":"","times":100,"period":600,)"
+            R"("chapters":[{"ms":1600,"kind":"pass","pass":2,"caption":"pass 2"},)"
+            R"({"ms":1800,"kind":"step","pass":2,"caption":"fill"}]}])");
+}
+
 }  // namespace

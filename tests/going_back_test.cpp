@@ -634,11 +634,12 @@ TEST(GoingBack, OpeningAnHourInIsTheHeadlessRunThere) {
     host.control_at(100, {HostControl::Kind::kStep});
     host.control_at(200, {HostControl::Kind::kStepBack});
     host.control_at(300, {HostControl::Kind::kChapterBack});
+    host.control_at(350, {HostControl::Kind::kPassStart});
     host.control_at(400, {HostControl::Kind::kPause});
     host.control_at(25000, {HostControl::Kind::kPause});
     host.control_at(25100, {HostControl::Kind::kEnd});
     run_live(host, script, {.start_at_ms = kHoursMs});
-    ASSERT_GE(host.standing.size(), 4u) << script;
+    ASSERT_GE(host.standing.size(), 5u) << script;
     EXPECT_EQ(host.standing.front().position.at_ms, kHoursMs) << script;
     std::set<std::uint64_t> times;
     for (const auto& stop : host.standing)

@@ -182,7 +182,7 @@ TEST(RunMarks, ARepeatIsTheRunThatTookEachOfItsMarks) {
 
   const auto expect_same = [](const RunMarks& got, const RunMarks& want, const char* when) {
     ASSERT_EQ(got.count(), want.count()) << when;
-    EXPECT_EQ(got.chapters(), want.chapters()) << when;
+    EXPECT_EQ(platform::chapters_one_by_one(got.chapters()), want.chapters()) << when;
     EXPECT_EQ(got.pass_start(), want.pass_start()) << when;
     const auto got_marks = got.marks();
     const auto want_marks = want.marks();
@@ -196,6 +196,12 @@ TEST(RunMarks, ARepeatIsTheRunThatTookEachOfItsMarks) {
     }
   };
   expect_same(repeated, taken, "repeated");
+  ASSERT_EQ(repeated.chapters().size(), 5u) << "the repeat is one chapter";
+  EXPECT_EQ(repeated.chapters().back().kind, Chapter::Kind::kRepeat);
+  RunMarks switched = repeated;
+  switched.set_language("uk");
+  switched.set_language("en");
+  EXPECT_EQ(switched.chapters(), repeated.chapters()) << "built again, a repeat stays one";
   repeated.take(pass(kPasses + 1), 1000 + kPeriodMs * kPasses, true);
   taken.take(pass(kPasses + 1), 1000 + kPeriodMs * kPasses, true);
   expect_same(repeated, taken, "a pass taken after the repeat");

@@ -74,6 +74,28 @@
     return `\r${q}\r`;
   }
 
+  // The chapters as the program tells them, one by one: where the passes repeat, it tells one
+  // chapter for many, { kind: 'repeat', times, period, chapters } (a pass and its steps that
+  // come again `times` times, the t-th t * period ms later and t passes on, a pass's caption
+  // ending in its number).
+  function oneByOne(list) {
+    if (!list.some((chapter) => chapter.kind === 'repeat')) return list;
+    const out = [];
+    for (const chapter of list) {
+      if (chapter.kind !== 'repeat') {
+        out.push(chapter);
+        continue;
+      }
+      for (let t = 1; t <= chapter.times; ++t) {
+        for (const { ms, kind, pass, caption } of chapter.chapters) {
+          out.push({ ms: ms + t * chapter.period, kind, pass: pass + t,
+            caption: kind === 'pass' ? caption.replace(/\d+$/, String(pass + t)) : caption });
+        }
+      }
+    }
+    return out;
+  }
+
   // The chapters known of a demonstration once the program has told `told`: the program tells
   // only what it has seen so far after going back, but what was known of the same
   // demonstration (it begins with the same pass) stays known, as it plays the same again.
@@ -165,7 +187,8 @@
     }
 
     return {
-      tell(list, append = false) {
+      tell(told, append = false) {
+        const list = oneByOne(told);
         if (!append) {
           chapters = mergeChapters(chapters, list);
           own = null;
@@ -271,7 +294,7 @@
   }
 
   const api = {
-    qOf, momentOf, momentAddress, demonstrationKeys, mergeChapters, chapterBook,
+    qOf, momentOf, momentAddress, demonstrationKeys, oneByOne, mergeChapters, chapterBook,
     spanOf, placeOf, timeAt, columnsOf, firstWhere, markNear, clockText, SLOWEST, FASTEST,
     LATEST_MS,
   };

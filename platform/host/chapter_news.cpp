@@ -6,7 +6,7 @@
 namespace platform {
 namespace {
 
-constexpr const char* kChapterKinds[] = {"pass", "step", "end"};
+constexpr const char* kChapterKinds[] = {"pass", "step", "end", "repeat"};
 
 // `text` as a JSON string.
 std::string json_string(std::string_view text) {
@@ -41,7 +41,7 @@ ChapterNews ToldChapters::tell(const std::vector<Chapter>& chapters) {
     if (chapters.size() <= told) {
       while (told_.size() > chapters.size())
         told_.pop_back();
-      return {ChapterNews::Form::kNothing, {}};
+      return {ChapterNews::Form::kNothing, {}, {}};
     }
     from = told;
   } else {
@@ -49,18 +49,40 @@ ChapterNews ToldChapters::tell(const std::vector<Chapter>& chapters) {
   }
   for (std::size_t i = from; i < chapters.size(); ++i)
     told_.push_back(Chapter(chapters[i]));
-  const std::span<const Chapter> news = std::span(chapters).subspan(from);
-  return {from > 0 ? ChapterNews::Form::kAppend : ChapterNews::Form::kWhole, news};
+  const std::span<const Chapter> all(chapters);
+  return {from > 0 ? ChapterNews::Form::kAppend : ChapterNews::Form::kWhole, all.subspan(from),
+          all.first(from)};
 }
 
-std::string chapters_json(std::span<const Chapter> chapters) {
+namespace {
+
+std::string chapter_json(const Chapter& chapter) {
+  return "{\"ms\":" + std::to_string(chapter.at_ms) + ",\"kind\":\"" +
+         kChapterKinds[static_cast<int>(chapter.kind)] +
+         "\",\"pass\":" + std::to_string(chapter.pass) +
+         ",\"caption\":" + json_string(chapter.caption);
+}
+
+}  // namespace
+
+std::string chapters_json(std::span<const Chapter> chapters, std::span<const Chapter> earlier) {
+  const auto nth = [&](std::size_t i) -> const Chapter& {
+    return i < earlier.size() ? earlier[i] : chapters[i - earlier.size()];
+  };
   std::string out = "[";
-  for (const Chapter& chapter : chapters) {
+  for (std::size_t i = 0; i < chapters.size(); ++i) {
+    const Chapter& chapter = chapters[i];
     if (out.size() > 1) out += ',';
-    out += "{\"ms\":" + std::to_string(chapter.at_ms) + ",\"kind\":\"" +
-           kChapterKinds[static_cast<int>(chapter.kind)] +
-           "\",\"pass\":" + std::to_string(chapter.pass) +
-           ",\"caption\":" + json_string(chapter.caption) + "}";
+    out += chapter_json(chapter);
+    if (chapter.kind == Chapter::Kind::kRepeat) {
+      out += ",\"times\":" + std::to_string(chapter.times) +
+             ",\"period\":" + std::to_string(chapter.period_ms) + ",\"chapters\":[";
+      const std::size_t at = earlier.size() + i;
+      for (std::size_t j = at - std::min(at, chapter.repeated); j < at; ++j)
+        out += chapter_json(nth(j)) + (j + 1 < at ? "}," : "}");
+      out += ']';
+    }
+    out += '}';
   }
   return out + "]";
 }

@@ -20,6 +20,7 @@ struct ChapterNews {
   };
   Form form = Form::kNothing;
   std::span<const Chapter> chapters;
+  std::span<const Chapter> earlier;  // the list's chapters before them
 };
 
 // The chapters told to a host so far.
@@ -42,7 +43,8 @@ class ToldChapters {
 };
 
 // The chapters as the page takes them: a JSON array of { ms, kind, pass, caption }, kind one of
-// "pass", "step", "end".
-std::string chapters_json(std::span<const Chapter> chapters);
+// "pass", "step", "end", or "repeat" with its times, period and the chapters it repeats (those
+// before it, in `earlier` followed by `chapters`): { ..., times, period, chapters: [...] }.
+std::string chapters_json(std::span<const Chapter> chapters, std::span<const Chapter> earlier = {});
 
 }  // namespace platform

@@ -203,7 +203,7 @@ void WebHost::locate(const Position& position) {
 void WebHost::list_chapters(const std::vector<Chapter>& chapters) {
   const ChapterNews news = told_chapters_.tell(chapters);
   if (news.form == ChapterNews::Form::kNothing) return;
-  canal_web_chapters(chapters_json(news.chapters).c_str(),
+  canal_web_chapters(chapters_json(news.chapters, news.earlier).c_str(),
                      news.form == ChapterNews::Form::kAppend ? 1 : 0);
 }
 

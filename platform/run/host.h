@@ -86,11 +86,17 @@ struct Position {
 
 // A moment a lecturer may go to: a pass or a regulation step begins, or the running pass ends.
 struct Chapter {
-  enum class Kind { kPass, kStep, kEnd };
+  enum class Kind { kPass, kStep, kEnd, kRepeat };
   std::uint64_t at_ms = 0;
   Kind kind = Kind::kPass;
   int pass = 0;
   std::string caption;  // what the picture shows from then on, in the captions' language
+  // kRepeat, where the passes repeat: the `repeated` chapters before it (a pass and its steps)
+  // come again `times` times, the t-th t * `period_ms` later and t passes on, a pass's caption
+  // ending in its new number; `at_ms` and `pass` are those of the first of them again.
+  std::size_t repeated = 0;
+  int times = 0;
+  std::uint64_t period_ms = 0;
   bool operator==(const Chapter&) const = default;
 };
 

@@ -110,9 +110,32 @@ void RunMarks::repeat(std::size_t from, int times, std::uint64_t period_ms) {
       *last_pass_start_ += period_ms * static_cast<std::uint64_t>(times);
   }
   if (!chapters_kept_) return;
-  // The captions of a chapter name its pass: each is built as it would have come.
-  for (std::size_t index = to; index < count(); ++index)
-    chapters_.push_back(chapter_of(chapter_captions_, mark_at(index)));
+  if (stretches_.back().first_time == 0) {
+    // Made one by one above.
+    for (std::size_t index = to; index < count(); ++index)
+      chapters_.push_back(chapter_of(chapter_captions_, mark_at(index)));
+    return;
+  }
+  chapters_.push_back(repeat_chapter(stretches_.back()));
+  chapter_captions_ =
+      chapter_captions_.shifted(times, period_ms * static_cast<std::uint64_t>(times));
+}
+
+std::size_t RunMarks::marks_standing_for(const Chapter& chapter) {
+  return chapter.kind == Chapter::Kind::kRepeat
+             ? chapter.repeated * static_cast<std::size_t>(chapter.times)
+             : 1;
+}
+
+Chapter RunMarks::repeat_chapter(const Stretch& stretch) const {
+  const Mark first = mark_at(stretch.begin);
+  return {.at_ms = first.at_ms,
+          .kind = Chapter::Kind::kRepeat,
+          .pass = first.narration.pass,
+          .caption = "",
+          .repeated = stretch.end - stretch.first,
+          .times = static_cast<int>(stretch.times),
+          .period_ms = stretch.period_ms};
 }
 
 RunMarks::Kept RunMarks::kept() const {
@@ -128,6 +151,11 @@ RunMarks::Kept RunMarks::kept() const {
 }
 
 void RunMarks::cut_back(const Kept& kept) {
+  // The chapters stand for the running demonstration's marks, a repeat for many: those kept
+  // then are the first kept.chapters of now if these stand for as many marks as there were.
+  std::size_t chapter_marks = count() - demonstration_begin_;
+  for (std::size_t i = kept.chapters; i < chapters_.size(); ++i)
+    chapter_marks -= marks_standing_for(chapters_[i]);
   cut_marks(kept.marks);
   demonstration_begin_ = kept.demonstration_begin;
   demonstration_ = kept.demonstration;
@@ -135,8 +163,9 @@ void RunMarks::cut_back(const Kept& kept) {
   in_pass_ = kept.in_pass;
   // The chapters kept then are the first of those now, in the language of now (a change of
   // language built them all again), unless another demonstration began since.
-  const bool same_chapters =
-      kept.demonstrations == demonstrations_ && kept.chapters <= chapters_.size();
+  const bool same_chapters = kept.demonstrations == demonstrations_ &&
+                             kept.chapters <= chapters_.size() &&
+                             chapter_marks == kept.marks - kept.demonstration_begin;
   demonstrations_ = kept.demonstrations;
   if (!chapters_kept_) return;
   if (!same_chapters) {
@@ -188,8 +217,19 @@ void RunMarks::rebuild_chapters() {
   restart_chapter_captions();
   chapters_.clear();
   if (!demonstration_) return;
-  for (std::size_t index = demonstration_begin_; index < count(); ++index)
-    chapters_.push_back(chapter_of(chapter_captions_, mark_at(index)));
+  for (std::size_t index = demonstration_begin_; index < count();) {
+    const Stretch& stretch = *std::prev(std::partition_point(
+        stretches_.begin(), stretches_.end(), [&](const Stretch& s) { return s.begin <= index; }));
+    if (stretch.first_time != 0 && index == stretch.begin) {
+      chapters_.push_back(repeat_chapter(stretch));
+      chapter_captions_ = chapter_captions_.shifted(static_cast<int>(stretch.times),
+                                                    stretch.period_ms * stretch.times);
+      index += stretch.size();
+    } else {
+      chapters_.push_back(chapter_of(chapter_captions_, mark_at(index)));
+      ++index;
+    }
+  }
 }
 
 std::vector<Chapter> RunMarks::chapters_after(const std::vector<Mark>& more) const {
@@ -213,6 +253,31 @@ Chapter RunMarks::chapter_of(Captions& captions, const Mark& mark) {
   const bool pass = mark.narration.kind == Narration::Kind::kPass;
   return {mark.at_ms, pass ? Chapter::Kind::kPass : Chapter::Kind::kStep, captions.pass(),
           captions.moment_text()};
+}
+
+std::vector<Chapter> chapters_one_by_one(std::span<const Chapter> chapters) {
+  std::vector<Chapter> out;
+  for (const Chapter& chapter : chapters) {
+    if (chapter.kind != Chapter::Kind::kRepeat) {
+      out.push_back(chapter);
+      continue;
+    }
+    const std::size_t block = out.size() - std::min(out.size(), chapter.repeated);
+    const std::size_t block_end = out.size();
+    for (int time = 1; time <= chapter.times; ++time)
+      for (std::size_t i = block; i < block_end; ++i) {
+        Chapter again = out[i];
+        again.at_ms += chapter.period_ms * static_cast<std::uint64_t>(time);
+        again.pass += time;
+        if (again.kind == Chapter::Kind::kPass) {
+          // A pass's caption ends in its number.
+          again.caption.erase(again.caption.find_last_not_of("0123456789") + 1);
+          again.caption += std::to_string(again.pass);
+        }
+        out.push_back(std::move(again));
+      }
+  }
+  return out;
 }
 
 }  // namespace platform

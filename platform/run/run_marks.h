@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -84,7 +85,8 @@ class RunMarks {
   void keep_chapters(std::string_view language);
   // The chapters from now on in `language`: those kept are built again, once.
   void set_language(std::string_view language);
-  // The chapters of the marks kept, each with its pass and what the picture shows from then on.
+  // The chapters of the marks kept, each with its pass and what the picture shows from then on;
+  // the passes repeated as one chapter that says so (Chapter::Kind::kRepeat).
   const std::vector<Chapter>& chapters() const { return chapters_; }
   // The chapters of `more`: marks that follow those kept (found by a look ahead).
   std::vector<Chapter> chapters_after(const std::vector<Mark>& more) const;
@@ -117,6 +119,10 @@ class RunMarks {
   // Builds the chapters of the running demonstration's marks again.
   void rebuild_chapters();
   static Chapter chapter_of(Captions& captions, const Mark& mark);
+  // How many marks a chapter of chapters_ stands for.
+  static std::size_t marks_standing_for(const Chapter& chapter);
+  // The chapter that stands for the chapters of a repeat's marks.
+  Chapter repeat_chapter(const Stretch& stretch) const;
 
   std::optional<Narration> demonstration_;  // of the running or last demonstration
   // The passes and steps kept so far, of every demonstration, in time order; those of the
@@ -132,5 +138,8 @@ class RunMarks {
   Captions chapter_captions_;      // have taken the demonstration and every mark kept
   std::vector<Chapter> chapters_;  // of marks_, when chapters_kept_
 };
+
+// `chapters` one by one: each repeat as the chapters it stands for.
+std::vector<Chapter> chapters_one_by_one(std::span<const Chapter> chapters);
 
 }  // namespace platform

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { createRequire } from 'node:module';
 
 const {
-  qOf, momentOf, momentAddress, demonstrationKeys, mergeChapters, chapterBook, spanOf,
+  qOf, momentOf, momentAddress, demonstrationKeys, oneByOne, mergeChapters, chapterBook, spanOf,
   placeOf, timeAt, columnsOf, markNear, clockText,
 } = createRequire(import.meta.url)('../../web/moment.js');
 
@@ -211,6 +211,25 @@ test('the chapters told a few at a time come to what the whole lists give at onc
       }
     }
   });
+});
+
+test('a repeat told once is the passes and steps it stands for', () => {
+  const passChapter = (ms, n) => ({ ms, kind: 'pass', pass: n, caption: `pass ${n}` });
+  const stepChapter = (ms, n) => ({ ms, kind: 'step', pass: n, caption: 'level holds' });
+  const taken = [];
+  for (let n = 1; n <= 6; ++n) taken.push(passChapter(600 * n, n), stepChapter(600 * n + 400, n));
+  const repeat = { ms: 1800, kind: 'repeat', pass: 3, caption: '', times: 4, period: 600,
+    chapters: taken.slice(2, 4) };
+  const told = [...taken.slice(0, 4), repeat];
+  assert.deepEqual(oneByOne(told), taken);
+  assert.equal(oneByOne(taken), taken, 'a list without repeats stays as it is');
+  const whole = chapterBook();
+  whole.tell(taken);
+  const book = chapterBook();
+  book.tell(taken.slice(0, 4));
+  book.tell([repeat], true);
+  assert.deepEqual(book.chapters(), whole.chapters());
+  assert.deepEqual(book.read(600, 4000), whole.read(600, 4000));
 });
 
 test('the ticks of a bar take a column each, however many times fall in it', () => {

@@ -56,35 +56,44 @@ ChapterNews ToldChapters::tell(const std::vector<Chapter>& chapters) {
 
 namespace {
 
-std::string chapter_json(const Chapter& chapter) {
-  return "{\"ms\":" + std::to_string(chapter.at_ms) + ",\"kind\":\"" +
-         kChapterKinds[static_cast<int>(chapter.kind)] +
-         "\",\"pass\":" + std::to_string(chapter.pass) +
-         ",\"caption\":" + json_string(chapter.caption);
+// Appends `chapter` to `out` as a JSON object, open for more members. One append at a time:
+// the page's program stays small.
+void append_chapter(std::string& out, const Chapter& chapter) {
+  out += "{\"ms\":";
+  out += std::to_string(chapter.at_ms);
+  out += ",\"kind\":\"";
+  out += kChapterKinds[static_cast<int>(chapter.kind)];
+  out += "\",\"pass\":";
+  out += std::to_string(chapter.pass);
+  out += ",\"caption\":";
+  out += json_string(chapter.caption);
 }
 
 }  // namespace
 
 std::string chapters_json(std::span<const Chapter> chapters, std::span<const Chapter> earlier) {
-  const auto nth = [&](std::size_t i) -> const Chapter& {
-    return i < earlier.size() ? earlier[i] : chapters[i - earlier.size()];
-  };
   std::string out = "[";
   for (std::size_t i = 0; i < chapters.size(); ++i) {
     const Chapter& chapter = chapters[i];
-    if (out.size() > 1) out += ',';
-    out += chapter_json(chapter);
+    if (i > 0) out += ',';
+    append_chapter(out, chapter);
     if (chapter.kind == Chapter::Kind::kRepeat) {
-      out += ",\"times\":" + std::to_string(chapter.times) +
-             ",\"period\":" + std::to_string(chapter.period_ms) + ",\"chapters\":[";
+      out += ",\"times\":";
+      out += std::to_string(chapter.times);
+      out += ",\"period\":";
+      out += std::to_string(chapter.period_ms);
+      out += ",\"chapters\":[";
       const std::size_t at = earlier.size() + i;
-      for (std::size_t j = at - std::min(at, chapter.repeated); j < at; ++j)
-        out += chapter_json(nth(j)) + (j + 1 < at ? "}," : "}");
+      for (std::size_t j = at - std::min(at, chapter.repeated); j < at; ++j) {
+        append_chapter(out, j < earlier.size() ? earlier[j] : chapters[j - earlier.size()]);
+        out += j + 1 < at ? "}," : "}";
+      }
       out += ']';
     }
     out += '}';
   }
-  return out + "]";
+  out += ']';
+  return out;
 }
 
 }  // namespace platform

@@ -28,17 +28,19 @@ const everything = () => ['sw.js', ...keptFiles(BUILD).map((name) => (name === '
 // The page's aims: a phone on a slow network has the title within three times a blank page.
 // The limits stand just above today's sizes, so that any growth is a decision; the checkpoints
 // that make going back and opening at a moment cost the same at any length of run took some
-// 25 KB of canal.wasm.
+// 25 KB of canal.wasm, and the marks and chapters of repeated passes kept as one (opening a day
+// in as fast as a minute in) some 8 KB more.
 test('each file and all the page loads stay within their limits', () => {
   const limits = [
-    ['canal.wasm', bytes(join(BUILD, builtFile(BUILD, 'wasm'))), 184_000],
+    ['canal.wasm', bytes(join(BUILD, builtFile(BUILD, 'wasm'))), 191_000],
     ["Emscripten's canal.js", bytes(RUNTIME), 41_000],
     ['the served script (the page\'s and the runtime, minified)',
       bytes(join(BUILD, builtFile(BUILD, 'js'))), 64_000],
-    ['canal.html, the page in one file', bytes(join(BUILD, 'canal.html')), 329_000],
-    // 80 KB until the checkpoints (some 7 KB) and the seek bar on canvases (1.2 KB).
+    ['canal.html, the page in one file', bytes(join(BUILD, 'canal.html')), 339_000],
+    // 80 KB until the checkpoints (some 7 KB), the seek bar on canvases (1.2 KB) and the
+    // repeated passes kept as one (1.7 KB).
     ['all the page loads, brotli', everything().reduce((sum, name) => sum + sent(name), 0),
-      89_000],
+      91_000],
   ];
   const over = limits.filter(([, size, limit]) => size >= limit)
     .map(([what, size, limit]) => `${what}: ${size} bytes, the limit ${limit}`);

@@ -372,8 +372,8 @@ var canalSeek = (function () {
         }
       },
       // The chapters of the running demonstration: [{ ms, kind ('pass', 'step' or 'end'), pass,
-      // caption }], all of them so far, or played out to the running pass's end; with `append`,
-      // those that follow the ones told before.
+      // caption }] (and repeats of them: chapterBook), all of them so far, or played out to the
+      // running pass's end; with `append`, those that follow the ones told before.
       chapters(list, append = false) {
         view.book.tell(list, append);
         if (inDemonstration()) readChapters();

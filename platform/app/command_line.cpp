@@ -316,6 +316,10 @@ std::string usage_text() {
   canal --headless --keys SCRIPT [--until MS] [--snapshot MS:FILE.png ...]
         [--record FILE.gif] [--record-from MS] [--record-to MS]
         [--image-scale N] [--trace FILE] [--speed F]
+  canal --headless --compare Q1,Q2[,Q3] [--until MS]
+        [--snapshot MS:FILE.png ...] [--record FILE.gif] [--record-from MS]
+        [--record-to MS] [--image-scale N] [--trace FILE] [--speed F]
+                                two or three demonstrations side by side
   canal --help | --version
 
 Keys in the program: any key leaves the title screen; in the menu Enter starts
@@ -353,6 +357,11 @@ caption band.
   --start-at MS         open the window paused at program time MS (at most a
                         day, 86400000), as the keys of --keys have brought
                         the run there
+  --compare Q1,Q2[,Q3]  headless: run a demonstration of each Q (each started
+                        as --keys '\rQ\r' starts one) on one program clock;
+                        pictures and the recording show them left to right,
+                        640 x 480 each, and the trace gives each event the
+                        number of its run ("run":1 for the first); no --keys
   --until MS            stop when program time passes MS (status 0)
   --snapshot MS:FILE    write the screen as it stands at program time MS as PNG;
                         end:FILE writes the last screen; repeatable

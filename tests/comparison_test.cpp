@@ -228,41 +228,52 @@ class GifPlayer {
   int start_cs_ = 0;
 };
 
+// The recording's options act on a comparison as on a single run: its part, its speed, its size.
 TEST(Comparison, TheRecordingsFramesAreTheSingleRunsFrames) {
-  const TempDir dir;
-  const auto compared =
-      run(with(comparison(kCompared), {"--until", "30000", "--record", dir / "c.gif"}));
-  ASSERT_EQ(compared.status, 0) << compared.err;
-  std::vector<std::unique_ptr<GifPlayer>> singles;
-  std::set<int> single_starts;
-  for (const std::string& q : kCompared) {
-    ASSERT_EQ(run(with(single_run(q), {"--until", "30000", "--record", dir / (q + ".gif")})).status,
-              0);
-    singles.push_back(std::make_unique<GifPlayer>(dir / (q + ".gif")));
-    GifPlayer frames(dir / (q + ".gif"));
-    while (!frames.done())
-      single_starts.insert(frames.step());
-  }
-  GifPlayer both(dir / "c.gif");
-  ASSERT_EQ(both.width(), kScreenWidth * 3);
-  EXPECT_EQ(both.total_cs(), singles.front()->total_cs()) << "30 s and the last second";
-  std::set<int> starts;
-  int frames = 0;
-  while (!both.done()) {
-    const int start = both.step();
-    starts.insert(start);
-    ++frames;
-    const Picture shown = both.shown();
-    for (std::size_t panel = 0; panel < singles.size(); ++panel) {
-      GifPlayer& single = *singles[panel];
-      while (!single.done() && single.next_start_cs() <= start)
-        single.step();
-      ASSERT_TRUE(shown.panel(static_cast<int>(panel)) == single.shown().indices)
-          << "Q = " << kCompared[panel] << " at " << start * 10 << " ms";
+  const struct {
+    std::vector<std::string> options;
+    int scale;
+  } cases[] = {
+      {{"--until", "30000"}, 1},
+      {{"--until", "30000", "--record-from", "2000", "--record-to", "8900"}, 1},
+      {{"--until", "12000", "--speed", "2", "--image-scale", "2"}, 2},
+  };
+  for (const auto& c : cases) {
+    const std::string options = ::testing::PrintToString(c.options);
+    const TempDir dir;
+    const auto compared =
+        run(with(comparison(kCompared), with(c.options, {"--record", dir / "c.gif"})));
+    ASSERT_EQ(compared.status, 0) << compared.err;
+    std::vector<std::unique_ptr<GifPlayer>> singles;
+    std::set<int> single_starts;
+    for (const std::string& q : kCompared) {
+      const std::string path = dir / (q + ".gif");
+      ASSERT_EQ(run(with(single_run(q), with(c.options, {"--record", path}))).status, 0);
+      singles.push_back(std::make_unique<GifPlayer>(path));
+      GifPlayer frames(path);
+      while (!frames.done())
+        single_starts.insert(frames.step());
     }
+    GifPlayer both(dir / "c.gif");
+    ASSERT_EQ(both.width(), kScreenWidth * 3 * c.scale) << options;
+    EXPECT_EQ(both.total_cs(), singles.front()->total_cs()) << options;
+    std::set<int> starts;
+    while (!both.done()) {
+      const int start = both.step();
+      starts.insert(start);
+      const Picture shown = both.shown();
+      for (std::size_t panel = 0; panel < singles.size(); ++panel) {
+        GifPlayer& single = *singles[panel];
+        while (!single.done() && single.next_start_cs() <= start)
+          single.step();
+        ASSERT_TRUE(shown.panel(static_cast<int>(panel), c.scale) == single.shown().indices)
+            << "Q = " << kCompared[panel] << " at " << start << " cs, " << options;
+      }
+    }
+    EXPECT_EQ(starts, single_starts)
+        << "a frame at every change of any picture, and only there, " << options;
+    EXPECT_GT(starts.size(), 50u) << options;
   }
-  EXPECT_EQ(starts, single_starts) << "a frame at every change of any picture, and only there";
-  EXPECT_GT(frames, 100);
 }
 
 // The lines of run `run` of a comparison's trace, without their run's number: a single run's.

@@ -44,6 +44,62 @@ struct Run {
   int status = 0;
 };
 
+// The runs of a comparison on their shared clock.
+class Runs {
+ public:
+  Runs(const CommandLine& command, ComparisonOutputs& outputs, std::ostream& out, std::istream& in)
+      : clock_(static_cast<int>(command.compare.size())) {
+    for (std::size_t i = 0; i < command.compare.size(); ++i) {
+      runs_.push_back(std::make_unique<Run>(clock_.host(static_cast<int>(i)), command,
+                                            command.compare[i], out, in));
+      if (ScreenObserver* trace = outputs.trace_of(i)) runs_.back()->session.add_observer(*trace);
+    }
+  }
+
+  const std::vector<std::unique_ptr<Run>>& all() const { return runs_; }
+  Timeline& first_timeline() { return runs_.front()->session.timeline(); }
+
+  // Runs `program` in every run to its end, telling `outputs` each move of the clock with the
+  // runs' screens as they stand, up to the runs' limit (as a run's observers are told).
+  void play(void (*program)(), ComparisonOutputs& outputs) {
+    const std::uint64_t limit_ms = first_timeline().limit_ms();
+    clock_.run(
+        [&](int lane) {
+          Run& run = *runs_[static_cast<std::size_t>(lane)];
+          run.status = run.session.run(program);
+        },
+        [&](std::uint64_t from_ms, std::uint64_t to_ms) {
+          if (from_ms < limit_ms) outputs.advance(from_ms, std::min(to_ms, limit_ms), screens());
+        });
+  }
+
+  // The screens of the runs now, left to right.
+  Panels screens() {
+    screens_.clear();
+    for (const auto& run : runs_)
+      screens_.push_back(&run->session.machine().screen);
+    return screens_;
+  }
+  std::vector<int> statuses() const {
+    std::vector<int> statuses;
+    for (const auto& run : runs_)
+      statuses.push_back(run->status);
+    return statuses;
+  }
+  // When the last of the runs ended.
+  std::uint64_t end_ms() const {
+    std::uint64_t end = 0;
+    for (const auto& run : runs_)
+      end = std::max(end, run->end.end_ms());
+    return end;
+  }
+
+ private:
+  SharedClock clock_;
+  std::vector<std::unique_ptr<Run>> runs_;
+  std::vector<const Framebuffer*> screens_;
+};
+
 // Says on stderr why the runs stopped, as a single headless run does: one line for the runs
 // alike, one more for each run that stopped otherwise, with its number.
 void say_why_they_stopped(const std::vector<std::unique_ptr<Run>>& runs, std::ostream& err,
@@ -71,46 +127,23 @@ int run_comparison(const CommandLine& command, void (*program)(), std::ostream& 
                    std::ostream& err, std::istream& in, bool err_is_terminal) {
   // From here a signal only asks the runs to end, so that no output is left half-done.
   const EndSignals signals;
-  const std::size_t count = command.compare.size();
-  ComparisonOutputs outputs(command, count, out, err);
+  ComparisonOutputs outputs(command, command.compare.size(), out, err);
   if (!outputs.open()) return kFailed;
-  SharedClock clock(static_cast<int>(count));
-  std::vector<std::unique_ptr<Run>> runs;
-  std::vector<const Framebuffer*> screens;
-  for (std::size_t i = 0; i < count; ++i) {
-    runs.push_back(std::make_unique<Run>(clock.host(static_cast<int>(i)), command,
-                                         command.compare[i], out, in));
-    if (ScreenObserver* trace = outputs.trace_of(i)) runs.back()->session.add_observer(*trace);
-    screens.push_back(&runs.back()->session.machine().screen);
-  }
-  ProgressLine progress(runs.front()->session.timeline().limit_ms(), err,
+  Runs runs(command, outputs, out, in);
+  ProgressLine progress(runs.first_timeline().limit_ms(), err,
                         terminal_takes_escapes(std::getenv("TERM")));
-  if (err_is_terminal && command.until_ms) runs.front()->session.add_observer(progress);
-  // The runs' time goes no further than their limit, as a run's observers' does.
-  const std::uint64_t limit_ms = runs.front()->session.timeline().limit_ms();
+  if (err_is_terminal && command.until_ms) runs.first_timeline().add_observer(progress);
   int status = 0;
   try {
-    clock.run(
-        [&](int lane) {
-          runs[static_cast<std::size_t>(lane)]->status =
-              runs[static_cast<std::size_t>(lane)]->session.run(program);
-        },
-        [&](std::uint64_t from_ms, std::uint64_t to_ms) {
-          if (from_ms < limit_ms) outputs.advance(from_ms, std::min(to_ms, limit_ms), screens);
-        });
+    runs.play(program, outputs);
   } catch (const std::bad_alloc&) {
     err << "canal: out of memory\n";
     status = kFailed;
   }
-  std::uint64_t end_ms = 0;
-  std::vector<int> statuses;
-  for (const auto& run : runs) {
-    end_ms = std::max(end_ms, run->end.end_ms());
-    statuses.push_back(run->status);
-    status = std::max(status, run->status);
-  }
-  outputs.end(end_ms, screens);
-  say_why_they_stopped(runs, err, err_is_terminal);
+  const std::vector<int> statuses = runs.statuses();
+  status = std::max(status, *std::max_element(statuses.begin(), statuses.end()));
+  outputs.end(runs.end_ms(), runs.screens());
+  say_why_they_stopped(runs.all(), err, err_is_terminal);
   return outputs.close(statuses) ? status : kFailed;
 }
 

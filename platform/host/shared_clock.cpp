@@ -1,6 +1,7 @@
 #include "platform/host/shared_clock.h"
 
 #include <thread>
+#include <utility>
 
 #include "platform/run/virtual_host.h"
 
@@ -31,8 +32,11 @@ class SharedClock::LaneHost : public VirtualHost {
 };
 
 SharedClock::SharedClock(int lanes) : lanes_(static_cast<std::size_t>(lanes)) {
-  for (int lane = 0; lane < lanes; ++lane)
-    lanes_[static_cast<std::size_t>(lane)].host = std::make_unique<LaneHost>(*this, lane);
+  for (int lane = 0; lane < lanes; ++lane) {
+    Lane& made = lanes_[static_cast<std::size_t>(lane)];
+    made.host = std::make_unique<LaneHost>(*this, lane);
+    made.turn = std::make_unique<std::binary_semaphore>(0);
+  }
 }
 
 SharedClock::~SharedClock() = default;
@@ -41,91 +45,113 @@ Host& SharedClock::host(int lane) {
   return *lanes_.at(static_cast<std::size_t>(lane)).host;
 }
 
-void SharedClock::run(
-    const std::function<void(int lane)>& lane_body,
-    const std::function<void(std::uint64_t from_ms, std::uint64_t to_ms)>& advanced) {
-  const auto lane_main = [&](int lane) {
-    Lane& self = lanes_[static_cast<std::size_t>(lane)];
-    bool given_up = false;
-    {
-      std::unique_lock lock(mutex_);
-      changed_.wait(lock, [&] { return self.state == State::kRunning; });
-      given_up = given_up_;
-    }
-    try {
-      if (!given_up) lane_body(lane);
-    } catch (const ClockGivenUp&) {
-    } catch (...) {
-      self.failure = std::current_exception();
-    }
-    const std::lock_guard lock(mutex_);
-    self.state = State::kEnded;
-    changed_.notify_all();
-  };
+void SharedClock::run(const std::function<void(int lane)>& lane_body, const Advanced& advanced) {
+  advanced_ = &advanced;
   std::vector<std::jthread> threads;
-  std::exception_ptr driver_failure;
-  try {
-    for (int lane = 0; lane < lanes(); ++lane)
-      threads.emplace_back(lane_main, lane);
-    drive(advanced);
-  } catch (...) {
-    driver_failure = std::current_exception();
+  std::optional<int> first;
+  {
+    std::unique_lock lock(mutex_);
+    try {
+      for (int lane = 0; lane < lanes(); ++lane)
+        threads.emplace_back([this, &lane_body](int own) { lane_main(own, lane_body); }, lane);
+    } catch (...) {
+      // The lanes without a thread never run; those made end without starting.
+      for (std::size_t lane = threads.size(); lane < lanes_.size(); ++lane)
+        lanes_[lane].state = State::kEnded;
+      give_up(std::current_exception());
+    }
+    first = pass_clock(lock);
   }
-  give_up();
+  hand_on(first);
+  all_ended_.acquire();
   threads.clear();  // joins them
-  if (driver_failure) std::rethrow_exception(driver_failure);
+  advanced_ = nullptr;
+  if (move_failure_) std::rethrow_exception(move_failure_);
   for (const Lane& lane : lanes_)
     if (lane.failure) std::rethrow_exception(lane.failure);
 }
 
-void SharedClock::drive(
-    const std::function<void(std::uint64_t from_ms, std::uint64_t to_ms)>& advanced) {
-  std::unique_lock lock(mutex_);
-  while (true) {
-    if (const auto lane = due_lane()) {
-      run_lane(lock, *lane);
-      continue;
-    }
-    const auto next = next_wake_ms();
-    if (!next) return;
-    const std::uint64_t from = now_ms_;
-    now_ms_ = *next;
-    lock.unlock();
-    advanced(from, *next);
-    lock.lock();
+void SharedClock::lane_main(int lane, const std::function<void(int lane)>& lane_body) {
+  Lane& self = lanes_[static_cast<std::size_t>(lane)];
+  self.turn->acquire();
+  bool given_up = false;
+  {
+    const std::lock_guard lock(mutex_);
+    given_up = given_up_;
   }
-}
-
-void SharedClock::give_up() {
-  const std::lock_guard lock(mutex_);
-  given_up_ = true;
-  for (Lane& lane : lanes_) {
-    if (lane.state == State::kWaiting) lane.state = State::kRunning;
+  try {
+    if (!given_up) lane_body(lane);
+  } catch (const ClockGivenUp&) {
+  } catch (...) {
+    self.failure = std::current_exception();
   }
-  changed_.notify_all();
+  std::optional<int> next;
+  {
+    std::unique_lock lock(mutex_);
+    self.state = State::kEnded;
+    next = pass_clock(lock);
+  }
+  hand_on(next);
 }
 
 void SharedClock::sleep_lane(int lane, std::uint64_t wake_ms) {
   Lane& self = lanes_[static_cast<std::size_t>(lane)];
-  std::unique_lock lock(mutex_);
-  self.wake_ms = wake_ms;
-  self.state = State::kWaiting;
-  changed_.notify_all();
-  changed_.wait(lock, [&] { return self.state == State::kRunning; });
+  std::optional<int> next;
+  {
+    std::unique_lock lock(mutex_);
+    self.state = State::kWaiting;
+    self.wake_ms = wake_ms;
+    next = pass_clock(lock);
+  }
+  if (next != lane) {
+    hand_on(next);
+    self.turn->acquire();
+  }
+  const std::lock_guard lock(mutex_);
   if (given_up_) throw ClockGivenUp{};
 }
 
-void SharedClock::run_lane(std::unique_lock<std::mutex>& lock, int lane) {
-  Lane& chosen = lanes_[static_cast<std::size_t>(lane)];
-  chosen.state = State::kRunning;
-  changed_.notify_all();
-  changed_.wait(lock, [&] { return chosen.state != State::kRunning; });
+std::optional<int> SharedClock::pass_clock(std::unique_lock<std::mutex>& lock) {
+  while (true) {
+    const std::optional<int> lane = due_lane();
+    if (lane) {
+      lanes_[static_cast<std::size_t>(*lane)].state = State::kRunning;
+      return lane;
+    }
+    const std::optional<std::uint64_t> next = next_wake_ms();
+    if (!next) return std::nullopt;  // every lane has ended
+    const std::uint64_t from = std::exchange(now_ms_, *next);
+    lock.unlock();
+    std::exception_ptr failure;
+    try {
+      (*advanced_)(from, *next);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    lock.lock();
+    if (failure) give_up(failure);
+  }
+}
+
+void SharedClock::hand_on(std::optional<int> next) {
+  if (next) {
+    lanes_[static_cast<std::size_t>(*next)].turn->release();
+  } else {
+    all_ended_.release();
+  }
+}
+
+void SharedClock::give_up(std::exception_ptr failure) {
+  if (!move_failure_) move_failure_ = std::move(failure);
+  given_up_ = true;
 }
 
 std::optional<int> SharedClock::due_lane() const {
   for (int lane = 0; lane < lanes(); ++lane) {
     const Lane& candidate = lanes_[static_cast<std::size_t>(lane)];
-    if (candidate.state == State::kWaiting && candidate.wake_ms <= now_ms_) return lane;
+    // Once given up, every lane that waits is due, to end.
+    const bool due = given_up_ || candidate.wake_ms <= now_ms_;
+    if (candidate.state == State::kWaiting && due) return lane;
   }
   return std::nullopt;
 }

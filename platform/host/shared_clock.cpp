@@ -8,8 +8,8 @@
 namespace platform {
 namespace {
 
-// Thrown from a lane's sleep when the driver gives up the run (what it does with a move of the
-// clock failed): the lane's session ends as on any throw, and its thread with it.
+// Thrown from a lane's sleep once the run is given up (a move of the clock failed, or a lane's
+// thread could not be made): the lane's session ends as on any throw, and its thread with it.
 struct ClockGivenUp {};
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "platform/app/build_info.h"
 #include "platform/app/output_list.h"
+#include "platform/core/decimal_scan.h"
 #include "platform/run/captions.h"
 
 namespace platform {
@@ -17,7 +18,16 @@ std::optional<std::uint64_t> parse_whole_number(std::string_view text) {
   return value;
 }
 
+std::vector<ScriptedKeys> demonstration_keys(std::string_view q) {
+  auto parsed = parse_key_script("\\r" + std::string(q) + "\\r");
+  auto* keys = std::get_if<std::vector<ScriptedKeys>>(&parsed);
+  return keys != nullptr ? std::move(*keys) : std::vector<ScriptedKeys>{};
+}
+
 namespace {
+
+constexpr std::size_t kFewestCompared = 2;
+constexpr std::size_t kMostCompared = 3;
 
 class Reader {
  public:
@@ -75,6 +85,9 @@ class Reader {
       result_.headless = true;
     } else if (name == "--keys") {
       if (auto value = value_of(name)) keys(*value);
+      keys_given_ = true;
+    } else if (name == "--compare") {
+      if (auto value = value_of(name)) compare(*value);
     } else if (name == "--until") {
       if (auto value = value_of(name)) until(*value);
     } else if (const OutputKind* kind = output_kind(name)) {
@@ -112,6 +125,28 @@ class Reader {
       return fail("--keys: at byte " + std::to_string(error->position + 1) + ": " + error->message);
     }
     result_.keys = std::get<std::vector<ScriptedKeys>>(std::move(parsed));
+  }
+
+  // Two or three values of Q, separated by commas; each one whole number as the program's own
+  // input reads it (digits, a point, a sign, an exponent), so that typing it starts exactly the
+  // demonstration of that Q.
+  void compare(std::string_view list) {
+    std::vector<std::string> values;
+    for (std::size_t start = 0;;) {
+      const std::size_t comma = list.find(',', start);
+      values.emplace_back(list.substr(start, comma == list.npos ? list.npos : comma - start));
+      if (comma == list.npos) break;
+      start = comma + 1;
+    }
+    if (values.size() < kFewestCompared || values.size() > kMostCompared) {
+      return fail("--compare needs 2 or 3 values of Q separated by commas, such as 20,26,28");
+    }
+    for (const std::string& q : values) {
+      if (q.empty() || scan_decimal(q).length != q.size()) {
+        return fail("--compare: '" + q + "' is not a number the program takes as Q");
+      }
+    }
+    result_.compare = std::move(values);
   }
 
   void until(std::string_view text) {
@@ -210,7 +245,21 @@ class Reader {
     fail("--lang needs " + codes);
   }
 
+  // The options a comparison takes: --headless (it runs headless only), --until, the outputs,
+  // --record-from, --record-to, --image-scale and --speed (of the recording). Its keys are its
+  // own, and it has no window to open at a moment.
+  std::optional<std::string> compare_fault() const {
+    if (!result_.headless) return "--compare runs headless only: add --headless";
+    if (keys_given_) return "--compare types its own keys (Enter, Q, Enter); it takes no --keys";
+    if (result_.start_at_ms)
+      return "--start-at is not for --compare; --snapshot MS:FILE takes a moment";
+    return std::nullopt;
+  }
+
   void check_combination() {
+    if (!result_.compare.empty()) {
+      if (auto fault = compare_fault()) return fail(std::move(*fault));
+    }
     const bool headless_only = result_.until_ms || asks_for(&OutputKind::Traits::headless_only);
     if (headless_only && !result_.headless) {
       return fail("--until and " + options_that(&OutputKind::Traits::headless_only) +
@@ -244,6 +293,7 @@ class Reader {
   const std::vector<std::string_view>& arguments_;
   std::size_t next_ = 0;
   bool options_ended_ = false;                      // after "--"
+  bool keys_given_ = false;                         // --keys was given, even an empty script
   std::optional<std::string_view> attached_value_;  // of the option being read, after its "="
   CommandLine result_;
   std::optional<std::string> error_;
@@ -266,6 +316,10 @@ std::string usage_text() {
   canal --headless --keys SCRIPT [--until MS] [--snapshot MS:FILE.png ...]
         [--record FILE.gif] [--record-from MS] [--record-to MS]
         [--image-scale N] [--trace FILE] [--speed F]
+  canal --headless --compare Q1,Q2[,Q3] [--until MS]
+        [--snapshot MS:FILE.png ...] [--record FILE.gif] [--record-from MS]
+        [--record-to MS] [--image-scale N] [--trace FILE] [--speed F]
+                                two or three demonstrations side by side
   canal --help | --version
 
 Keys in the program: any key leaves the title screen; in the menu Enter starts
@@ -303,6 +357,11 @@ caption band.
   --start-at MS         open the window paused at program time MS (at most a
                         day, 86400000), as the keys of --keys have brought
                         the run there
+  --compare Q1,Q2[,Q3]  headless: run a demonstration of each Q (each started
+                        as --keys '\rQ\r' starts one) on one program clock;
+                        pictures and the recording show them left to right,
+                        640 x 480 each, and the trace gives each event the
+                        number of its run ("run":1 for the first); no --keys
   --until MS            stop when program time passes MS (status 0)
   --snapshot MS:FILE    write the screen as it stands at program time MS as PNG;
                         end:FILE writes the last screen; repeatable

@@ -28,6 +28,8 @@ struct CommandLine {
   Action action = Action::kRun;
   bool headless = false;
   std::vector<ScriptedKeys> keys;
+  // --compare: the Q of each demonstration compared, as given (two or three); empty for one run.
+  std::vector<std::string> compare;
   std::optional<std::uint64_t> until_ms;
   std::optional<std::uint64_t> start_at_ms;  // the window opens paused at this program time
   // In the order of the outputs list, those of one option in the order they were given.
@@ -49,6 +51,9 @@ struct CommandLine {
 struct CommandLineError {
   std::string message;
 };
+
+// The keys that start a demonstration of `q` at program time 0, as --keys '\rQ\r' does.
+std::vector<ScriptedKeys> demonstration_keys(std::string_view q);
 
 // A whole number as an option's value takes it: decimal digits only, nothing else around them.
 std::optional<std::uint64_t> parse_whole_number(std::string_view text);

@@ -2,32 +2,38 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace platform {
 namespace {
 
 constexpr std::uint64_t kLastFrameCs = 100;
 
-bool same_picture(const Framebuffer& a, const Framebuffer& b) {
-  return std::memcmp(a.data(), b.data(), kScreenWidth * kScreenHeight) == 0;
-}
-
 }  // namespace
 
-FrameRecorder::FrameRecorder(std::unique_ptr<FrameEncoder> encoder, const RecordingOptions& options)
-    : encoder_(std::move(encoder)), options_(options), pending_(std::make_unique<Framebuffer>()) {}
+FrameRecorder::FrameRecorder(std::unique_ptr<FrameEncoder> encoder, const RecordingOptions& options,
+                             std::size_t panels)
+    : encoder_(std::move(encoder)), options_(options), pending_(panels) {}
 
 FrameRecorder::~FrameRecorder() = default;
 
 void FrameRecorder::on_advance(std::uint64_t from_ms, std::uint64_t to_ms,
                                const Framebuffer& screen) {
+  const Framebuffer* const one[] = {&screen};
+  advance(from_ms, to_ms, one);
+}
+
+void FrameRecorder::on_end(std::uint64_t end_ms, const Framebuffer& screen) {
+  const Framebuffer* const one[] = {&screen};
+  end(end_ms, one);
+}
+
+void FrameRecorder::advance(std::uint64_t from_ms, std::uint64_t to_ms, Panels screen) {
   if (ended_) return;  // ended at its own time
   const std::uint64_t first_ms = options_.from_ms.value_or(0);
   if (to_ms <= first_ms) return;  // the recording has not begun
   from_ms = std::max(from_ms, first_ms);
   if (options_.to_ms && from_ms >= *options_.to_ms) {
-    end_recording(*options_.to_ms, started_ ? *pending_ : screen);
+    end_recording(*options_.to_ms, started_ ? pending_.panels() : screen);
     return;
   }
   if (!started_) {
@@ -36,17 +42,17 @@ void FrameRecorder::on_advance(std::uint64_t from_ms, std::uint64_t to_ms,
     begin_frame(screen);
     return;
   }
-  if (screen.revision() == seen_revision_) return;
-  seen_revision_ = screen.revision();
-  if (same_picture(screen, *pending_)) return;
+  if (revision_of(screen) == seen_revision_) return;
+  seen_revision_ = revision_of(screen);
+  if (pending_.same_as(screen)) return;
   end_pending_frame(from_ms);
   begin_frame(screen);
 }
 
-void FrameRecorder::on_end(std::uint64_t end_ms, const Framebuffer& screen) {
+void FrameRecorder::end(std::uint64_t end_ms, Panels screen) {
   if (ended_) return;
   if (options_.to_ms && end_ms > *options_.to_ms && has_pending_) {
-    end_recording(*options_.to_ms, *pending_);
+    end_recording(*options_.to_ms, pending_.panels());
     return;
   }
   end_recording(end_ms, screen);
@@ -59,16 +65,16 @@ bool FrameRecorder::close(int /*status*/, std::string& error) {
   return written;
 }
 
-void FrameRecorder::end_recording(std::uint64_t end_ms, const Framebuffer& last) {
+void FrameRecorder::end_recording(std::uint64_t end_ms, Panels last) {
   if (!started_) origin_ms_ = end_ms;
   if (has_pending_) end_pending_frame(end_ms);
-  encoder_->add_frame(last, kLastFrameCs);
+  encoder_->add_panels(last, kLastFrameCs);
   ended_ = true;
 }
 
-void FrameRecorder::begin_frame(const Framebuffer& screen) {
-  *pending_ = screen;
-  seen_revision_ = screen.revision();
+void FrameRecorder::begin_frame(Panels screen) {
+  pending_.assign(screen);
+  seen_revision_ = revision_of(screen);
   has_pending_ = true;
 }
 
@@ -80,7 +86,7 @@ void FrameRecorder::end_pending_frame(std::uint64_t end_ms) {
   has_pending_ = false;
   if (delay_cs <= 0) return;  // stood for no time: the next frame carries its change
   written_cs_ = end_cs;
-  encoder_->add_frame(*pending_, static_cast<std::uint64_t>(delay_cs));
+  encoder_->add_panels(pending_.panels(), static_cast<std::uint64_t>(delay_cs));
 }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/app/output.h"
+#include "platform/app/panels.h"
 
 namespace platform {
 
@@ -26,6 +27,10 @@ class FrameEncoder {
   // run can last, which a format that holds fewer spreads over several frames). A failure is
   // kept for finish.
   virtual void add_frame(const Framebuffer& picture, std::uint64_t delay_cs) = 0;
+  // The same for a picture of panels side by side; an encoder of one screen takes one panel.
+  virtual void add_panels(Panels pictures, std::uint64_t delay_cs) {
+    add_frame(*pictures.front(), delay_cs);
+  }
   // Ends the recording and puts its file in place. False, with `error` saying why, when it
   // could not be written whole; true when an end signal cut a blocked write short and the file
   // was dropped (output.h).
@@ -36,28 +41,34 @@ class FrameEncoder {
 // stood in program time (divided by the speed). Changes that stand for less than a hundredth of
 // a second merge into the frame after them, so no frame has a zero delay; delays are rounded on
 // the running total, so that they add up to the time that passed; the last screen stands for
-// one second.
+// one second. A recording of panels (a comparison's screens side by side) is the same, every
+// change of any panel a frame.
 class FrameRecorder : public Output {
  public:
-  FrameRecorder(std::unique_ptr<FrameEncoder> encoder, const RecordingOptions& options);
+  // `panels`: the screens of each picture, given to advance and end.
+  FrameRecorder(std::unique_ptr<FrameEncoder> encoder, const RecordingOptions& options,
+                std::size_t panels = 1);
   ~FrameRecorder() override;
 
   void on_advance(std::uint64_t from_ms, std::uint64_t to_ms, const Framebuffer& screen) override;
   // Writes the last frames.
   void on_end(std::uint64_t end_ms, const Framebuffer& screen) override;
+  // As on_advance and on_end, for a picture of panels.
+  void advance(std::uint64_t from_ms, std::uint64_t to_ms, Panels screens);
+  void end(std::uint64_t end_ms, Panels screens);
   // Completes the file.
   bool close(int status, std::string& error) override;
 
  private:
   // Ends the recording at `end_ms` with `last` standing for one second.
-  void end_recording(std::uint64_t end_ms, const Framebuffer& last);
-  void begin_frame(const Framebuffer& screen);
+  void end_recording(std::uint64_t end_ms, Panels last);
+  void begin_frame(Panels screens);
   // Ends the pending frame at `end_ms`, writing it unless it would stand for no time.
   void end_pending_frame(std::uint64_t end_ms);
 
   std::unique_ptr<FrameEncoder> encoder_;
   RecordingOptions options_;
-  std::unique_ptr<Framebuffer> pending_;  // the frame whose duration is still running
+  PanelCopies pending_;  // the frame whose duration is still running
   bool has_pending_ = false;
   bool started_ = false;
   bool ended_ = false;

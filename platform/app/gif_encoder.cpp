@@ -38,12 +38,12 @@ ColorMapObject* make_palette() {
 }
 
 // The screen header, the palette and the extension that makes viewers loop forever.
-bool write_header(GifFileType* gif, int scale) {
+bool write_header(GifFileType* gif, int scale, int panels) {
   EGifSetGifVersion(gif, true);
   ColorMapObject* palette = make_palette();
   const bool ok =
-      palette != nullptr &&
-      EGifPutScreenDesc(gif, kScreenWidth * scale, kScreenHeight * scale, 4, 0, palette) == GIF_OK;
+      palette != nullptr && EGifPutScreenDesc(gif, kScreenWidth * panels * scale,
+                                              kScreenHeight * scale, 4, 0, palette) == GIF_OK;
   GifFreeMapObject(palette);
   if (!ok) return false;
   static const GifByteType kLoopForever[] = {1, 0, 0};
@@ -56,17 +56,17 @@ bool write_header(GifFileType* gif, int scale) {
 }  // namespace
 
 std::unique_ptr<GifEncoder> GifEncoder::open(std::unique_ptr<OutputFile> file, int scale,
-                                             std::string& error) {
+                                             std::string& error, int panels) {
   // The encoder's own memory comes first, so that the GIF is never left open: it closes when the
   // encoder goes.
-  std::unique_ptr<GifEncoder> encoder(new GifEncoder(std::move(file), scale));
+  std::unique_ptr<GifEncoder> encoder(new GifEncoder(std::move(file), scale, panels));
   int gif_error = 0;
   encoder->gif_ = EGifOpen(encoder->file_.get(), write_to_file, &gif_error);
   if (encoder->gif_ == nullptr) {
     error = GifErrorString(gif_error);
     return nullptr;
   }
-  if (!write_header(encoder->gif_, scale)) {
+  if (!write_header(encoder->gif_, scale, panels)) {
     const int file_error = encoder->file_->error();
     error = file_error != 0 ? error_text(file_error) : GifErrorString(encoder->gif_->Error);
     return nullptr;
@@ -74,17 +74,23 @@ std::unique_ptr<GifEncoder> GifEncoder::open(std::unique_ptr<OutputFile> file, i
   return encoder;
 }
 
-GifEncoder::GifEncoder(std::unique_ptr<OutputFile> file, int scale)
+GifEncoder::GifEncoder(std::unique_ptr<OutputFile> file, int scale, int panels)
     : file_(std::move(file)),
       scale_(scale),
-      scaled_row_(static_cast<std::size_t>(kScreenWidth * scale)),
-      shown_(std::make_unique<Framebuffer>()) {}
+      row_(panels > 1 ? static_cast<std::size_t>(kScreenWidth * panels) : 0),
+      scaled_row_(static_cast<std::size_t>(kScreenWidth * panels * scale)),
+      shown_(static_cast<std::size_t>(panels)) {}
 
 GifEncoder::~GifEncoder() {
   close(false);
 }
 
 void GifEncoder::add_frame(const Framebuffer& picture, std::uint64_t delay_cs) {
+  const Framebuffer* const one[] = {&picture};
+  add_panels(one, delay_cs);
+}
+
+void GifEncoder::add_panels(Panels picture, std::uint64_t delay_cs) {
   if (gif_ == nullptr || failed_) return;
   if (delay_cs > kLongestRecordingCs - recorded_cs_) {
     failed_ = true;
@@ -93,12 +99,12 @@ void GifEncoder::add_frame(const Framebuffer& picture, std::uint64_t delay_cs) {
     return;
   }
   recorded_cs_ += delay_cs;
-  Rect changed = difference(picture, *shown_);
+  Rect changed = changed_area(picture);
   if (changed.empty()) changed = {0, 0, 0, 0};  // unchanged: one pixel carries the delay
   // A delay longer than a GIF holds continues in unchanged one-pixel frames.
   write_delay(static_cast<std::uint16_t>(std::min(delay_cs, kLongestDelayCs)));
   write_rectangle(picture, changed);
-  *shown_ = picture;
+  shown_.assign(picture);
   for (delay_cs -= std::min(delay_cs, kLongestDelayCs); delay_cs > 0 && !failed_;
        delay_cs -= std::min(delay_cs, kLongestDelayCs)) {
     write_delay(static_cast<std::uint16_t>(std::min(delay_cs, kLongestDelayCs)));
@@ -119,13 +125,33 @@ void GifEncoder::write_delay(std::uint16_t delay_cs) {
   failed_ |= EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, 4, control) != GIF_OK;
 }
 
+Rect GifEncoder::changed_area(Panels pictures) const {
+  Rect changed;
+  for (std::size_t panel = 0; panel < pictures.size(); ++panel) {
+    const Rect part = difference(*pictures[panel], shown_[panel]);
+    if (part.empty()) continue;
+    const int left = static_cast<int>(panel) * kScreenWidth;
+    changed.add(part.top, left + part.left, left + part.right);
+    changed.add(part.bottom, left + part.left, left + part.right);
+  }
+  return changed;
+}
+
 // Writes the rectangle, each pixel a scale x scale square.
-void GifEncoder::write_rectangle(const Framebuffer& picture, const Rect& area) {
+void GifEncoder::write_rectangle(Panels pictures, const Rect& area) {
   const int width = area.width();
   failed_ |= EGifPutImageDesc(gif_, area.left * scale_, area.top * scale_, width * scale_,
                               area.height() * scale_, false, nullptr) != GIF_OK;
   for (int y = area.top; y <= area.bottom && !failed_; ++y) {
-    enlarge_row(picture.row(y) + area.left, width, scale_, scaled_row_.data());
+    const std::uint8_t* row = pictures.front()->row(y);
+    if (pictures.size() > 1) {
+      for (std::size_t panel = 0; panel < pictures.size(); ++panel) {
+        std::copy_n(pictures[panel]->row(y), kScreenWidth,
+                    row_.begin() + static_cast<std::ptrdiff_t>(panel * kScreenWidth));
+      }
+      row = row_.data();
+    }
+    enlarge_row(row + area.left, width, scale_, scaled_row_.data());
     for (int copy = 0; copy < scale_ && !failed_; ++copy)
       failed_ |= EGifPutLine(gif_, scaled_row_.data(), width * scale_) != GIF_OK;
   }

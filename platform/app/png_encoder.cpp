@@ -13,13 +13,15 @@
 namespace platform {
 namespace {
 
-// The screen's indices with every pixel repeated `scale` times across and down.
-std::vector<png_byte> enlarged(const Framebuffer& screen, int scale) {
-  const auto width = static_cast<std::size_t>(kScreenWidth * scale);
+// The screens' indices side by side with every pixel repeated `scale` times across and down.
+std::vector<png_byte> enlarged(Panels screens, int scale) {
+  const auto panel_width = static_cast<std::size_t>(kScreenWidth * scale);
+  const std::size_t width = panel_width * screens.size();
   std::vector<png_byte> pixels(width * static_cast<std::size_t>(kScreenHeight * scale));
   png_byte* out = pixels.data();
   for (int y = 0; y < kScreenHeight; ++y) {
-    enlarge_row(screen.row(y), kScreenWidth, scale, out);
+    for (std::size_t panel = 0; panel < screens.size(); ++panel)
+      enlarge_row(screens[panel]->row(y), kScreenWidth, scale, out + panel * panel_width);
     const png_byte* first = out;
     out += width;
     for (int copy = 1; copy < scale; ++copy, out += width)
@@ -28,11 +30,11 @@ std::vector<png_byte> enlarged(const Framebuffer& screen, int scale) {
   return pixels;
 }
 
-std::vector<std::uint8_t> encode(const Framebuffer& screen, std::string& error, int scale) {
+std::vector<std::uint8_t> encode(Panels screens, std::string& error, int scale) {
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(kScreenWidth * scale);
+  image.width = static_cast<png_uint_32>(kScreenWidth * static_cast<int>(screens.size()) * scale);
   image.height = static_cast<png_uint_32>(kScreenHeight * scale);
   image.format = PNG_FORMAT_RGB_COLORMAP;
   image.colormap_entries = kColourCount;
@@ -44,8 +46,10 @@ std::vector<std::uint8_t> encode(const Framebuffer& screen, std::string& error, 
   png_alloc_size_t size = png.size();
   // With 16 colormap entries libpng packs the indices into 4 bits. The picture is written to
   // memory, so that libpng never touches a file: the output's own rules apply to that.
-  const std::vector<png_byte> big = scale > 1 ? enlarged(screen, scale) : std::vector<png_byte>{};
-  const png_byte* pixels = scale > 1 ? big.data() : screen.data();
+  // One screen at its own size is written from the screen itself.
+  const bool as_is = scale == 1 && screens.size() == 1;
+  const std::vector<png_byte> big = as_is ? std::vector<png_byte>{} : enlarged(screens, scale);
+  const png_byte* pixels = as_is ? screens.front()->data() : big.data();
   if (png_image_write_to_memory(&image, png.data(), &size, 0, pixels,
                                 static_cast<png_int_32>(image.width), colormap) == 0) {
     error = image.message;
@@ -59,8 +63,13 @@ std::vector<std::uint8_t> encode(const Framebuffer& screen, std::string& error, 
 }  // namespace
 
 std::vector<std::uint8_t> encode_png(const Framebuffer& screen, std::string& error, int scale) {
+  const Framebuffer* const one[] = {&screen};
+  return encode_png(Panels(one), error, scale);
+}
+
+std::vector<std::uint8_t> encode_png(Panels screens, std::string& error, int scale) {
   try {
-    return encode(screen, error, scale);
+    return encode(screens, error, scale);
   } catch (const std::bad_alloc&) {
     error = error_text(ENOMEM);
     return {};

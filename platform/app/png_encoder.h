@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/app/panels.h"
 #include "platform/core/framebuffer.h"
 
 namespace platform {
@@ -12,5 +13,7 @@ namespace platform {
 // square (1 to 8). On failure (memory that cannot be had too) returns nothing and sets `error`
 // to what went wrong.
 std::vector<std::uint8_t> encode_png(const Framebuffer& screen, std::string& error, int scale = 1);
+// The same for screens side by side, 640 * n pixels wide.
+std::vector<std::uint8_t> encode_png(Panels screens, std::string& error, int scale = 1);
 
 }  // namespace platform

@@ -13,6 +13,7 @@
 #include <ostream>
 
 #include "platform/app/command_line.h"
+#include "platform/app/comparison.h"
 #include "platform/app/display_watch.h"
 #include "platform/app/output_check.h"
 #include "platform/app/output_file.h"
@@ -209,6 +210,9 @@ int run_arguments(const std::vector<std::string_view>& arguments, void (*program
       return kBadCommandLine;
     }
     return kWriteFailed;  // an output that cannot be written, as when a write fails later
+  }
+  if (!command.compare.empty()) {
+    return run_comparison(command, program, out, err, streams.in, streams.err_is_terminal);
   }
   if (command.headless) {
     HeadlessHost host;

@@ -7,8 +7,14 @@
 namespace platform {
 void TraceWriter::on_advance(std::uint64_t, std::uint64_t, const Framebuffer&) {}
 
+void TraceWriter::begin_line(std::uint64_t at_ms) {
+  out_ << "{\"ms\":" << at_ms;
+  if (run_ != 0) out_ << ",\"run\":" << run_;
+}
+
 void TraceWriter::on_narration(std::uint64_t at_ms, const Narration& n) {
-  out_ << "{\"ms\":" << at_ms << ",\"event\":\"" << name_of(n.kind) << '"';
+  begin_line(at_ms);
+  out_ << ",\"event\":\"" << name_of(n.kind) << '"';
   switch (n.kind) {
     case Narration::Kind::kDemonstration:
       out_ << ",\"q\":" << q_text(n.q) << ",\"class\":\"" << name_of(n.flow) << '"';
@@ -37,7 +43,8 @@ void TraceWriter::on_end(std::uint64_t end_ms, const Framebuffer&) {
 void TraceWriter::write_end(int status) {
   if (ended_) return;
   ended_ = true;
-  out_ << "{\"ms\":" << end_ms_ << ",\"event\":\"end\",\"status\":" << status << "}\n";
+  begin_line(end_ms_);
+  out_ << ",\"event\":\"end\",\"status\":" << status << "}\n";
   out_.flush();
 }
 

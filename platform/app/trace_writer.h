@@ -13,10 +13,12 @@ namespace platform {
 
 // Writes the run's narrations as JSON Lines, one object a line, each with the program time
 // "ms" and the "event": title, menu, prompt, demonstration (q, class), pass (n), step (step and
-// gate or reach), and last an "end" with the run's exit status.
+// gate or reach), and last an "end" with the run's exit status. The writer of one run of a
+// comparison puts the run's number (1 for the first) after "ms": "run".
 class TraceWriter : public ScreenObserver {
  public:
-  explicit TraceWriter(std::ostream& out) : out_(out) {}
+  // `run`: the number of the run in a comparison; 0 for a run of its own, whose lines have none.
+  explicit TraceWriter(std::ostream& out, int run = 0) : out_(out), run_(run) {}
 
   void on_advance(std::uint64_t from_ms, std::uint64_t to_ms, const Framebuffer& screen) override;
   void on_narration(std::uint64_t at_ms, const Narration& narration) override;
@@ -25,7 +27,11 @@ class TraceWriter : public ScreenObserver {
   void write_end(int status);
 
  private:
+  // The start of a line: its time, and the run's number when it has one.
+  void begin_line(std::uint64_t at_ms);
+
   std::ostream& out_;
+  int run_;
   std::uint64_t end_ms_ = 0;
   bool ended_ = false;
 };

@@ -5,12 +5,16 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 
 namespace platform {
 namespace {
 
-volatile std::sig_atomic_t g_end_signal = 0;
+// Atomic, not only volatile: the handler may run on any thread while the runs of a comparison
+// read it on theirs. A lock-free atomic is safe in a signal handler.
+std::atomic<int> g_end_signal = 0;
+static_assert(std::atomic<int>::is_always_lock_free);
 int g_live_guards = 0;  // EndSignals alive now: the runner's around a session's own
 // The pipe that an end signal writes a byte to, so that a host's wait can wake for it.
 int g_wake[2] = {-1, -1};

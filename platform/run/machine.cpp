@@ -5,8 +5,10 @@
 
 namespace platform {
 namespace {
-Machine* current_machine = nullptr;
-}
+// One a thread: the runs of a comparison each run their program on a thread of their own, with
+// a machine of their own (platform/host/shared_clock.h); a single run has the one.
+thread_local Machine* current_machine = nullptr;
+}  // namespace
 
 MachineSettings settings_of(const Machine& m) {
   return {.draw = m.draw,

@@ -86,10 +86,11 @@ std::shared_ptr<const MachineSnapshot> snapshot_of(const Machine& m,
 // Puts the snapshot's state into `m`; its screen's revision goes on, so that it reads as new.
 void restore(Machine& m, const MachineSnapshot& snapshot);
 
-// The current machine. Precondition: a MachineScope is alive.
+// The current machine of the calling thread. Precondition: a MachineScope is alive on it.
 Machine& machine();
 
-// Makes `m` the current machine for the scope's lifetime, restoring the previous one after.
+// Makes `m` the calling thread's current machine for the scope's lifetime, restoring the
+// previous one after.
 class MachineScope {
  public:
   explicit MachineScope(Machine& m);

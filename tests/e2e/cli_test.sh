@@ -351,6 +351,29 @@ for signal in TERM INT HUP; do
           [[ $(names "$d") == "long.gif long.json long.png " ]]'
 done
 
+# A comparison ends on a signal as one run does: each of its runs ends, its outputs finished.
+d=$work/signal-compare && mkdir "$d"
+(cd "$d" && exec "$canal" --headless --compare 20,1e30 --until 100000000000 --record both.gif \
+  --trace both.json --snapshot end:both.png >"$work/out" 2>"$work/err" </dev/null) &
+runner=$!
+for _ in $(seq 100); do
+  compgen -G "$d/.both.gif.*" >/dev/null && break
+  sleep 0.1
+done
+sleep 0.5
+kill -TERM "$runner"
+wait "$runner"
+status=$?
+expect sigTERM-finishes-a-comparison "status 143, a whole GIF, each run's end, no temporary file" \
+  eval 'is_status 143 && err_has "^interrupted at [0-9]+ ms$" &&
+        [[ $(tail -c 1 "$d/both.gif") == ";" ]] &&
+        [[ $(grep -c "\"event\":\"end\",\"status\":143}" "$d/both.json") -eq 2 ]] &&
+        [[ $(names "$d") == "both.gif both.json both.png " ]]'
+# A comparison's picture to standard output: the two screens side by side, 1280 x 480.
+run_in "$work" --headless --compare 20,28 --until 2200 --snapshot 2200:-
+expect compare-snapshot-to-standard-output "status 0, a PNG 1280 x 480" \
+  eval 'is_status 0 && [[ $(od -An -tx1 -j16 -N8 "$work/out" | tr -d " ") == 00000500000001e0 ]]'
+
 # Waits up to 10 s until headless run $1 blocks (it never sleeps otherwise).
 await_blocked() {
   for _ in $(seq 500); do

@@ -27,7 +27,7 @@ const QS = listOf('Q', '20,26,28');
 const THROTTLES = listOf('THROTTLE', '1').map(Number);
 const MOVES = listOf('MOVES', 'back,pageup,home');
 // How long one run may take to open or one move to land, at the slowest processor.
-const LAND_TIMEOUT_MS = 600000;
+const LAND_TIMEOUT_MS = Number(process.env.LAND_TIMEOUT_MS ?? 600000);
 
 // Has the page call `benchWatch`, when set, with where the run stands each time the program
 // tells it, after the page has shown it (the seek bar and the buttons stay as they are).

@@ -68,7 +68,10 @@ function openAt(page, ms, q) {
 // Presses `move` (back: the Step back button; pageup: Page Up on the picture; home: Home on it)
 // on the run paused at `from` and resolves to the milliseconds until the run stands paused
 // where the move goes: before `from`, and at the start of the pass for Home.
-function press(page, move, from) {
+async function press(page, move, from) {
+  // Step back is enabled once the page has been told that the new run is paused, which may
+  // come just after its position.
+  if (move === 'back') await page.waitForFunction(() => !document.getElementById('step-back').disabled);
   return page.evaluate(([kind, at]) => new Promise((resolve) => {
     const start = performance.now();
     window.benchWatch = (atMs, paused, pass, passStartMs) => {

@@ -10,7 +10,9 @@
 // that a change can be compared with the build before it in one run.
 // Needs scripts/build-web and the browser tests' packages (npm ci in tests/web), and a Chromium.
 // Usage: node bench/page_play_bench.mjs [build-dir ...]   (default build-web)
-//   ROUNDS (default 1) repeats the whole set; MEASURE_MS (default 10000); SPEED (default 1).
+//   ROUNDS (default 1) repeats the whole set; MEASURE_MS (default 10000); SPEED (default 1);
+//   THROTTLE (comma-separated rates, default 1,4) and MOMENTS (comma-separated program times in
+//   ms, default 5000,3600000,28800000) choose fewer.
 import { createRequire } from 'node:module';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -21,8 +23,13 @@ import { WHERE } from '../tests/web/moment.mjs';
 
 const ROOT = join(dirname(fileURLToPath(import.meta.url)), '..');
 const { chromium } = createRequire(join(ROOT, 'tests/web/package.json'))('playwright-core');
-const MOMENTS = [['5 s', 5000], ['1 h', 3600000], ['8 h', 28800000]];
-const THROTTLES = [1, 4];
+// A program time as the figures name it: 5 s, 1 min, 8 h.
+const momentName = (ms) => (ms % 3600000 === 0 ? `${ms / 3600000} h`
+  : ms % 60000 === 0 ? `${ms / 60000} min` : `${ms / 1000} s`);
+const listOf = (text, fallback) => (text ?? fallback).split(',').map(Number);
+const MOMENTS = listOf(process.env.MOMENTS, '5000,3600000,28800000')
+  .map((ms) => [momentName(ms), ms]);
+const THROTTLES = listOf(process.env.THROTTLE, '1,4');
 const SETTLE_MS = 2000; // after Play, before measuring: the first pictures and chapters
 const MEASURE_MS = Number(process.env.MEASURE_MS ?? 10000);
 const ROUNDS = Number(process.env.ROUNDS ?? 1);

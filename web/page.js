@@ -224,10 +224,26 @@ var Module = (function () {
     status.textContent = typeof message === 'function' ? message(argument) : message;
   }
 
+  // Writes an element's text, attribute or hidden state only when it changes: writing the same
+  // again still has the browser match the page's style or lay the text out again, at every
+  // regulation step.
+  function setText(element, value) {
+    if (element.textContent === value) return false;
+    element.textContent = value;
+    return true;
+  }
+
+  function setAttribute(element, name, value) {
+    if (element.getAttribute(name) !== value) element.setAttribute(name, value);
+  }
+
+  function setHidden(element, hidden) {
+    if (element.hidden !== hidden) element.hidden = hidden;
+  }
+
   function showCaption() {
-    byId('caption-state').textContent = state.paused ? text().paused : '';
-    byId('caption-text').textContent = state.caption;
-    fitCaption();
+    const stateChanged = setText(byId('caption-state'), state.paused ? text().paused : '');
+    if (setText(byId('caption-text'), state.caption) || stateChanged) fitCaption();
   }
 
   // The smallest font a caption is written in to fit its box; below it the box scrolls.
@@ -256,21 +272,21 @@ var Module = (function () {
   // program reads in it (data-for in index.html).
   function showScene() {
     const t = text();
-    document.body.dataset.scene = state.scene;
+    if (document.body.dataset.scene !== state.scene) document.body.dataset.scene = state.scene;
     const now = state.scene === 'demonstration' && state.caption ? state.caption
       : t.scenes[state.scene];
-    canvas.setAttribute('aria-label', `${t.screen}: ${now}`);
-    byId('screen-text').textContent = t.screenTexts[state.scene] ?? '';
+    setAttribute(canvas, 'aria-label', `${t.screen}: ${now}`);
+    setText(byId('screen-text'), t.screenTexts[state.scene] ?? '');
     for (const button of byId('keypad').querySelectorAll('button[data-for]')) {
-      button.hidden = !button.dataset.for.split(' ').includes(state.scene);
+      setHidden(button, !button.dataset.for.split(' ').includes(state.scene));
     }
   }
 
   function showPause() {
     const pause = byId('pause');
-    pause.setAttribute('aria-pressed', String(state.paused));
-    pause.title = state.paused ? text().resumeTip : text().pauseTip;
-    byId('step').disabled = !state.paused;
+    setAttribute(pause, 'aria-pressed', String(state.paused));
+    setAttribute(pause, 'title', state.paused ? text().resumeTip : text().pauseTip);
+    if (byId('step').disabled === state.paused) byId('step').disabled = !state.paused;
   }
 
   // --- the legend ------------------------------------------------------------------------
@@ -317,8 +333,8 @@ var Module = (function () {
   }
 
   function showLegend() {
-    legend.hidden = !(state.legend && state.scheme);
-    byId('legend-button').setAttribute('aria-pressed', String(state.legend));
+    setHidden(legend, !(state.legend && state.scheme));
+    setAttribute(byId('legend-button'), 'aria-pressed', String(state.legend));
   }
 
   function toggleLegend() {
@@ -749,7 +765,9 @@ var Module = (function () {
       state.scene = scene;
       showScene();
       showLegend();
-      document.body.dataset.paused = String(paused);
+      if (document.body.dataset.paused !== String(paused)) {
+        document.body.dataset.paused = String(paused);
+      }
       if (notice) say('savedAs', notice);
       showCaption();
       showPause();

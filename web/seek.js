@@ -47,8 +47,11 @@ var canalSeek = (function () {
     const played = byId('seek-played');
     const linkButton = byId('link');
     const linkField = byId('link-field');
+    const row = byId('seek-row');
     const passesCanvas = byId('seek-passes');
     const marksCanvas = byId('seek-marks');
+    const timeText = document.createTextNode('');
+    byId('seek-time').replaceChildren(timeText);
 
     const view = {
       running: false,
@@ -101,8 +104,10 @@ var canalSeek = (function () {
 
     // --- drawing -------------------------------------------------------------------------
 
-    function percent(place) {
-      return `${(place * 100).toFixed(3)}%`;
+    // Sets an attribute only when its value changes: a write of the same value still has the
+    // browser match the page's style against the element again.
+    function setAttribute(element, name, value) {
+      if (element.getAttribute(name) !== value) element.setAttribute(name, value);
     }
 
     // The canvas's pixels for its box, `scale` device pixels a CSS pixel; true when they were
@@ -171,18 +176,22 @@ var canalSeek = (function () {
       drawColumns(wanted, scale);
     }
 
+    // The head and the part played move by transforms, on device pixels, and the time is one
+    // text node whose characters change: a picture costs the page no style matching and no
+    // layout beyond the time's row (web/canal.css).
     function drawHead() {
       const where = view.where;
-      const place = placeOf(view.span, where.ms);
-      head.style.left = percent(place);
-      played.style.width = percent(place);
+      const scale = window.devicePixelRatio || 1;
+      const x = Math.round(placeOf(view.span, where.ms) * view.width * scale) / scale;
+      head.style.transform = `translateX(${x}px)`;
+      played.style.transform = `scaleX(${view.width > 0 ? x / view.width : 0})`;
       const pass = passAt(where.ms);
       const at = page.text().seekAt(clockText(where.ms - where.demonstrationStart), pass.n,
         view.passes.length > 1 ? view.passes.length : 0);
-      byId('seek-time').textContent = at;
-      track.setAttribute('aria-valuemin', String(view.span.from));
-      track.setAttribute('aria-valuemax', String(view.span.to));
-      track.setAttribute('aria-valuetext', at);
+      if (timeText.data !== at) timeText.data = at;
+      setAttribute(track, 'aria-valuemin', String(view.span.from));
+      setAttribute(track, 'aria-valuemax', String(view.span.to));
+      setAttribute(track, 'aria-valuetext', at);
     }
 
     // The pass that program time `ms` falls in, the last one after them all.
@@ -193,9 +202,9 @@ var canalSeek = (function () {
 
     // Redraws the bar; the passes and marks only when `all`.
     function draw(all) {
-      if (view.where) track.setAttribute('aria-valuenow', String(view.where.ms));
+      if (view.where) setAttribute(track, 'aria-valuenow', String(view.where.ms));
       const shown = inDemonstration() && view.span !== null;
-      section.hidden = !shown;
+      if (section.hidden === shown) section.hidden = !shown;
       if (!shown) return;
       if (all) drawBar();
       drawHead();
@@ -203,8 +212,11 @@ var canalSeek = (function () {
 
     function showButtons() {
       const moment = view.running && Boolean(view.where && view.where.paused);
-      byId('step-back').disabled = !moment;
-      linkButton.disabled = !(moment && runningQ() !== null);
+      const enable = (button, enabled) => {
+        if (button.disabled === enabled) button.disabled = !enabled;
+      };
+      enable(byId('step-back'), moment);
+      enable(linkButton, moment && runningQ() !== null);
     }
 
     // --- seeking -------------------------------------------------------------------------
@@ -285,6 +297,14 @@ var canalSeek = (function () {
 
     // --- the link and another Q ------------------------------------------------------------
 
+    // Shows or hides the field of a link to copy by hand; its row holds only the time, one line
+    // high, while it is hidden (web/canal.css).
+    function showLinkField(shown) {
+      if (linkField.hidden !== shown) return;
+      linkField.hidden = !shown;
+      row.classList.toggle('linking', shown);
+    }
+
     function linkToMoment() {
       const q = runningQ();
       if (q === null) {
@@ -297,7 +317,7 @@ var canalSeek = (function () {
       });
       linkField.value = address;
       const byHand = () => {
-        linkField.hidden = false;
+        showLinkField(true);
         linkField.focus({ preventScroll: true });
         linkField.select();
         page.say('linkByHand');
@@ -307,7 +327,7 @@ var canalSeek = (function () {
         return;
       }
       navigator.clipboard.writeText(address).then(() => {
-        linkField.hidden = true;
+        showLinkField(false);
         page.say('linkCopied');
       }, byHand);
     }
@@ -382,7 +402,7 @@ var canalSeek = (function () {
       // Whether a run is on and paused.
       indicate(running, paused) {
         view.running = running;
-        if (!paused) linkField.hidden = true;
+        if (!paused) showLinkField(false);
         showButtons();
       },
       // The run has ended: the next one starts with no position and no chapters.
@@ -390,7 +410,7 @@ var canalSeek = (function () {
         Object.assign(view, { running: false, where: null, book: chapterBook(), passes: [],
           steps: [], span: null, firstDemonstration: null, lookedAhead: null, asked: null,
           wanted: null });
-        linkField.hidden = true;
+        showLinkField(false);
         draw(true);
         showButtons();
       },

@@ -245,14 +245,15 @@ class Reader {
     fail("--lang needs " + codes);
   }
 
-  // The options a comparison takes: --headless (it runs headless only), --until, the outputs,
-  // --record-from, --record-to, --image-scale and --speed (of the recording). Its keys are its
-  // own, and it has no window to open at a moment.
+  // The options a comparison takes. Headless: --until, the outputs, --record-from, --record-to,
+  // --image-scale and --speed (of the recording), and no moment to open at. In the window: the
+  // window's options, --speed and --start-at, and no outputs yet. Its keys are its own.
   std::optional<std::string> compare_fault() const {
-    if (!result_.headless) return "--compare runs headless only: add --headless";
     if (keys_given_) return "--compare types its own keys (Enter, Q, Enter); it takes no --keys";
-    if (result_.start_at_ms)
-      return "--start-at is not for --compare; --snapshot MS:FILE takes a moment";
+    if (result_.headless && result_.start_at_ms)
+      return "--start-at opens the window; a headless comparison takes --snapshot MS:FILE";
+    if (!result_.headless && !result_.outputs.empty())
+      return "--compare in the window writes no outputs; add --headless for them";
     return std::nullopt;
   }
 

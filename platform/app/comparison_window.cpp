@@ -123,7 +123,8 @@ class LiveGate {
   };
   News take_news(Shown& into) {
     const std::lock_guard lock(mutex_);
-    News news{.screens = std::exchange(fresh_, false), .stepped_to = std::exchange(stepped_to_, {}),
+    News news{.screens = std::exchange(fresh_, false),
+              .stepped_to = std::exchange(stepped_to_, {}),
               .waiting_for = waiting_for_};
     if (news.screens) {
       into.screens.assign(shown_.screens.panels());
@@ -168,14 +169,16 @@ class LiveGate {
 class WindowClock {
  public:
   WindowClock(double speed, std::optional<std::uint64_t> paused_at)
-      : speed_(speed), paused_(paused_at.has_value()), base_ms_(paused_at.value_or(0)),
+      : speed_(speed),
+        paused_(paused_at.has_value()),
+        base_ms_(paused_at.value_or(0)),
         base_real_(std::chrono::steady_clock::now()) {}
   bool paused() const { return paused_; }
   std::uint64_t now_ms() const {
     if (paused_) return base_ms_;
-    const double real = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                                   base_real_)
-                            .count();
+    const double real =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - base_real_)
+            .count();
     return base_ms_ + static_cast<std::uint64_t>(real * speed_);
   }
   void pause_at(std::uint64_t ms) {
@@ -232,9 +235,15 @@ class ComparisonWindow {
  public:
   ComparisonWindow(const CommandLine& command, ComparisonDisplay& display, LiveGate& gate,
                    std::string language, std::string capture_folder, std::ostream& err)
-      : command_(command), display_(display), gate_(gate), language_(std::move(language)),
-        words_(words_for(language_)), capture_folder_(std::move(capture_folder)), err_(err),
-        clock_(command.speed, command.start_at_ms), shown_(command.compare.size()) {}
+      : command_(command),
+        display_(display),
+        gate_(gate),
+        language_(std::move(language)),
+        words_(words_for(language_)),
+        capture_folder_(std::move(capture_folder)),
+        err_(err),
+        clock_(command.speed, command.start_at_ms),
+        shown_(command.compare.size()) {}
 
   // Runs until the person ends the comparison or the runs end.
   void run(const std::function<bool()>& runs_ended) {
@@ -249,7 +258,8 @@ class ComparisonWindow {
       if (news.screens) display_.present(shown_.screens.panels());
       show_state();
       std::optional<int> timeout;
-      if (!clock_.paused() && news.waiting_for > 0) timeout = clock_.real_ms_until(news.waiting_for);
+      if (!clock_.paused() && news.waiting_for > 0)
+        timeout = clock_.real_ms_until(news.waiting_for);
       if (notice_until_) timeout = std::min(timeout.value_or(1000), 1000);
       display_.wait(timeout);
     }
@@ -306,8 +316,8 @@ class ComparisonWindow {
   }
   void step() { gate_.step(); }
   void save_picture() {
-    const CapturedPicture picture = capture_picture(shown_.screens.panels(), capture_folder_,
-                                                    std::time(nullptr), err_);
+    const CapturedPicture picture =
+        capture_picture(shown_.screens.panels(), capture_folder_, std::time(nullptr), err_);
     notice_ = picture.saved() ? words_.saved + picture.path : picture.error;
     notice_until_ = std::chrono::steady_clock::now() + std::chrono::seconds(3);
   }
@@ -372,11 +382,12 @@ int run_comparison_window(const CommandLine& command, void (*program)(), std::os
                                      .band_font = &fonts::kConsole8x16,
                                      .notes = &err,
                                      .wake_fd = end_signal_wake_fd(),
-                                     .on_connection_lost = [] {
-                                       std::fputs("canal: lost the display\n", stderr);
-                                       std::fflush(nullptr);
-                                       std::_Exit(1);
-                                     },
+                                     .on_connection_lost =
+                                         [] {
+                                           std::fputs("canal: lost the display\n", stderr);
+                                           std::fflush(nullptr);
+                                           std::_Exit(1);
+                                         },
                                      .leave_fullscreen_hint = hints.leave_fullscreen,
                                      .fill_screen_hint = hints.fill_screen};
   const std::unique_ptr<ComparisonDisplay> display(

@@ -14,10 +14,10 @@
 
 #include "platform/app/command_line.h"
 #include "platform/app/comparison.h"
+#include "platform/app/comparison_window.h"
 #include "platform/app/display_watch.h"
 #include "platform/app/output_check.h"
 #include "platform/app/output_file.h"
-#include "platform/app/comparison_window.h"
 #include "platform/app/picture_capture.h"
 #include "platform/app/pictures_folder.h"
 #include "platform/app/progress_line.h"

@@ -231,9 +231,8 @@ void SdlComparisonWindow::collect(HostInput& input) {
   while ((count = SDL_PeepEvents(events.data(), static_cast<int>(events.size()), SDL_GETEVENT,
                                  SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0) {
     for (int i = 0; i < count; ++i) {
-      events_.handle(events[static_cast<std::size_t>(i)], arrangement_.fits.empty()
-                                                              ? PictureFit{}
-                                                              : arrangement_.fits.front(),
+      events_.handle(events[static_cast<std::size_t>(i)],
+                     arrangement_.fits.empty() ? PictureFit{} : arrangement_.fits.front(),
                      fullscreen_->on(), input, requests);
     }
   }

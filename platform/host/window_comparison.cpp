@@ -2,6 +2,7 @@
 // of one run, with the same events, painter, caption band and full screen.
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <clocale>
 #include <cstdlib>
@@ -24,8 +25,8 @@
 namespace platform {
 namespace {
 
-// The lines each picture's band keeps room for: its caption (two lines where it is long) and
-// the state of the comparison.
+// The lines each picture's band keeps room for at first: its caption (two lines where it is
+// long) and the state of the comparison. Where the captions need more, every band grows alike.
 constexpr int kBandLines = 3;
 
 bool is_real_driver(const char* driver) {
@@ -95,10 +96,7 @@ class SdlComparisonWindow : public ComparisonDisplay {
 
   bool create(const WindowDisplayOptions& options);
   int band_lines() const { return panels_.front()->band.shown() ? kBandLines : 0; }
-  PictureArrangement arrangement_for(const SDL_Surface* surface) const {
-    return arrange_pictures(surface->w, surface->h, static_cast<int>(panels_.size()), filter_,
-                            band_lines());
-  }
+  PictureArrangement arrangement_for(const SDL_Surface* surface);
   void redraw_all(SDL_Surface* surface);
   SDL_Rect draw_band(SDL_Surface* surface, Panel& panel, bool whole);
 
@@ -113,6 +111,29 @@ class SdlComparisonWindow : public ComparisonDisplay {
   std::uint32_t wake_event_ = static_cast<std::uint32_t>(-1);
   bool needs_full_redraw_ = true;
 };
+
+// The arrangement of the surface as it is, with room in every band for the lines the longest
+// caption needs. More lines shrink the letters' room, which may ask for more again: a few rounds.
+PictureArrangement SdlComparisonWindow::arrangement_for(const SDL_Surface* surface) {
+  const auto arranged = [&](int lines) {
+    return arrange_pictures(surface->w, surface->h, static_cast<int>(panels_.size()), filter_,
+                            lines);
+  };
+  int lines = band_lines();
+  PictureArrangement arrangement = arranged(lines);
+  for (int round = 0; round < 4 && lines > 0; ++round) {
+    int needed = kBandLinesAtLeast;
+    for (std::size_t i = 0; i < panels_.size(); ++i) {
+      const PictureFit& fit = arrangement.fits[i];
+      needed = std::max(needed, panels_[i]->band.lines_for({0, 0, fit.band.width, surface->h},
+                                                           fit.text_scale, fullscreen_->on()));
+    }
+    if (needed == lines) break;
+    lines = needed;
+    arrangement = arranged(lines);
+  }
+  return arrangement;
+}
 
 // The window opens at the size of the pictures side by side at the largest whole factor that
 // fits the desktop, or as large as the desktop where they do not fit at 1.
@@ -205,17 +226,28 @@ SDL_Rect SdlComparisonWindow::draw_band(SDL_Surface* surface, Panel& panel, bool
   return area;
 }
 
+// Sets every band's text first, then fits the pictures anew where the texts need more lines,
+// else draws only the bands' pixels that changed.
 void SdlComparisonWindow::set_bands(const std::vector<BandText>& texts) {
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  std::vector<SDL_Rect> areas;
+  std::vector<bool> changed(panels_.size(), false);
+  bool any = false;
   for (std::size_t i = 0; i < panels_.size() && i < texts.size(); ++i) {
     BandText text = texts[i];
     const std::string& hint = fullscreen_->hint(SDL_GetTicks());
     if (i == 0 && !hint.empty()) text.state += (text.state.empty() ? "" : "  ") + hint;
-    Panel& panel = *panels_[i];
-    if (!panel.band.set_text(text) || needs_full_redraw_ || surface == nullptr) continue;
-    if (panel.painter.fit().band.empty()) continue;
-    const SDL_Rect area = draw_band(surface, panel, false);
+    changed[i] = panels_[i]->band.set_text(text);
+    any = any || changed[i];
+  }
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (!any || needs_full_redraw_ || surface == nullptr) return;
+  if (arrangement_for(surface) != arrangement_) {
+    redraw_all(surface);
+    return;
+  }
+  std::vector<SDL_Rect> areas;
+  for (std::size_t i = 0; i < panels_.size(); ++i) {
+    if (!changed[i] || panels_[i]->painter.fit().band.empty()) continue;
+    const SDL_Rect area = draw_band(surface, *panels_[i], false);
     if (area.w > 0 && area.h > 0) areas.push_back(area);
   }
   if (!areas.empty()) {

@@ -3,6 +3,7 @@
 #ifdef CANAL_HAVE_WINDOW
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -35,6 +36,10 @@ constexpr std::uint64_t kNoLimitMs = std::numeric_limits<std::uint64_t>::max() /
 
 // Thrown from a move of the clock when the window closes: the runs end through the clock.
 struct WindowClosed {};
+// Thrown from a move of the clock to go back: fresh runs go, unseen, to program time `ms`.
+struct GoBack {
+  std::uint64_t ms;
+};
 
 // What a run's picture shows, from its narrations, as a single run's band says it.
 class CaptionWatch : public ScreenObserver {
@@ -43,12 +48,21 @@ class CaptionWatch : public ScreenObserver {
   void on_advance(std::uint64_t, std::uint64_t, const Framebuffer&) override {}
   void on_narration(std::uint64_t at_ms, const Narration& narration) override {
     captions_.take(narration, at_ms);
+    if (narration.kind == Narration::Kind::kPass) pass_start_ms_ = at_ms;
+    const bool chapter =
+        narration.kind == Narration::Kind::kPass || narration.kind == Narration::Kind::kStep;
+    if (chapter && (chapters_.empty() || chapters_.back() != at_ms)) chapters_.push_back(at_ms);
   }
   void on_end(std::uint64_t, const Framebuffer&) override {}
   std::string text() const { return captions_.text(false); }
+  // The starts of the passes and regulation steps so far, in time order.
+  const std::vector<std::uint64_t>& chapters() const { return chapters_; }
+  std::uint64_t pass_start_ms() const { return pass_start_ms_; }
 
  private:
   Captions captions_;
+  std::vector<std::uint64_t> chapters_;
+  std::uint64_t pass_start_ms_ = 0;
 };
 
 struct Run {
@@ -69,7 +83,10 @@ struct Shown {
   explicit Shown(std::size_t runs) : screens(runs), captions(runs) {}
   PanelCopies screens;
   std::vector<std::string> captions;
-  std::uint64_t from_ms = 0;  // the program time the screens stand from
+  std::uint64_t from_ms = 0;   // the program time the screens stand from
+  std::uint64_t frame_ms = 0;  // where the picture shown began: the last change of any screen
+  std::vector<std::uint64_t> chapters;  // of every run, merged, in time order
+  std::uint64_t pass_start_ms = 0;      // of the first run's running pass
 };
 
 // The gate between the shared clock and the window: a move of the clock to `to_ms` waits until
@@ -84,14 +101,13 @@ class LiveGate {
   void moved(std::uint64_t from_ms, std::uint64_t to_ms, Panels screens,
              const std::vector<std::unique_ptr<Run>>& runs) {
     std::unique_lock lock(mutex_);
+    note_frame(from_ms, screens);
     for (;;) {
       if (closing_) throw WindowClosed{};
-      if (stepping_ && published_ && !shown_.screens.same_as(screens)) {
-        stepping_ = false;
-        allowed_ms_ = from_ms;
-        stepped_to_ = from_ms;
-      }
-      if (stepping_ || to_ms <= allowed_ms_) return;
+      if (go_back_to_) throw GoBack{*std::exchange(go_back_to_, std::nullopt)};
+      if (stepping_ && published_ && !shown_.screens.same_as(screens)) stop_at(from_ms);
+      if (seeking_chapter_ && past_chapter(from_ms, runs)) stop_at(from_ms);
+      if (stepping_ || seeking_chapter_ || to_ms <= allowed_ms_) return;
       if (!published_ || revision_of(screens) != revision_) publish(from_ms, screens, runs);
       waiting_for_ = to_ms;
       display_.wake();
@@ -109,6 +125,32 @@ class LiveGate {
     const std::lock_guard lock(mutex_);
     stepping_ = true;
     changed_.notify_all();
+  }
+  // On to the next start of a pass or step of any run after `after_ms`.
+  void chapter_on(std::uint64_t after_ms) {
+    const std::lock_guard lock(mutex_);
+    seeking_chapter_ = true;
+    chapter_after_ = after_ms;
+    changed_.notify_all();
+  }
+  // Back to `ms` by fresh runs.
+  void go_back(std::uint64_t ms) {
+    const std::lock_guard lock(mutex_);
+    go_back_to_ = ms;
+    fresh_ = false;  // what the runs gone from showed is not to be shown
+    stepped_to_.reset();
+    stepping_ = false;
+    seeking_chapter_ = false;
+    changed_.notify_all();
+  }
+  // On the clock's thread, before fresh runs start: they run unseen to `ms`.
+  void start_over(std::uint64_t ms) {
+    const std::lock_guard lock(mutex_);
+    allowed_ms_ = ms;
+    published_ = false;
+    frame_revision_.reset();
+    frame_copy_.reset();
+    frame_ms_ = 0;
   }
   void close() {
     const std::lock_guard lock(mutex_);
@@ -130,6 +172,9 @@ class LiveGate {
       into.screens.assign(shown_.screens.panels());
       into.captions = shown_.captions;
       into.from_ms = shown_.from_ms;
+      into.frame_ms = shown_.frame_ms;
+      into.chapters = shown_.chapters;
+      into.pass_start_ms = shown_.pass_start_ms;
     }
     return news;
   }
@@ -139,11 +184,45 @@ class LiveGate {
   }
 
  private:
+  void stop_at(std::uint64_t ms) {
+    stepping_ = false;
+    seeking_chapter_ = false;
+    allowed_ms_ = ms;
+    stepped_to_ = ms;
+  }
+  // Where the picture of any run last changed: a change of revision, then of pixels.
+  void note_frame(std::uint64_t from_ms, Panels screens) {
+    const std::uint64_t revision = revision_of(screens);
+    if (frame_revision_ == revision) return;
+    frame_revision_ = revision;
+    if (frame_copy_.has_value() && frame_copy_->same_as(screens)) return;
+    if (!frame_copy_) frame_copy_.emplace(screens.size());
+    frame_copy_->assign(screens);
+    frame_ms_ = from_ms;
+  }
+  // Whether a run has begun a pass or a step after the time asked, by `from_ms`.
+  bool past_chapter(std::uint64_t from_ms, const std::vector<std::unique_ptr<Run>>& runs) const {
+    for (const auto& run : runs) {
+      const auto& chapters = run->captions.chapters();
+      if (!chapters.empty() && chapters.back() > chapter_after_ && chapters.back() <= from_ms)
+        return true;
+    }
+    return false;
+  }
   void publish(std::uint64_t from_ms, Panels screens,
                const std::vector<std::unique_ptr<Run>>& runs) {
     shown_.screens.assign(screens);
-    for (std::size_t i = 0; i < runs.size(); ++i)
+    shown_.chapters.clear();
+    for (std::size_t i = 0; i < runs.size(); ++i) {
       shown_.captions[i] = runs[i]->captions.text();
+      const auto& chapters = runs[i]->captions.chapters();
+      shown_.chapters.insert(shown_.chapters.end(), chapters.begin(), chapters.end());
+    }
+    std::sort(shown_.chapters.begin(), shown_.chapters.end());
+    shown_.chapters.erase(std::unique(shown_.chapters.begin(), shown_.chapters.end()),
+                          shown_.chapters.end());
+    shown_.pass_start_ms = runs.front()->captions.pass_start_ms();
+    shown_.frame_ms = frame_ms_;
     shown_.from_ms = from_ms;
     revision_ = revision_of(screens);
     published_ = true;
@@ -159,6 +238,12 @@ class LiveGate {
   std::uint64_t allowed_ms_;
   std::uint64_t waiting_for_ = 0;
   bool stepping_ = false;
+  bool seeking_chapter_ = false;
+  std::uint64_t chapter_after_ = 0;
+  std::optional<std::uint64_t> go_back_to_;
+  std::optional<std::uint64_t> frame_revision_;
+  std::optional<PanelCopies> frame_copy_;
+  std::uint64_t frame_ms_ = 0;
   std::optional<std::uint64_t> stepped_to_;
   bool closing_ = false;
   ComparisonDisplay& display_;
@@ -255,6 +340,10 @@ class ComparisonWindow {
       if (!clock_.paused()) gate_.allow(clock_.now_ms());
       const LiveGate::News news = gate_.take_news(shown_);
       if (news.stepped_to) clock_.pause_at(*news.stepped_to);
+      if (news.screens && std::exchange(stepping_back_, false)) {
+        clock_.pause_at(shown_.frame_ms);
+      }
+      if (news.screens) going_back_ = false;
       if (news.screens) display_.present(shown_.screens.panels());
       show_state();
       std::optional<int> timeout;
@@ -275,11 +364,12 @@ class ComparisonWindow {
         if (event.code == 27) return false;
         if (event.code == ' ') clock_.paused() ? step() : pause();
         if (event.code == 'p' || event.code == 'P') toggle_pause();
-        // → while paused: the extended key 0x4D after a 0.
-        if (event.code == 0 && i + 1 < events.size() && events[i + 1].is_key() &&
-            events[i + 1].code == 0x4D) {
-          ++i;
-          if (clock_.paused()) step();
+        // →, ← and Home while paused: the extended keys 0x4D, 0x4B and 0x47 after a 0.
+        if (event.code == 0 && i + 1 < events.size() && events[i + 1].is_key()) {
+          const std::uint8_t extended = events[++i].code;
+          if (extended == 0x4D && clock_.paused()) step();
+          if (extended == 0x4B && clock_.paused()) step_back();
+          if (extended == 0x47 && clock_.paused()) go_back(shown_.pass_start_ms);
         }
         continue;
       }
@@ -291,6 +381,20 @@ class ComparisonWindow {
           break;
         case HostControl::Kind::kStep:
           if (clock_.paused()) step();
+          break;
+        case HostControl::Kind::kStepBack:
+          if (clock_.paused()) step_back();
+          break;
+        case HostControl::Kind::kChapterOn:
+          pause();
+          gate_.chapter_on(clock_.now_ms());
+          break;
+        case HostControl::Kind::kChapterBack:
+          pause();
+          chapter_back();
+          break;
+        case HostControl::Kind::kPassStart:
+          if (clock_.paused()) go_back(shown_.pass_start_ms);
           break;
         case HostControl::Kind::kScreenshot:
           save_picture();
@@ -315,6 +419,28 @@ class ComparisonWindow {
     }
   }
   void step() { gate_.step(); }
+  // To the start of the frame before the one shown: fresh runs go to the moment before it, and
+  // stand where its picture began. At the first frame it stays.
+  void step_back() {
+    const std::uint64_t frame = std::min(shown_.frame_ms, clock_.now_ms());
+    if (frame == 0) return;
+    stepping_back_ = true;
+    go_back(frame - 1);
+  }
+  // To the last start of a pass or step of any run before now (a little before: a second press
+  // at a start goes on to the one before it).
+  void chapter_back() {
+    const std::uint64_t now = clock_.now_ms();
+    std::uint64_t target = 0;
+    for (const std::uint64_t chapter : shown_.chapters)
+      if (chapter < now) target = chapter;
+    go_back(target);
+  }
+  void go_back(std::uint64_t ms) {
+    clock_.pause_at(ms);
+    gate_.go_back(ms);
+    going_back_ = true;
+  }
   void save_picture() {
     const CapturedPicture picture =
         capture_picture(shown_.screens.panels(), capture_folder_, std::time(nullptr), err_);
@@ -327,7 +453,7 @@ class ComparisonWindow {
       notice_until_.reset();
       notice_.clear();
     }
-    const bool paused = clock_.paused() && !gate_.stepping();
+    const bool paused = clock_.paused() && !gate_.stepping() && !going_back_;
     std::string where;
     if (paused) {
       where = words_.paused_at + seconds_text(clock_.now_ms(), language_ == "en") +
@@ -357,10 +483,31 @@ class ComparisonWindow {
   std::ostream& err_;
   WindowClock clock_;
   Shown shown_;
+  bool stepping_back_ = false;  // the frame gone back to is shown from where it began
+  bool going_back_ = false;     // fresh runs are on their way to the moment gone back to
   std::string title_;
   std::string notice_;
   std::optional<std::chrono::steady_clock::time_point> notice_until_;
 };
+
+// Fresh runs of the comparison on a clock of their own, through `gate`: unseen up to `open_at`.
+void play_runs(const CommandLine& command, void (*program)(), const std::string& language,
+               std::ostream& out, std::istream& in, LiveGate& gate, std::uint64_t open_at) {
+  SharedClock clock(static_cast<int>(command.compare.size()));
+  std::vector<std::unique_ptr<Run>> runs;
+  for (std::size_t i = 0; i < command.compare.size(); ++i) {
+    runs.push_back(std::make_unique<Run>(clock.host(static_cast<int>(i)), command.compare[i],
+                                         language, out, in));
+  }
+  std::vector<const Framebuffer*> screens;
+  for (const auto& run : runs)
+    screens.push_back(&run->session.machine().screen);
+  gate.start_over(open_at);
+  clock.run([&](int lane) { runs[static_cast<std::size_t>(lane)]->session.run(program); },
+            [&](std::uint64_t from_ms, std::uint64_t to_ms) {
+              gate.moved(from_ms, to_ms, screens, runs);
+            });
+}
 
 }  // namespace
 
@@ -396,27 +543,22 @@ int run_comparison_window(const CommandLine& command, void (*program)(), std::os
     err << "canal: no display for the window: set DISPLAY, or use --headless\n";
     return 1;
   }
-  SharedClock clock(static_cast<int>(command.compare.size()));
-  std::vector<std::unique_ptr<Run>> runs;
-  for (std::size_t i = 0; i < command.compare.size(); ++i) {
-    runs.push_back(std::make_unique<Run>(clock.host(static_cast<int>(i)), command.compare[i],
-                                         language, out, in));
-  }
-  LiveGate gate(runs.size(), command.start_at_ms.value_or(0), *display);
-  std::vector<const Framebuffer*> screens;
-  for (const auto& run : runs)
-    screens.push_back(&run->session.machine().screen);
+  LiveGate gate(command.compare.size(), command.start_at_ms.value_or(0), *display);
   std::atomic<bool> ended{false};
   std::exception_ptr failure;
   std::thread runner([&] {
-    try {
-      clock.run([&](int lane) { runs[static_cast<std::size_t>(lane)]->session.run(program); },
-                [&](std::uint64_t from_ms, std::uint64_t to_ms) {
-                  gate.moved(from_ms, to_ms, screens, runs);
-                });
-    } catch (const WindowClosed&) {
-    } catch (...) {
-      failure = std::current_exception();
+    std::uint64_t open_at = command.start_at_ms.value_or(0);
+    for (bool again = true; again;) {
+      again = false;
+      try {
+        play_runs(command, program, language, out, in, gate, open_at);
+      } catch (const WindowClosed&) {
+      } catch (const GoBack& back) {
+        open_at = back.ms;
+        again = true;
+      } catch (...) {
+        failure = std::current_exception();
+      }
     }
     ended = true;
     display->wake();

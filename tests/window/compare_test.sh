@@ -5,6 +5,7 @@
 #    random moments of the first 30 s (--start-at), paused after playing, and after a step, the
 #    title names the moment and the pictures are, pixel for pixel, the headless comparison's
 #    snapshot of that moment;
+#  - Page Down, Page Up, Left and Home go to moments whose headless pictures the window shows;
 #  - Ctrl+S saves the whole comparison as one picture (1920 x 480) equal to that snapshot;
 #  - Esc ends the comparison with status 0, and so does closing the window;
 #  - at 1024 x 768 three stand two above one, two side by side, sharp-bilinear, each close to
@@ -150,6 +151,29 @@ shows_exactly() {
 
 # ---- 1920 x 1080
 
+# The title's time, in seconds as it says it.
+title_seconds() { title | sed -n 's/.*Paused at \([0-9.]*\) s.*/\1/p'; }
+title_moved_from() { [[ -n $(title_seconds) && $(title_seconds) != "$1" ]]; }
+
+# Presses key $1 (named $2) while paused; the comparison must stand at another moment, paused,
+# on the headless pictures of it.
+check_move() {
+  local before at
+  before=$(title_seconds)
+  key "$1"
+  if ! await 20 title_moved_from "$before"; then
+    fail "$2 from $before s: the title still says $(title)"
+    return
+  fi
+  at=$(paused_ms)
+  reference 20,26,28 "$at" "$work/ref-move.png"
+  if await 10 shows_exactly "$work/move.png" "$work/ref-move.png"; then
+    pass "$2 from $before s to $at ms: the headless pictures of that moment"
+  else
+    fail "$2 from $before s to $at ms: $(differing "$work/move.png.cut.png" "$work/ref-move.png") pixels off"
+  fi
+}
+
 check_full_hd() {
   start_xvfb 1920 1080
   local list=20,26,28 at i geometry
@@ -218,6 +242,13 @@ check_full_hd() {
   else
     fail "Ctrl+S saved nothing"
   fi
+
+  # Page Down, Page Up, ← and Home: to the headless pictures of the moments the title names.
+  check_move Next "Page Down"
+  check_move Next "Page Down"
+  check_move Prior "Page Up"
+  check_move Left "Left"
+  check_move Home "Home"
 
   key_escape
   await_end

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <limits>
 #include <memory>
@@ -80,8 +81,16 @@ struct Run {
 
 // What the runs show, as the clock's thread hands it to the window's.
 struct Shown {
-  explicit Shown(std::size_t runs) : screens(runs), captions(runs) {}
-  PanelCopies screens;
+  explicit Shown(std::size_t runs)
+      : screens(runs), versions(runs, 0), changed(runs, true), captions(runs) {
+    for (const Framebuffer& screen : screens)
+      pointers.push_back(&screen);
+  }
+  Panels panels() const { return pointers; }
+  std::vector<Framebuffer> screens;
+  std::vector<const Framebuffer*> pointers;
+  std::vector<std::uint64_t> versions;  // grows with every new picture of a screen
+  std::vector<bool> changed;            // which screens the last look brought anew
   std::vector<std::string> captions;
   std::uint64_t from_ms = 0;   // the program time the screens stand from
   std::uint64_t frame_ms = 0;  // where the picture shown began: the last change of any screen
@@ -95,7 +104,13 @@ struct Shown {
 class LiveGate {
  public:
   LiveGate(std::size_t runs, std::uint64_t allowed_ms, ComparisonDisplay& display)
-      : shown_(runs), allowed_ms_(allowed_ms), display_(display) {}
+      : shown_(runs),
+        allowed_ms_(allowed_ms),
+        frames_(runs),
+        has_frame_(runs, false),
+        frame_revisions_(runs),
+        unpublished_(runs, false),
+        display_(display) {}
 
   // On the clock's thread, with every run asleep.
   void moved(std::uint64_t from_ms, std::uint64_t to_ms, Panels screens,
@@ -105,12 +120,16 @@ class LiveGate {
     for (;;) {
       if (closing_) throw WindowClosed{};
       if (go_back_to_) throw GoBack{*std::exchange(go_back_to_, std::nullopt)};
-      if (stepping_ && published_ && !shown_.screens.same_as(screens)) stop_at(from_ms);
+      if (stepping_ && published_ && any_unpublished()) stop_at(from_ms);
       if (seeking_chapter_ && past_chapter(from_ms, runs)) stop_at(from_ms);
       if (stepping_ || seeking_chapter_ || to_ms <= allowed_ms_) return;
-      if (!published_ || revision_of(screens) != revision_) publish(from_ms, screens, runs);
+      // The window wakes only for news: a wake for every look of the clock's thread would
+      // have the two threads wake each other without end.
+      bool news = !published_ || any_unpublished();
+      if (news) publish(from_ms, runs);
+      news = news || waiting_for_ != to_ms || stepped_to_.has_value();
       waiting_for_ = to_ms;
-      display_.wake();
+      if (news) display_.wake();
       changed_.wait(lock);
     }
   }
@@ -118,8 +137,9 @@ class LiveGate {
   // On the window's thread.
   void allow(std::uint64_t ms) {
     const std::lock_guard lock(mutex_);
-    allowed_ms_ = std::max(allowed_ms_, ms);
-    changed_.notify_all();
+    if (ms <= allowed_ms_) return;
+    allowed_ms_ = ms;
+    if (waiting_for_ <= ms) changed_.notify_all();
   }
   void step() {
     const std::lock_guard lock(mutex_);
@@ -148,8 +168,8 @@ class LiveGate {
     const std::lock_guard lock(mutex_);
     allowed_ms_ = ms;
     published_ = false;
-    frame_revision_.reset();
-    frame_copy_.reset();
+    std::fill(frame_revisions_.begin(), frame_revisions_.end(), std::nullopt);
+    std::fill(has_frame_.begin(), has_frame_.end(), false);
     frame_ms_ = 0;
   }
   void close() {
@@ -169,7 +189,12 @@ class LiveGate {
               .stepped_to = std::exchange(stepped_to_, {}),
               .waiting_for = waiting_for_};
     if (news.screens) {
-      into.screens.assign(shown_.screens.panels());
+      for (std::size_t i = 0; i < into.screens.size(); ++i) {
+        into.changed[i] = into.versions[i] != shown_.versions[i];
+        if (!into.changed[i]) continue;
+        into.screens[i] = shown_.screens[i];
+        into.versions[i] = shown_.versions[i];
+      }
       into.captions = shown_.captions;
       into.from_ms = shown_.from_ms;
       into.frame_ms = shown_.frame_ms;
@@ -190,15 +215,25 @@ class LiveGate {
     allowed_ms_ = ms;
     stepped_to_ = ms;
   }
-  // Where the picture of any run last changed: a change of revision, then of pixels.
+  // Where the picture of any run last changed: a change of a screen's revision, then of its
+  // pixels. Only the screens whose revision moved are looked at.
   void note_frame(std::uint64_t from_ms, Panels screens) {
-    const std::uint64_t revision = revision_of(screens);
-    if (frame_revision_ == revision) return;
-    frame_revision_ = revision;
-    if (frame_copy_.has_value() && frame_copy_->same_as(screens)) return;
-    if (!frame_copy_) frame_copy_.emplace(screens.size());
-    frame_copy_->assign(screens);
-    frame_ms_ = from_ms;
+    for (std::size_t i = 0; i < screens.size(); ++i) {
+      const std::uint64_t revision = screens[i]->revision();
+      if (frame_revisions_[i] == revision) continue;
+      frame_revisions_[i] = revision;
+      if (has_frame_[i] &&
+          std::memcmp(frames_[i].data(), screens[i]->data(), kScreenWidth * kScreenHeight) == 0) {
+        continue;
+      }
+      frames_[i] = *screens[i];
+      has_frame_[i] = true;
+      unpublished_[i] = true;
+      frame_ms_ = from_ms;
+    }
+  }
+  bool any_unpublished() const {
+    return std::find(unpublished_.begin(), unpublished_.end(), true) != unpublished_.end();
   }
   // Whether a run has begun a pass or a step after the time asked, by `from_ms`.
   bool past_chapter(std::uint64_t from_ms, const std::vector<std::unique_ptr<Run>>& runs) const {
@@ -209,9 +244,13 @@ class LiveGate {
     }
     return false;
   }
-  void publish(std::uint64_t from_ms, Panels screens,
-               const std::vector<std::unique_ptr<Run>>& runs) {
-    shown_.screens.assign(screens);
+  void publish(std::uint64_t from_ms, const std::vector<std::unique_ptr<Run>>& runs) {
+    for (std::size_t i = 0; i < frames_.size(); ++i) {
+      if (!unpublished_[i] && published_) continue;
+      shown_.screens[i] = frames_[i];
+      ++shown_.versions[i];
+      unpublished_[i] = false;
+    }
     shown_.chapters.clear();
     for (std::size_t i = 0; i < runs.size(); ++i) {
       shown_.captions[i] = runs[i]->captions.text();
@@ -224,7 +263,6 @@ class LiveGate {
     shown_.pass_start_ms = runs.front()->captions.pass_start_ms();
     shown_.frame_ms = frame_ms_;
     shown_.from_ms = from_ms;
-    revision_ = revision_of(screens);
     published_ = true;
     fresh_ = true;
   }
@@ -232,7 +270,6 @@ class LiveGate {
   std::mutex mutex_;
   std::condition_variable changed_;
   Shown shown_;
-  std::uint64_t revision_ = 0;
   bool published_ = false;
   bool fresh_ = false;
   std::uint64_t allowed_ms_;
@@ -241,8 +278,12 @@ class LiveGate {
   bool seeking_chapter_ = false;
   std::uint64_t chapter_after_ = 0;
   std::optional<std::uint64_t> go_back_to_;
-  std::optional<std::uint64_t> frame_revision_;
-  std::optional<PanelCopies> frame_copy_;
+  // The screens as they last changed, with the revisions looked at, and which of them the
+  // window has not been given yet.
+  std::vector<Framebuffer> frames_;
+  std::vector<bool> has_frame_;
+  std::vector<std::optional<std::uint64_t>> frame_revisions_;
+  std::vector<bool> unpublished_;
   std::uint64_t frame_ms_ = 0;
   std::optional<std::uint64_t> stepped_to_;
   bool closing_ = false;
@@ -333,6 +374,7 @@ class ComparisonWindow {
   // Runs until the person ends the comparison or the runs end.
   void run(const std::function<bool()>& runs_ended) {
     HostInput input;
+    bool first_look = true;
     for (;;) {
       input.clear();
       display_.collect(input);
@@ -344,8 +386,13 @@ class ComparisonWindow {
         clock_.pause_at(shown_.frame_ms);
       }
       if (news.screens) going_back_ = false;
-      if (news.screens) display_.present(shown_.screens.panels());
-      show_state();
+      if (news.screens) display_.present(shown_.panels(), shown_.changed);
+      // The title and the bands change only with the pictures, the person's input or a notice.
+      if (news.screens || news.stepped_to || !input.events().empty() || notice_until_ ||
+          first_look) {
+        show_state();
+      }
+      first_look = false;
       std::optional<int> timeout;
       if (!clock_.paused() && news.waiting_for > 0)
         timeout = clock_.real_ms_until(news.waiting_for);
@@ -443,7 +490,7 @@ class ComparisonWindow {
   }
   void save_picture() {
     const CapturedPicture picture =
-        capture_picture(shown_.screens.panels(), capture_folder_, std::time(nullptr), err_);
+        capture_picture(shown_.panels(), capture_folder_, std::time(nullptr), err_);
     notice_ = picture.saved() ? words_.saved + picture.path : picture.error;
     notice_until_ = std::chrono::steady_clock::now() + std::chrono::seconds(3);
   }

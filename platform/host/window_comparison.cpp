@@ -77,7 +77,8 @@ class SdlComparisonWindow : public ComparisonDisplay {
   SdlComparisonWindow(const SdlComparisonWindow&) = delete;
   SdlComparisonWindow& operator=(const SdlComparisonWindow&) = delete;
 
-  void present(std::span<const Framebuffer* const> screens) override;
+  void present(std::span<const Framebuffer* const> screens,
+               const std::vector<bool>& changed) override;
   void collect(HostInput& input) override;
   void wait(std::optional<int> timeout_ms) override;
   void wake() override {
@@ -174,7 +175,8 @@ bool SdlComparisonWindow::create(const WindowDisplayOptions& options) {
   return true;
 }
 
-void SdlComparisonWindow::present(std::span<const Framebuffer* const> screens) {
+void SdlComparisonWindow::present(std::span<const Framebuffer* const> screens,
+                                  const std::vector<bool>& changed_screens) {
   screens_.assign(screens.begin(), screens.end());
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr || screens_.size() != panels_.size()) return;
@@ -184,6 +186,7 @@ void SdlComparisonWindow::present(std::span<const Framebuffer* const> screens) {
   }
   std::vector<SDL_Rect> areas;
   for (std::size_t i = 0; i < panels_.size(); ++i) {
+    if (i < changed_screens.size() && !changed_screens[i]) continue;
     Panel& panel = *panels_[i];
     const Region changed = Region::difference(*screens_[i], panel.shown);
     for (const Rect& part : changed.rects()) {

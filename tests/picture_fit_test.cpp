@@ -262,3 +262,19 @@ INSTANTIATE_TEST_SUITE_P(
         // Four times full HD: side by side, at a whole factor each.
         ArrangementCase{"three_4k", 3840, 2160, 3, 3, 1, 1280}),
     [](const ::testing::TestParamInfo<ArrangementCase>& info) { return info.param.name; });
+
+// Whole factors only, but never pictures over each other: below a factor of 1 even nearest
+// makes them as large as fits, and at 1 or more it keeps the whole factor.
+TEST(Arrangement, NearestNeverLetsPicturesCoverEachOther) {
+  const platform::PictureArrangement small =
+      platform::arrange_pictures(1024, 768, 3, PictureFilter::kNearest, 3);
+  for (const PictureFit& fit : small.fits)
+    EXPECT_LE(fit.picture.width, 512);
+  EXPECT_LE(small.fits[0].picture.left + small.fits[0].picture.width, small.fits[1].picture.left);
+  const platform::PictureArrangement large =
+      platform::arrange_pictures(2560, 1440, 3, PictureFilter::kNearest, 3);
+  for (const PictureFit& fit : large.fits) {
+    EXPECT_EQ(fit.picture.width, 640);
+    EXPECT_FALSE(fit.smooth);
+  }
+}

@@ -195,7 +195,13 @@ PictureArrangement arranged_in(int width, int height, int count, int columns, in
   PictureArrangement arrangement{.columns = columns, .rows = rows, .fits = {}};
   const int cell_width = width / columns;
   const int cell_height = height / rows;
-  const PictureFit cell_fit = fit_picture(cell_width, cell_height, filter, band_lines);
+  // Below a whole factor of 1 the pictures would cover each other: there even --filter nearest
+  // makes them as large as fits, as sharp-bilinear does.
+  const int band = band_lines > 0 ? caption_band_height(1, band_lines) : 0;
+  const bool below_one = cell_width < kScreenWidth || cell_height < kScreenHeight + band;
+  const PictureFilter cell_filter =
+      filter == PictureFilter::kNearest && below_one ? PictureFilter::kSharp : filter;
+  const PictureFit cell_fit = fit_picture(cell_width, cell_height, cell_filter, band_lines);
   for (int i = 0; i < count; ++i) {
     const int row = i / columns;
     const int in_row = std::min(columns, count - row * columns);

@@ -9,7 +9,8 @@
 #  - Ctrl+S saves the whole comparison as one picture (1920 x 480) equal to that snapshot;
 #  - Esc ends the comparison with status 0, and so does closing the window;
 #  - at 1024 x 768 three stand two above one, two side by side, sharp-bilinear, each close to
-#    its headless picture brought back to size and closer to it than to another moment's.
+#    its headless picture brought to its size and closer to it than to another moment's, and
+#    Ctrl+S saves exactly the headless comparison of the moment.
 # Needs Xvfb, xdotool, xprop, xwininfo and ImageMagick (import, convert, compare).
 # COMPARE_TEST_SHOTS=DIR keeps the screenshots there.
 # Usage: compare_test.sh PATH-TO-CANAL
@@ -296,6 +297,18 @@ check_projector_case() {
     i=$((i + 1))
   done
   keep_shot "$work/projector-$list.png" "compare-1024x768-$list.png"
+  # What the window shows scaled is exactly the headless comparison: Ctrl+S saves it unscaled.
+  rm -f "$work/run"/canal-*.png
+  key ctrl+s
+  if await 10 bash -c "ls '$work/run'/canal-*.png >/dev/null 2>&1"; then
+    local saved
+    saved=$(ls "$work/run"/canal-*.png | head -n 1)
+    [[ $(differing "$saved" "$work/p-ref.png") == 0 ]] || { echo "  Ctrl+S: $(differing "$saved" "$work/p-ref.png") pixels off"; ok=0; }
+    rm -f "$work/run"/canal-*.png
+  else
+    echo "  Ctrl+S saved nothing"
+    ok=0
+  fi
   ((unlike > 0)) || ok=0
   ((ok)) && pass "1024 x 768, --compare $list at $at ms: $size each at $places, the headless pictures" ||
     fail "1024 x 768, --compare $list at $at ms: not the headless pictures at $places"

@@ -46,7 +46,8 @@ start_display() {
     sleep 0.1
   done
   [[ -s $work/display ]] || { echo "Xvfb did not start: $(cat "$work/xvfb.err")" >&2; exit 1; }
-  export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
+  DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
+  export DISPLAY
 }
 
 cpu_ns() { awk '{ print $1 }' "/proc/$1/schedstat"; }

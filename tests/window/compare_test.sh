@@ -233,7 +233,7 @@ check_full_hd() {
   key ctrl+s
   if await 10 bash -c "ls '$work/run'/canal-*.png >/dev/null 2>&1"; then
     local saved
-    saved=$(ls "$work/run"/canal-*.png | head -n 1)
+    saved=$(find "$work/run" -maxdepth 1 -name 'canal-*.png' | head -n 1)
     if [[ $(differing "$saved" "$work/ref-step.png") == 0 ]]; then
       pass "Ctrl+S saved $(basename "$saved"), the whole comparison as the headless snapshot"
     else
@@ -253,15 +253,21 @@ check_full_hd() {
 
   key_escape
   await_end
-  [[ $ended_status == 0 ]] && pass "Esc ends the comparison with status 0" ||
+  if [[ $ended_status == 0 ]]; then
+    pass "Esc ends the comparison with status 0"
+  else
     fail "Esc: status $ended_status"
+  fi
 
   launch --compare 20,28
   await 10 is_playing || fail "--compare 20,28 does not play: $(title)"
   xdotool windowclose "$window" 2>/dev/null
   await_end
-  [[ $ended_status == 0 ]] && pass "closing the window ends the comparison with status 0" ||
+  if [[ $ended_status == 0 ]]; then
+    pass "closing the window ends the comparison with status 0"
+  else
     fail "closing the window: status $ended_status"
+  fi
 }
 
 # ---- 1024 x 768
@@ -302,7 +308,7 @@ check_projector_case() {
   key ctrl+s
   if await 10 bash -c "ls '$work/run'/canal-*.png >/dev/null 2>&1"; then
     local saved
-    saved=$(ls "$work/run"/canal-*.png | head -n 1)
+    saved=$(find "$work/run" -maxdepth 1 -name 'canal-*.png' | head -n 1)
     [[ $(differing "$saved" "$work/p-ref.png") == 0 ]] || { echo "  Ctrl+S: $(differing "$saved" "$work/p-ref.png") pixels off"; ok=0; }
     rm -f "$work/run"/canal-*.png
   else
@@ -310,8 +316,11 @@ check_projector_case() {
     ok=0
   fi
   ((unlike > 0)) || ok=0
-  ((ok)) && pass "1024 x 768, --compare $list at $at ms: $size each at $places, the headless pictures" ||
+  if ((ok)); then
+    pass "1024 x 768, --compare $list at $at ms: $size each at $places, the headless pictures"
+  else
     fail "1024 x 768, --compare $list at $at ms: not the headless pictures at $places"
+  fi
   key_escape
   await_end
 }

@@ -78,6 +78,9 @@ start_xvfb() {
   [[ -s $work/display ]] || abort "Xvfb did not start: $(cat "$work/xvfb.err")"
   DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
   export DISPLAY
+  # The server takes clients once it answers one.
+  await 10 xprop -root _NET_SUPPORTED >/dev/null 2>&1 ||
+    await 10 xwininfo -root >/dev/null 2>&1 || abort "Xvfb on $DISPLAY answers no client"
 }
 
 # Starts canal with the arguments given, in English, and waits for its window.

@@ -81,5 +81,5 @@ for screen in $screens; do
   printf '%-10s %-22s %9.2f%% %9.2f%%\n' "$screen" "one run, Q = 20" "$single_canal" "$single_xvfb"
   printf '%-10s %-22s %9.2f%% %9.2f%%\n' "$screen" "compare 20,26,28" "$compare_canal" "$compare_xvfb"
   awk -v a="$compare_canal" -v b="$single_canal" -v s="$screen" \
-    'BEGIN { printf "%-10s the comparison takes %.2f times the CPU of one run\n", s, b > 0 ? a / b : 0 }'
+    'BEGIN { printf "%-10s the comparison takes %.2f times the CPU of one run\n", s, (b > 0 ? a / b : 0) }'
 done

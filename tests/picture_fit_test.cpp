@@ -197,3 +197,84 @@ TEST(SharpBilinear, TheReachOfAChangeIsAllThatChanges) {
 }
 
 }  // namespace
+
+// How the pictures of a comparison share a screen.
+struct ArrangementCase {
+  const char* name;
+  int width;
+  int height;
+  int count;
+  int columns;
+  int rows;
+  int picture_width;  // of each picture
+};
+
+class Arrangement : public ::testing::TestWithParam<ArrangementCase> {};
+
+TEST_P(Arrangement, GivesEachPictureTheLargestSize) {
+  const ArrangementCase& c = GetParam();
+  constexpr int kLines = 3;
+  const platform::PictureArrangement arranged =
+      platform::arrange_pictures(c.width, c.height, c.count, PictureFilter::kAuto, kLines);
+  EXPECT_EQ(arranged.columns, c.columns);
+  EXPECT_EQ(arranged.rows, c.rows);
+  ASSERT_EQ(arranged.fits.size(), static_cast<std::size_t>(c.count));
+  for (std::size_t i = 0; i < arranged.fits.size(); ++i) {
+    const PictureFit& fit = arranged.fits[i];
+    EXPECT_EQ(fit.picture.width, c.picture_width) << i;
+    EXPECT_NEAR(fit.picture.width, fit.picture.height * 4.0 / 3.0, 1.0);
+    // Inside the surface, the band right below its picture and as wide as the picture's cell.
+    EXPECT_GE(fit.picture.left, 0);
+    EXPECT_LE(fit.band.top + fit.band.height, c.height);
+    EXPECT_EQ(fit.band.top, fit.picture.top + fit.picture.height);
+    EXPECT_GE(fit.band.width, fit.picture.width);
+    EXPECT_LE(fit.band.left + fit.band.width, c.width);
+    // No two pictures (with their bands) overlap.
+    for (std::size_t j = 0; j < i; ++j) {
+      const PictureFit& other = arranged.fits[j];
+      const bool apart = fit.band.left >= other.band.left + other.band.width ||
+                         other.band.left >= fit.band.left + fit.band.width ||
+                         fit.picture.top >= other.band.top + other.band.height ||
+                         other.picture.top >= fit.band.top + fit.band.height;
+      EXPECT_TRUE(apart) << i << " and " << j;
+    }
+  }
+  // The later pictures stand in reading order: to the right, or below.
+  for (std::size_t i = 1; i < arranged.fits.size(); ++i) {
+    const SurfaceRect& a = arranged.fits[i - 1].picture;
+    const SurfaceRect& b = arranged.fits[i].picture;
+    EXPECT_TRUE(b.left > a.left || b.top > a.top) << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, Arrangement,
+    ::testing::Values(
+        // Three at scale 1 side by side on a full HD screen, though two above one were larger.
+        ArrangementCase{"three_full_hd", 1920, 1080, 3, 3, 1, 640},
+        ArrangementCase{"two_full_hd", 1920, 1080, 2, 2, 1, 960},
+        // A projector: three are largest two above one, two side by side.
+        ArrangementCase{"three_projector", 1024, 768, 3, 2, 2, 437},
+        ArrangementCase{"two_projector", 1024, 768, 2, 2, 1, 512},
+        // An upright screen: stacked.
+        ArrangementCase{"two_upright", 768, 1024, 2, 1, 2, 608},
+        ArrangementCase{"three_upright", 600, 1600, 3, 1, 3, 600},
+        // Four times full HD: side by side, at a whole factor each.
+        ArrangementCase{"three_4k", 3840, 2160, 3, 3, 1, 1280}),
+    [](const ::testing::TestParamInfo<ArrangementCase>& info) { return info.param.name; });
+
+// Whole factors only, but never pictures over each other: below a factor of 1 even nearest
+// makes them as large as fits, and at 1 or more it keeps the whole factor.
+TEST(Arrangement, NearestNeverLetsPicturesCoverEachOther) {
+  const platform::PictureArrangement small =
+      platform::arrange_pictures(1024, 768, 3, PictureFilter::kNearest, 3);
+  for (const PictureFit& fit : small.fits)
+    EXPECT_LE(fit.picture.width, 512);
+  EXPECT_LE(small.fits[0].picture.left + small.fits[0].picture.width, small.fits[1].picture.left);
+  const platform::PictureArrangement large =
+      platform::arrange_pictures(2560, 1440, 3, PictureFilter::kNearest, 3);
+  for (const PictureFit& fit : large.fits) {
+    EXPECT_EQ(fit.picture.width, 640);
+    EXPECT_FALSE(fit.smooth);
+  }
+}

@@ -245,14 +245,15 @@ class Reader {
     fail("--lang needs " + codes);
   }
 
-  // The options a comparison takes: --headless (it runs headless only), --until, the outputs,
-  // --record-from, --record-to, --image-scale and --speed (of the recording). Its keys are its
-  // own, and it has no window to open at a moment.
+  // The options a comparison takes. Headless: --until, the outputs, --record-from, --record-to,
+  // --image-scale and --speed (of the recording), and no moment to open at. In the window: the
+  // window's options, --speed and --start-at, and no outputs yet. Its keys are its own.
   std::optional<std::string> compare_fault() const {
-    if (!result_.headless) return "--compare runs headless only: add --headless";
     if (keys_given_) return "--compare types its own keys (Enter, Q, Enter); it takes no --keys";
-    if (result_.start_at_ms)
-      return "--start-at is not for --compare; --snapshot MS:FILE takes a moment";
+    if (result_.headless && result_.start_at_ms)
+      return "--start-at opens the window; a headless comparison takes --snapshot MS:FILE";
+    if (!result_.headless && !result_.outputs.empty())
+      return "--compare in the window writes no outputs; add --headless for them";
     return std::nullopt;
   }
 
@@ -316,6 +317,9 @@ std::string usage_text() {
   canal --headless --keys SCRIPT [--until MS] [--snapshot MS:FILE.png ...]
         [--record FILE.gif] [--record-from MS] [--record-to MS]
         [--image-scale N] [--trace FILE] [--speed F]
+  canal --compare Q1,Q2[,Q3] [--scale N] [--fullscreen] [--filter nearest|sharp]
+        [--no-caption] [--lang uk|en] [--speed F] [--start-at MS]
+        [--capture-dir DIR]
   canal --headless --compare Q1,Q2[,Q3] [--until MS]
         [--snapshot MS:FILE.png ...] [--record FILE.gif] [--record-from MS]
         [--record-to MS] [--image-scale N] [--trace FILE] [--speed F]
@@ -357,11 +361,16 @@ caption band.
   --start-at MS         open the window paused at program time MS (at most a
                         day, 86400000), as the keys of --keys have brought
                         the run there
-  --compare Q1,Q2[,Q3]  headless: run a demonstration of each Q (each started
-                        as --keys '\rQ\r' starts one) on one program clock;
-                        pictures and the recording show them left to right,
-                        640 x 480 each, and the trace gives each event the
-                        number of its run ("run":1 for the first); no --keys
+  --compare Q1,Q2[,Q3]  run a demonstration of each Q (each started as
+                        --keys '\rQ\r' starts one) on one program clock; no
+                        --keys. In the window: side by side where they fit at
+                        scale 1, else two above one or stacked, each with its
+                        caption band; Pause, Space, Left, Right, Page Up,
+                        Page Down, Home, Ctrl+S (one picture of them all),
+                        F9 and F11 act on all, Esc ends; no outputs yet.
+                        Headless: pictures and the recording show them left
+                        to right, 640 x 480 each, and the trace gives each
+                        event the number of its run ("run":1 for the first)
   --until MS            stop when program time passes MS (status 0)
   --snapshot MS:FILE    write the screen as it stands at program time MS as PNG;
                         end:FILE writes the last screen; repeatable

@@ -43,11 +43,17 @@ CapturedPicture write_new(const std::string& stem, const std::vector<std::uint8_
 
 CapturedPicture capture_picture(const Framebuffer& screen, const std::string& directory,
                                 std::time_t when, std::ostream& err, int scale) {
+  const Framebuffer* const one[] = {&screen};
+  return capture_picture(Panels(one), directory, when, err, scale);
+}
+
+CapturedPicture capture_picture(Panels screens, const std::string& directory, std::time_t when,
+                                std::ostream& err, int scale) {
   const std::string folder =
       directory.empty() || directory.back() == '/' ? directory : directory + "/";
   const std::string stem = folder + base_name(when);
   std::string error;
-  const std::vector<std::uint8_t> png = encode_png(screen, error, scale);
+  const std::vector<std::uint8_t> png = encode_png(screens, error, scale);
   const CapturedPicture picture =
       png.empty() ? CapturedPicture{stem + ".png", error} : write_new(stem, png);
   if (!picture.saved()) {

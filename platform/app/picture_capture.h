@@ -4,6 +4,7 @@
 #include <iosfwd>
 #include <string>
 
+#include "platform/app/panels.h"
 #include "platform/core/framebuffer.h"
 
 namespace platform {
@@ -22,5 +23,8 @@ struct CapturedPicture {
 // `err`.
 CapturedPicture capture_picture(const Framebuffer& screen, const std::string& directory,
                                 std::time_t when, std::ostream& err, int scale = 1);
+// The same for the screens of a comparison, side by side in one picture.
+CapturedPicture capture_picture(Panels screens, const std::string& directory, std::time_t when,
+                                std::ostream& err, int scale = 1);
 
 }  // namespace platform

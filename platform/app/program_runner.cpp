@@ -14,6 +14,7 @@
 
 #include "platform/app/command_line.h"
 #include "platform/app/comparison.h"
+#include "platform/app/comparison_window.h"
 #include "platform/app/display_watch.h"
 #include "platform/app/output_check.h"
 #include "platform/app/output_file.h"
@@ -210,6 +211,10 @@ int run_arguments(const std::vector<std::string_view>& arguments, void (*program
       return kBadCommandLine;
     }
     return kWriteFailed;  // an output that cannot be written, as when a write fails later
+  }
+  if (!command.compare.empty() && !command.headless) {
+    return run_comparison_window(command, program, out, err, streams.in,
+                                 capture_folder(command, true));
   }
   if (!command.compare.empty()) {
     return run_comparison(command, program, out, err, streams.in, streams.err_is_terminal);

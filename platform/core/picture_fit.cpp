@@ -184,3 +184,60 @@ void PictureScaler::scale(const Framebuffer& screen, const SurfaceRect& area, st
 }
 
 }  // namespace platform
+
+namespace platform {
+namespace {
+
+// The pictures in `columns` x `rows` cells of the surface, the last row centred when it is not
+// full.
+PictureArrangement arranged_in(int width, int height, int count, int columns, int rows,
+                               PictureFilter filter, int band_lines) {
+  PictureArrangement arrangement{.columns = columns, .rows = rows, .fits = {}};
+  const int cell_width = width / columns;
+  const int cell_height = height / rows;
+  // Below a whole factor of 1 the pictures would cover each other: there even --filter nearest
+  // makes them as large as fits, as sharp-bilinear does.
+  const int band = band_lines > 0 ? caption_band_height(1, band_lines) : 0;
+  const bool below_one = cell_width < kScreenWidth || cell_height < kScreenHeight + band;
+  const PictureFilter cell_filter =
+      filter == PictureFilter::kNearest && below_one ? PictureFilter::kSharp : filter;
+  const PictureFit cell_fit = fit_picture(cell_width, cell_height, cell_filter, band_lines);
+  for (int i = 0; i < count; ++i) {
+    const int row = i / columns;
+    const int in_row = std::min(columns, count - row * columns);
+    const int row_left = (width - in_row * cell_width) / 2;
+    const int left = row_left + (i % columns) * cell_width;
+    const int top = row * cell_height;
+    PictureFit fit = cell_fit;
+    fit.picture.left += left;
+    fit.picture.top += top;
+    if (!fit.band.empty()) {
+      fit.band.left += left;
+      fit.band.top += top;
+    }
+    arrangement.fits.push_back(fit);
+  }
+  return arrangement;
+}
+
+}  // namespace
+
+PictureArrangement arrange_pictures(int width, int height, int count, PictureFilter filter,
+                                    int band_lines) {
+  count = std::clamp(count, 1, 3);
+  const PictureArrangement side_by_side =
+      arranged_in(width, height, count, count, 1, filter, band_lines);
+  const int cell_width = width / count;
+  const int band = band_lines > 0 ? caption_band_height(1, band_lines) : 0;
+  if (cell_width >= kScreenWidth && height >= kScreenHeight + band) return side_by_side;
+  PictureArrangement best = side_by_side;
+  const auto consider = [&](int columns, int rows) {
+    PictureArrangement other = arranged_in(width, height, count, columns, rows, filter, band_lines);
+    if (other.fits.front().picture.width > best.fits.front().picture.width) best = other;
+  };
+  if (count == 3) consider(2, 2);
+  consider(1, count);
+  return best;
+}
+
+}  // namespace platform

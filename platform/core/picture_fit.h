@@ -116,3 +116,23 @@ inline std::uint32_t blend_rgb(std::uint32_t a, std::uint32_t b, int weight) {
 }
 
 }  // namespace platform
+
+namespace platform {
+
+// How two or three pictures of a comparison share a surface: in a grid of `columns` x `rows`
+// cells of equal size (three in two rows: two above, one centred below), each picture with its
+// band fitted into its cell by the rule of fit_picture.
+struct PictureArrangement {
+  int columns = 1;
+  int rows = 1;
+  std::vector<PictureFit> fits;  // one a picture, in the order given, in surface pixels
+  bool operator==(const PictureArrangement&) const = default;
+};
+
+// Side by side where each picture fits there at a whole factor of at least 1 with its band;
+// else the grid (side by side, two above one for three, or stacked) that gives each picture the
+// largest size, side by side first where two give the same.
+PictureArrangement arrange_pictures(int width, int height, int count, PictureFilter filter,
+                                    int band_lines);
+
+}  // namespace platform

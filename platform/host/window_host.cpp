@@ -30,6 +30,7 @@ WindowHost* g_open_host = nullptr;
 struct WindowModule {
   OpenWindowDisplay open = nullptr;
   std::string error;
+  void* handle = nullptr;
 };
 
 // Where the module is: under lib/canal of the installation the program belongs to, or, in a
@@ -46,7 +47,7 @@ WindowModule load_module() {
     if (module == nullptr) return {nullptr, dlerror()};
     auto* open = reinterpret_cast<OpenWindowDisplay>(dlsym(module, kOpenWindowDisplaySymbol));
     if (open == nullptr) return {nullptr, path.string() + " is not this version's window module"};
-    return {open, ""};
+    return {open, "", module};
   }
   return {nullptr, std::string("no ") + kModuleName + " in " + installed.parent_path().string()};
 }
@@ -57,6 +58,18 @@ const WindowModule& window_module() {
 }
 
 }  // namespace
+
+OpenComparisonDisplay comparison_display_opener(std::string& why_none) {
+  const WindowModule& module = window_module();
+  if (module.open == nullptr) {
+    why_none = "canal: cannot load the window (" + module.error + "); use --headless";
+    return nullptr;
+  }
+  auto* open =
+      reinterpret_cast<OpenComparisonDisplay>(dlsym(module.handle, kOpenComparisonDisplaySymbol));
+  if (open == nullptr) why_none = "canal: the window module is not this version's; use --headless";
+  return open;
+}
 
 WindowHost::WindowHost(WindowOptions options)
     : options_(std::move(options)), start_(std::chrono::steady_clock::now()) {}

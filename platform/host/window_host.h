@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/host/comparison_display.h"
 #include "platform/host/window_display.h"
 #include "platform/run/host.h"
 
@@ -28,6 +29,10 @@ struct WindowOptions {
   // back into the library.
   std::function<void()> on_display_lost;
 };
+
+// The entry point of the window module for a comparison's window, or nothing with why in
+// `why_none` (the module or its libraries cannot be loaded).
+OpenComparisonDisplay comparison_display_opener(std::string& why_none);
 
 // The host of a real run: one window on the desktop, the real clock and the keyboard.
 // The window opens at the first open_display(), from the module canal-window.so, which is looked

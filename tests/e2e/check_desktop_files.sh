@@ -64,7 +64,7 @@ report=$(desktop-file-validate "$entry" 2>&1) || problem "desktop-file-validate:
 # languages, whose command, started as a desktop starts it, is the program with the keys that
 # start the demonstration of that Q at once.
 declare -A action_q=([low-flow]=20 [normal-flow]=26 [high-flow]=28)
-[[ $(value_of Actions) == 'low-flow;normal-flow;high-flow;' ]] ||
+[[ $(value_of Actions) == 'low-flow;normal-flow;high-flow;compare;' ]] ||
   problem "the entry's actions are '$(value_of Actions)'"
 for action in "${!action_q[@]}"; do
   q=${action_q[$action]} group="Desktop Action $action"
@@ -76,6 +76,20 @@ for action in "${!action_q[@]}"; do
   trace=$("$prefix/bin/${words[0]}" --headless "${words[@]:1}" --until 0 --trace - 2>/dev/null)
   [[ $trace == *'{"ms":0,"event":"demonstration","q":'"$q"','* ]] ||
     problem "the action $action does not start a demonstration of Q = $q at once: ${words[*]}"
+done
+
+# And one that compares the three flow classes side by side: the program's --compare of them,
+# whose headless run starts a demonstration of each at once.
+group="Desktop Action compare"
+[[ -n $(value_in "$group" Name) && -n $(value_in "$group" 'Name\[uk\]') ]] ||
+  problem "the action compare is not named in both languages"
+mapfile -t words < <(exec_words "$(value_in "$group" Exec)")
+[[ ${#words[@]} -gt 0 && -x $prefix/bin/${words[0]} && ${words[*]:1} == "--compare 20,26,28" ]] ||
+  problem "the action compare does not start the program's comparison of 20, 26 and 28: ${words[*]}"
+trace=$("$prefix/bin/${words[0]}" --headless "${words[@]:1}" --until 0 --trace - 2>/dev/null)
+for q in 20 26 28; do
+  [[ $trace == *'"event":"demonstration","q":'"$q"','* ]] ||
+    problem "the action compare does not start a demonstration of Q = $q at once"
 done
 
 # The metainfo: valid (without the network: its screenshots are on the project's home page),

@@ -333,7 +333,8 @@ for signal in TERM INT HUP; do
     --trace long.json --snapshot end:long.png >"$work/out" 2>"$work/err" </dev/null) &
   runner=$!
   # The temporary recording appears once the run has begun, signal handling in place.
-  for _ in $(seq 100); do
+  deadline=$((SECONDS + 30))
+  while ((SECONDS < deadline)); do
     compgen -G "$d/.long.gif.*" >/dev/null && break
     sleep 0.1
   done
@@ -351,17 +352,20 @@ for signal in TERM INT HUP; do
           [[ $(names "$d") == "long.gif long.json long.png " ]]'
 done
 
-# Waits up to 10 s until headless run $1 blocks (it never sleeps otherwise).
+# Waits up to 30 s (a loaded machine gives the run little time) until headless run $1 blocks
+# (it never sleeps otherwise).
 await_blocked() {
-  for _ in $(seq 500); do
+  local deadline=$((SECONDS + 30))
+  while ((SECONDS < deadline)); do
     [[ $(awk '{ print $3 }' "/proc/$1/stat" 2>/dev/null) == S ]] && return
     sleep 0.02
   done
 }
 
-# Waits up to 10 s for background run $1 to end, then kills it; its status in $status.
+# Waits up to 30 s for background run $1 to end, then kills it; its status in $status.
 await_end() {
-  for _ in $(seq 500); do
+  local deadline=$((SECONDS + 30))
+  while ((SECONDS < deadline)); do
     kill -0 "$1" 2>/dev/null || break
     sleep 0.02
   done

@@ -95,6 +95,11 @@ function typeOnLayout(page, key, code) {
   }, [key, code]);
 }
 
+// Where the running pass stands in program time, as the page's seek bar was last told.
+const passMs = (page) => page.evaluate(() => {
+  const where = Module.canalPage.seekBar().where;
+  return where.ms - where.passStart;
+});
 const canvasPicture = (page) => page.evaluate(() => {
   const data = document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 480).data;
   let hash = 0;
@@ -312,12 +317,22 @@ test('the page on a desktop', (t) => onServedPage({ viewport: { width: 1920, hei
       const stepped = await canvasPicture(page);
       await sleep(500);
       assert.equal(await canvasPicture(page), stepped, 'one change, then paused again');
+      // In program time, so that a loaded machine passes too: regulator 2 engages no sooner
+      // than the program time left to 3.2 s, and from the pause on the program has run no
+      // longer than the real time since resuming (a pause that let program time run adds its
+      // 4 s there).
+      const pausedAt = await passMs(page);
+      const resumed = Date.now();
       await page.click('#pause');
       const resumedAfter = await until('regulator 2 light red after resuming', async () =>
-        same(await pixel(driver, ...REGULATOR_2), LIGHT_RED), 5000);
-      st.diagnostic(`regulator 2 engaged ${resumedAfter} ms after resuming`);
-      // About 1 s of the 3.2 s before it had gone before the pause, 0.1 s in the step.
-      assert.ok(resumedAfter >= 1200 && resumedAfter <= 3500, `${resumedAfter} ms`);
+        same(await pixel(driver, ...REGULATOR_2), LIGHT_RED), 15000);
+      const ran = (await passMs(page)) - pausedAt;
+      const real = Date.now() - resumed;
+      st.diagnostic(`paused at ${pausedAt} ms of the pass; regulator 2 engaged ${resumedAfter} ms ` +
+        `after resuming; the program ran ${ran} ms in ${real} ms`);
+      assert.ok(pausedAt >= 300 && pausedAt <= 2800, `paused at ${pausedAt} ms`);
+      assert.ok(resumedAfter >= 3200 - pausedAt - 250, `${resumedAfter} ms`);
+      assert.ok(ran <= real + 300, `the program ran ${ran} ms in ${real} ms`);
       assert.equal(await page.getAttribute('#pause', 'aria-pressed'), 'false');
       assert.ok(await page.isDisabled('#step'));
     });
@@ -402,13 +417,17 @@ test('the page on a desktop', (t) => onServedPage({ viewport: { width: 1920, hei
     await until('the Q prompt', async () =>
       (await count(driver, [0, 0, 639, 79], BLACK)) < 640 * 80, 3000);
     await page.keyboard.type('20');
-    const start = Date.now();
     await page.keyboard.press('Enter');
+    const start = Date.now();
     await until('regulator 2 light red', async () =>
-      same(await pixel(driver, ...REGULATOR_2), LIGHT_RED), 3000);
-    const engagedAfter = Date.now() - start;
-    st.diagnostic(`regulator 2 engaged ${engagedAfter} ms after Enter at ×4`);
-    assert.ok(engagedAfter >= 600 && engagedAfter <= 1600, `${engagedAfter} ms`);
+      same(await pixel(driver, ...REGULATOR_2), LIGHT_RED), 10000);
+    // The speed as program time over real time since Enter, both read once regulator 2 is
+    // red: a loaded machine that looks at the picture late sees more of both.
+    const ran = await passMs(page);
+    const real = Date.now() - start;
+    st.diagnostic(`regulator 2 engaged; ${ran} ms of the pass in ${real} ms at ×4`);
+    assert.ok(ran >= 3200, `${ran} ms of the pass`);
+    assert.ok(ran >= 3 * real && ran <= 5 * real, `${ran} ms of the pass in ${real} ms`);
     await page.keyboard.press('x');
     await until('the menu after the pass', () => menuShown(driver), 10000, 100);
     await page.selectOption('#speed', '1');

@@ -333,7 +333,8 @@ for signal in TERM INT HUP; do
     --trace long.json --snapshot end:long.png >"$work/out" 2>"$work/err" </dev/null) &
   runner=$!
   # The temporary recording appears once the run has begun, signal handling in place.
-  for _ in $(seq 100); do
+  deadline=$((SECONDS + 30))
+  while ((SECONDS < deadline)); do
     compgen -G "$d/.long.gif.*" >/dev/null && break
     sleep 0.1
   done
@@ -356,7 +357,8 @@ d=$work/signal-compare && mkdir "$d"
 (cd "$d" && exec "$canal" --headless --compare 20,1e30 --until 100000000000 --record both.gif \
   --trace both.json --snapshot end:both.png >"$work/out" 2>"$work/err" </dev/null) &
 runner=$!
-for _ in $(seq 100); do
+deadline=$((SECONDS + 30))
+while ((SECONDS < deadline)); do
   compgen -G "$d/.both.gif.*" >/dev/null && break
   sleep 0.1
 done
@@ -374,17 +376,20 @@ run_in "$work" --headless --compare 20,28 --until 2200 --snapshot 2200:-
 expect compare-snapshot-to-standard-output "status 0, a PNG 1280 x 480" \
   eval 'is_status 0 && [[ $(od -An -tx1 -j16 -N8 "$work/out" | tr -d " ") == 00000500000001e0 ]]'
 
-# Waits up to 10 s until headless run $1 blocks (it never sleeps otherwise).
+# Waits up to 30 s (a loaded machine gives the run little time) until headless run $1 blocks
+# (it never sleeps otherwise).
 await_blocked() {
-  for _ in $(seq 500); do
+  local deadline=$((SECONDS + 30))
+  while ((SECONDS < deadline)); do
     [[ $(awk '{ print $3 }' "/proc/$1/stat" 2>/dev/null) == S ]] && return
     sleep 0.02
   done
 }
 
-# Waits up to 10 s for background run $1 to end, then kills it; its status in $status.
+# Waits up to 30 s for background run $1 to end, then kills it; its status in $status.
 await_end() {
-  for _ in $(seq 500); do
+  local deadline=$((SECONDS + 30))
+  while ((SECONDS < deadline)); do
     kill -0 "$1" 2>/dev/null || break
     sleep 0.02
   done

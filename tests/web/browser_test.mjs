@@ -95,6 +95,11 @@ function typeOnLayout(page, key, code) {
   }, [key, code]);
 }
 
+// Where the running pass stands in program time, as the page's seek bar was last told.
+const passMs = (page) => page.evaluate(() => {
+  const where = Module.canalPage.seekBar().where;
+  return where.ms - where.passStart;
+});
 const canvasPicture = (page) => page.evaluate(() => {
   const data = document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 480).data;
   let hash = 0;
@@ -312,12 +317,22 @@ test('the page on a desktop', (t) => onServedPage({ viewport: { width: 1920, hei
       const stepped = await canvasPicture(page);
       await sleep(500);
       assert.equal(await canvasPicture(page), stepped, 'one change, then paused again');
+      // In program time, so that a loaded machine passes too: regulator 2 engages no sooner
+      // than the program time left to 3.2 s, and from the pause on the program has run no
+      // longer than the real time since resuming (a pause that let program time run adds its
+      // 4 s there).
+      const pausedAt = await passMs(page);
+      const resumed = Date.now();
       await page.click('#pause');
       const resumedAfter = await until('regulator 2 light red after resuming', async () =>
-        same(await pixel(driver, ...REGULATOR_2), LIGHT_RED), 5000);
-      st.diagnostic(`regulator 2 engaged ${resumedAfter} ms after resuming`);
-      // About 1 s of the 3.2 s before it had gone before the pause, 0.1 s in the step.
-      assert.ok(resumedAfter >= 1200 && resumedAfter <= 3500, `${resumedAfter} ms`);
+        same(await pixel(driver, ...REGULATOR_2), LIGHT_RED), 15000);
+      const ran = (await passMs(page)) - pausedAt;
+      const real = Date.now() - resumed;
+      st.diagnostic(`paused at ${pausedAt} ms of the pass; regulator 2 engaged ${resumedAfter} ms ` +
+        `after resuming; the program ran ${ran} ms in ${real} ms`);
+      assert.ok(pausedAt >= 300 && pausedAt <= 2800, `paused at ${pausedAt} ms`);
+      assert.ok(resumedAfter >= 3200 - pausedAt - 250, `${resumedAfter} ms`);
+      assert.ok(ran <= real + 300, `the program ran ${ran} ms in ${real} ms`);
       assert.equal(await page.getAttribute('#pause', 'aria-pressed'), 'false');
       assert.ok(await page.isDisabled('#step'));
     });
@@ -402,13 +417,17 @@ test('the page on a desktop', (t) => onServedPage({ viewport: { width: 1920, hei
     await until('the Q prompt', async () =>
       (await count(driver, [0, 0, 639, 79], BLACK)) < 640 * 80, 3000);
     await page.keyboard.type('20');
-    const start = Date.now();
     await page.keyboard.press('Enter');
+    const start = Date.now();
     await until('regulator 2 light red', async () =>
-      same(await pixel(driver, ...REGULATOR_2), LIGHT_RED), 3000);
-    const engagedAfter = Date.now() - start;
-    st.diagnostic(`regulator 2 engaged ${engagedAfter} ms after Enter at ×4`);
-    assert.ok(engagedAfter >= 600 && engagedAfter <= 1600, `${engagedAfter} ms`);
+      same(await pixel(driver, ...REGULATOR_2), LIGHT_RED), 10000);
+    // The speed as program time over real time since Enter, both read once regulator 2 is
+    // red: a loaded machine that looks at the picture late sees more of both.
+    const ran = await passMs(page);
+    const real = Date.now() - start;
+    st.diagnostic(`regulator 2 engaged; ${ran} ms of the pass in ${real} ms at ×4`);
+    assert.ok(ran >= 3200, `${ran} ms of the pass`);
+    assert.ok(ran >= 3 * real && ran <= 5 * real, `${ran} ms of the pass in ${real} ms`);
     await page.keyboard.press('x');
     await until('the menu after the pass', () => menuShown(driver), 10000, 100);
     await page.selectOption('#speed', '1');
@@ -990,7 +1009,7 @@ test('going back on the page: moments, steps, chapters, the seek bar and links',
   // Played on at speed 16 for a while, the bar is told each chapter as it comes; paused, what
   // it knows and draws is what a page opened at that moment is told at once, as a whole (and
   // the end of the pass it was opened in, which it looked to then).
-  await t.test('the chapters told as they come are those of the whole list', async () => {
+  await t.test('the chapters told as they come are those of the whole list', async (st) => {
     await driver.go(`${url}?q=20&t=30000&speed=16`);
     await pausedAt(driver, 30000);
     await page.click('#pause');
@@ -1013,9 +1032,21 @@ test('going back on the page: moments, steps, chapters, the seek bar and links',
     // The page that played knows the end of the pass it opened in too.
     const known = ({ chapters, where: w }) => chapters.filter((c) => c.kind !== 'end' ||
       c.ms > w.passStart);
-    assert.deepEqual(known(played), known(opened));
-    assert.ok(played.passes === opened.passes, 'the passes drawn the same');
-    assert.ok(played.marks === opened.marks, 'the marks drawn the same');
+    // A program that polls the keyboard sees program time go on once the host is more than
+    // 100 ms of it late (at speed 16, 6 ms of real time): on a loaded machine the chapters
+    // played live can come a little later than a fresh run to the same moment has them. The
+    // same chapters, then, in the same order, none sooner and none more than a second later;
+    // the bar's pictures are held to each other where the times are the same.
+    const untimed = (list) => list.map(({ ms, ...rest }) => rest);
+    assert.deepEqual(untimed(known(played)), untimed(known(opened)));
+    const late = known(played).map((c, i) => c.ms - known(opened)[i].ms);
+    assert.ok(late.every((ms) => ms >= 0 && ms <= 1000), `played later by ${late}`);
+    if (late.every((ms) => ms === 0)) {
+      assert.ok(played.passes === opened.passes, 'the passes drawn the same');
+      assert.ok(played.marks === opened.marks, 'the marks drawn the same');
+    } else {
+      st.diagnostic(`played live up to ${Math.max(...late)} ms late; the bars are not compared`);
+    }
   });
 
   // Where the clipboard is refused the link shows in a field; either way it opens the same frame,

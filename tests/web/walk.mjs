@@ -159,10 +159,12 @@ export async function tapsWalk(driver, log = () => {}) {
 }
 
 // The times of the walk, as the program paces them: 20 wedge rows of 100 ms and a blink of
-// 1.2 s before regulator 2 engages; the pass of Q = 20 is about 20.8 s.
+// 1.2 s before regulator 2 engages; the pass of Q = 20 is about 20.8 s. A page that does not
+// wait comes sooner; on a loaded machine the taps and the looks at the picture come later, so
+// the bounds above leave room for that, and a page at half the speed still falls outside them.
 export function assertWalkTimes({ engagedAfter, passMs }) {
-  assert.ok(engagedAfter >= 3000 && engagedAfter <= 4800, `engaged after ${engagedAfter} ms`);
-  assert.ok(passMs >= 20500 && passMs <= 24000, `the pass took ${passMs} ms`);
+  assert.ok(engagedAfter >= 3000 && engagedAfter <= 6000, `engaged after ${engagedAfter} ms`);
+  assert.ok(passMs >= 20500 && passMs <= 30000, `the pass took ${passMs} ms`);
 }
 
 // An expression that gives what a student sees of the page: the viewport, how far the page

@@ -9,45 +9,44 @@ set -u
 
 canal=$(realpath "${1:?usage: language_test.sh PATH-TO-CANAL}")
 work=$(mktemp -d)
-xvfb_pid= canal_pid= failures=0
+canal_pid= failures=0
+source "$(dirname "${BASH_SOURCE[0]}")/display.sh"
 
 cleanup() {
   [[ -n $canal_pid ]] && kill -KILL "$canal_pid" 2>/dev/null
-  [[ -n $xvfb_pid ]] && kill -TERM "$xvfb_pid" 2>/dev/null
+  [[ -n $display_pid ]] && kill -TERM "$display_pid" 2>/dev/null
   wait 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-for tool in Xvfb xdotool xprop import compare convert; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
+for tool in Xvfb xdpyinfo xdotool xprop import compare convert; do
+  type -P "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
 done
 
-exec {displayfd}<> <(:)
-Xvfb -displayfd "$displayfd" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-read -r -t 20 number <&"$displayfd" || { echo "FAIL: Xvfb did not start"; exit 1; }
-export DISPLAY=:$number
+start_display 1280 1024 "$work" || { echo "FAIL: Xvfb did not start: $(cat "$work/xvfb.err")"; exit 1; }
 
 # run NAME ENV... -- ARGS...: opens canal paused at 3.2 s of a low-flow pass with the variables
 # ENV (LC_ALL, LC_MESSAGES and LANG unset but for them) and the arguments ARGS, waits for its
 # title to say where the run stands, and leaves the title in $work/NAME.title and the window
-# in $work/NAME.png (with `want` a picture, once the window shows it, or 10 s have passed).
+# in $work/NAME.png (with `want` a picture, once the window shows it, or 20 s have passed).
 run() {
   local name=$1 window= title=
   shift
   local -a variables=()
   while [[ $1 != -- ]]; do variables+=("$1") && shift; done
   shift
-  env -u LC_ALL -u LC_MESSAGES -u LANG -u SDL_VIDEODRIVER "${variables[@]}" \
-    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
-    "$canal" --scale 1 --keys '\r20\r' --start-at 3200 "$@" >/dev/null 2>"$work/$name.err" &
-  canal_pid=$!
-  for _ in $(seq 400); do
-    [[ -z $window ]] && window=$(xdotool search --pid "$canal_pid" --class '^canal$' 2>/dev/null | head -n 1)
-    [[ -n $window ]] && title=$(xprop -id "$window" _NET_WM_NAME 2>/dev/null)
-    [[ $title == *3[.,]2* ]] && break
-    sleep 0.05
+  local attempt
+  for attempt in 1 2 3; do  # a start that the X server refused is tried again
+    env -u LC_ALL -u LC_MESSAGES -u LANG -u SDL_VIDEODRIVER "${variables[@]}" \
+      ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+      "$canal" --scale 1 --keys '\r20\r' --start-at 3200 "$@" >/dev/null 2>"$work/$name.err" &
+    canal_pid=$!
+    await_seconds 30 shows_where_it_stands
+    kill -0 "$canal_pid" 2>/dev/null && break
+    wait "$canal_pid" 2>/dev/null
+    display_refused_program "$work/$name.err" || break
+    echo "  the X server refused start $attempt of $name: $(cat "$work/$name.err")"
   done
   printf '%s\n' "$title" >"$work/$name.title"
   [[ -n $window ]] && settled_shot "$window" "$work/$name.png" "${want:-}"
@@ -56,13 +55,21 @@ run() {
   canal_pid=
 }
 
+# True once the program's window (in $window) has a title (in $title) that says where the run
+# stands.
+shows_where_it_stands() {
+  [[ -z $window ]] && window=$(xdotool search --pid "$canal_pid" --class '^canal$' 2>/dev/null | head -n 1)
+  [[ -n $window ]] && title=$(xprop -id "$window" _NET_WM_NAME 2>/dev/null)
+  [[ $title == *3[.,]2* ]] || ! kill -0 "$canal_pid" 2>/dev/null
+}
+
 # settled_shot WINDOW FILE [REFERENCE]: a picture of the window once it is REFERENCE, or, without
 # one, once its band (under the 640 x 480 picture) shows a caption and two looks in a row see
-# the same picture; at most 10 s. On a loaded machine the window can stand for a while with the
+# the same picture; at most 20 s. On a loaded machine the window can stand for a while with the
 # picture drawn and the band not yet.
 settled_shot() {
-  local last=$2.last
-  for _ in $(seq 100); do
+  local last=$2.last deadline=$((SECONDS + 20))
+  while ((SECONDS < deadline)); do
     import -window "$1" "$2" 2>/dev/null
     if [[ -n $3 ]]; then
       [[ $(compare -metric AE "$2" "$3" null: 2>&1) == 0 ]] && return

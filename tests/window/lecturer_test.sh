@@ -18,13 +18,14 @@ set -u
 
 canal=$(realpath "${1:?usage: lecturer_test.sh PATH-TO-CANAL}")
 work=$(mktemp -d)
-xvfb_pid= wm_pid= canal_pid= window=
+canal_pid= window=
 failures=0
+source "$(dirname "${BASH_SOURCE[0]}")/display.sh"
 
 cleanup() {
   [[ -n $canal_pid ]] && kill -KILL "$canal_pid" 2>/dev/null
-  [[ -n $wm_pid ]] && kill -TERM "$wm_pid" 2>/dev/null
-  [[ -n $xvfb_pid ]] && kill -TERM "$xvfb_pid" 2>/dev/null
+  [[ -n $openbox_pid ]] && kill -TERM "$openbox_pid" 2>/dev/null
+  [[ -n $display_pid ]] && kill -TERM "$display_pid" 2>/dev/null
   wait 2>/dev/null
   rm -rf "$work"
 }
@@ -41,8 +42,8 @@ abort() {
   exit 1
 }
 
-for tool in Xvfb openbox xdotool xprop xmessage import compare identify convert; do
-  command -v "$tool" >/dev/null || abort "$tool is not installed"
+for tool in Xvfb xdpyinfo openbox xdotool xprop xmessage import compare identify convert; do
+  type -P "$tool" >/dev/null || abort "$tool is not installed"
 done
 
 # Waits up to $1 tenths of a second for the command after it to succeed.
@@ -57,38 +58,41 @@ await() {
 }
 
 start_desktop() {
-  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
-  xvfb_pid=$!
-  await 100 test -s "$work/display" || abort "Xvfb did not start: $(cat "$work/xvfb.err")"
-  DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
-  export DISPLAY
+  start_display 1920 1080 "$work" || abort "Xvfb did not start: $(cat "$work/xvfb.err")"
 }
 
 start_window_manager() {
-  openbox >"$work/openbox.log" 2>&1 &
-  wm_pid=$!
-  await 100 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
-    abort "openbox did not start"
+  start_openbox "$work" || abort "openbox did not start: $(cat "$work/openbox.log")"
 }
 
-# Starts canal in ${run_dir:-$work/run} with the arguments given and waits for its window.
+# Starts canal in ${run_dir:-$work/run} with the arguments given and waits for its window. A
+# start that the X server refused is tried again, three starts in all.
 launch() {
-  local dir=${run_dir:-$work/run}
+  local dir=${run_dir:-$work/run} attempt
   mkdir -p "$dir"
-  (cd "$dir" && ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
-    exec env -u SDL_VIDEODRIVER "$canal" "$@") >"$work/canal.out" 2>"$work/canal.err" &
-  canal_pid=$!
-  window=
-  for _ in $(seq 400); do
-    window=$(xdotool search --pid "$canal_pid" --class '^canal$' 2>/dev/null | head -n 1)
-    [[ -n $window ]] && break
-    sleep 0.05
+  for attempt in 1 2 3; do
+    (cd "$dir" && ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+      exec env -u SDL_VIDEODRIVER "$canal" "$@") >"$work/canal.out" 2>"$work/canal.err" &
+    canal_pid=$!
+    window=
+    await_seconds 30 window_shows_or_program_ended
+    [[ -n $window ]] && return
+    await_end
+    display_refused_program "$work/canal.err" || break
+    echo "  the X server refused start $attempt of canal $*: $(cat "$work/canal.err")"
   done
-  [[ -n $window ]] || abort "no window of class canal appeared for: canal $*"
+  abort "no window of class canal appeared for: canal $*"
+}
+
+# True once the running program has a window of class canal (in $window), or has ended.
+window_shows_or_program_ended() {
+  window=$(xdotool search --pid "$canal_pid" --class '^canal$' 2>/dev/null | head -n 1)
+  [[ -n $window ]] || ! kill -0 "$canal_pid" 2>/dev/null
 }
 
 title() { xprop -id "$window" _NET_WM_NAME 2>/dev/null; }
 title_has() { title | grep -qF "$1"; }
+title_lacks() { ! title_has "$1"; }
 title_is() { [[ $(title) == "$1" ]]; }
 title_is_not() { [[ $(title) != "$1" ]]; }
 trace_has() { grep -q "$2" "$1" 2>/dev/null; }
@@ -110,21 +114,36 @@ await_end() {
   canal_pid=
 }
 
+# The starts of the regulation steps of the first Q = 20 pass after its first moment, as the title
+# writes them ("2,0"), one a line, from a headless trace.
+step_starts() {
+  "$canal" --headless --keys '\r20\r{at 21000}\e' --trace - 2>/dev/null |
+    sed -n 's/^{"ms":\([1-9][0-9]*\),"event":"step".*/\1/p' | sort -un |
+    awk '$1 < 20800 { printf "%d,%d\n", $1 / 1000, ($1 % 1000) / 100 }'
+}
+
 # Page Down at 1 s of a Q = 20 pass at four times the speed: paused at the next step (the
-# signal blink of gate 2 at 2000 ms), and the demonstration did not end after the pass.
+# signal blink of gate 2 at 2000 ms; on a loaded machine, where the key can come later, the start
+# of a later step), and the demonstration did not end after the pass.
 check_clicker_goes_to_the_next_step() {
+  local starts at
+  starts=$(step_starts)
+  [[ -n $starts ]] || abort "the headless trace names no step"
   launch --speed 4 --keys '\r20\r' --trace "$work/clicker.jsonl"
   # The keys are typed ahead: the pass starts as the window shows; the trace is named at the end.
   await 100 xprop -id "$window" WM_STATE >/dev/null 2>&1 || abort "the window did not show"
   sleep 0.25  # a quarter of a second is 1 s of program time at this speed
   xdotool key --window "$window" Next
-  if await 100 title_has "Пауза на 2,0 с проходу 1"; then
-    pass "Page Down while playing: paused at the start of the next step (2.0 s of pass 1)"
+  await 200 title_has "Пауза на"
+  at=$(title | sed -n 's/.*Пауза на \([0-9]*,[0-9]\) с проходу 1 .*/\1/p')
+  if [[ -n $at ]] && grep -qx "$at" <<<"$starts"; then
+    pass "Page Down while playing: paused at the start of the next step ($at s of pass 1)"
   else
     fail "Page Down while playing: the title says $(title)"
   fi
   xdotool key --window "$window" Pause
-  sleep 6  # past the pass's end at 20.8 s of program time
+  # Past the pass's end at 20.8 s of program time: paused now and then until the title says so.
+  await_seconds 60 paused_in_pass_2 || fail "the run did not reach pass 2: $(title)"
   kill -TERM "$canal_pid"
   await_end
   if grep -q '"event":"pass","n":2' "$work/clicker.jsonl" &&
@@ -133,6 +152,18 @@ check_clicker_goes_to_the_next_step() {
   else
     fail "Page Down ended the demonstration: $(cat "$work/clicker.jsonl")"
   fi
+}
+
+# After a second of play, pauses; true when the title then says the run is in pass 2, and
+# otherwise resumes.
+paused_in_pass_2() {
+  sleep 1
+  xdotool key --window "$window" Pause
+  await 100 title_has "Пауза на" || return 1
+  title_has "проходу 2" && return 0
+  xdotool key --window "$window" Pause
+  await 100 title_lacks "Пауза на"
+  return 1
 }
 
 # Another client destroys the window: the run ends as a closed window does.

@@ -38,17 +38,16 @@ set -u
 canal=$(realpath "${1:?usage: window_test.sh PATH-TO-CANAL}")
 work=$(mktemp -d)
 shots=${WINDOW_TEST_SHOTS:-}
-xvfb_pid=
 canal_pid=
 window=
 failures=0
 screen_w=1600 screen_h=1200
-wm_pid=
+source "$(dirname "${BASH_SOURCE[0]}")/display.sh"
 
 cleanup() {
   [[ -n $canal_pid ]] && kill -KILL "$canal_pid" 2>/dev/null
-  [[ -n $wm_pid ]] && kill -TERM "$wm_pid" 2>/dev/null
-  [[ -n $xvfb_pid ]] && kill -TERM "$xvfb_pid" 2>/dev/null
+  [[ -n $openbox_pid ]] && kill -TERM "$openbox_pid" 2>/dev/null
+  [[ -n $display_pid ]] && kill -TERM "$display_pid" 2>/dev/null
   wait 2>/dev/null
   rm -rf "$work"
 }
@@ -67,7 +66,7 @@ abort() {
 }
 
 for tool in Xvfb openbox xdotool xprop xwininfo import convert compare identify; do
-  command -v "$tool" >/dev/null || abort "$tool is not installed"
+  type -P "$tool" >/dev/null || abort "$tool is not installed"
 done
 
 now_ms() { date +%s%3N; }
@@ -136,15 +135,17 @@ band_pixels() {
 # Prints the number of colours in the part of shot $1 at ($2, $3), $4 x $5.
 colours_in() { convert "$1" -crop "$4x$5+$2+$3" +repage -format '%k' info:; }
 
-# Retakes shot $1 until its picture at scale $3 from ($4, $5) is reference $2, for 10 s at most.
+# Retakes shot $1 until its picture at scale $3 from ($4, $5) is reference $2, for 20 s at most.
 await_picture() {
-  for _ in $(seq 50); do
-    shot "$1" "${6:-$window}"
-    logical "$1" "$3" "$4" "$5" "$1.logical.png"
-    same_picture "$1.logical.png" "$2" && return 0
-    sleep 0.2
-  done
-  return 1
+  await 20 shows_picture "$@"
+}
+
+# True when a shot taken now into $1 (of window $6, or the program's) shows reference $2 at
+# scale $3 from ($4, $5).
+shows_picture() {
+  shot "$1" "${6:-$window}"
+  logical "$1" "$3" "$4" "$5" "$1.logical.png"
+  same_picture "$1.logical.png" "$2"
 }
 
 keep_shot() { [[ -n $shots ]] && mkdir -p "$shots" && cp "$1" "$shots/$2"; }
@@ -171,7 +172,21 @@ title_matches() { title | grep -qE -- "$1"; }
 
 # Starts canal in $work/run with the arguments given and waits for its window; with
 # close_stdout=1 its standard output is closed, as cron and some service managers leave it.
+# A start that the X server refused is tried again, three starts in all.
 launch() {
+  local attempt
+  for attempt in 1 2 3; do
+    start_canal "$@"
+    await 30 window_shows_or_program_ended
+    [[ -n $window ]] && return
+    await_end
+    display_refused_program "$work/canal.err" || break
+    echo "  the X server refused start $attempt of canal $*: $(cat "$work/canal.err")"
+  done
+  abort "no window of class canal appeared for: canal $*"
+}
+
+start_canal() {
   mkdir -p "$work/run"
   # In a sanitizer build, leak checking is off for runs that start SDL: the desktop libraries
   # behind it (D-Bus) keep memory until the process ends. The locale names no language, so
@@ -183,12 +198,13 @@ launch() {
     2>"$work/canal.err" &
   canal_pid=$!
   window=
-  for _ in $(seq 400); do  # more often than xdotool's --sync, which looks twice a second
-    window=$(xdotool search --pid "$canal_pid" --class '^canal$' 2>/dev/null | head -n 1)
-    [[ -n $window ]] && break
-    sleep 0.05
-  done
-  [[ -n $window ]] || abort "no window of class canal appeared for: canal $*"
+}
+
+# True once the running program has a window of class canal (in $window), or has ended. Looks
+# more often than xdotool's --sync, which looks twice a second.
+window_shows_or_program_ended() {
+  window=$(xdotool search --pid "$canal_pid" --class '^canal$' 2>/dev/null | head -n 1)
+  [[ -n $window ]] || program_ended
 }
 
 key() { xdotool key --window "$window" "$@"; }
@@ -199,13 +215,11 @@ end_canal() {
   await_end
 }
 
-# Waits up to 10 s for the program to end; its exit status in $ended_status (255 if it hangs).
+# Waits up to $1 s (default 20) for the program to end; its exit status in $ended_status (255
+# if it hangs).
 await_end() {
   ended_status=255
-  for _ in $(seq 200); do
-    kill -0 "$canal_pid" 2>/dev/null || break
-    sleep 0.05
-  done
+  await "${1:-20}" program_ended
   if kill -0 "$canal_pid" 2>/dev/null; then
     kill -KILL "$canal_pid"
     wait "$canal_pid" 2>/dev/null
@@ -215,6 +229,8 @@ await_end() {
   fi
   canal_pid=
 }
+
+program_ended() { ! kill -0 "$canal_pid" 2>/dev/null; }
 
 # True when the window's geometry is $1 (WIDTHxHEIGHT+X+Y), or matches it as a pattern.
 geometry_is() { [[ $(geometry) == $1 ]]; }
@@ -226,12 +242,19 @@ geometry() {
 
 # ---- the checks
 
+# A display number that no X server on this machine has taken.
+absent_display() {
+  local number=97
+  while [[ -e /tmp/.X$number-lock || -e /tmp/.X11-unix/X$number ]]; do number=$((number + 1)); done
+  echo "$number"
+}
+
 # Without a display (none named, or one that is not there): the graphics start-up fails, the
 # program's two texts are printed, the key they wait for is the end of standard input, and
 # stderr holds the hint alone, without the complaints of the libraries SDL tries.
 check_no_display() {
   local display status err
-  for display in "" ":97"; do
+  for display in "" ":$(absent_display)"; do
     status=0
     env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR DISPLAY="$display" \
       ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" timeout 20 "$canal" </dev/null >"$work/nodisplay.out" 2>"$work/nodisplay.err" || status=$?
@@ -252,17 +275,8 @@ check_no_display() {
 # sets DISPLAY.
 start_xvfb() {
   screen_w=${1:-1600} screen_h=${2:-1200}
-  rm -f "$work/display"
-  Xvfb -displayfd 3 -screen 0 "${screen_w}x${screen_h}x24" -nolisten tcp 3>"$work/display" \
-    2>"$work/xvfb.err" &
-  xvfb_pid=$!
-  for _ in $(seq 100); do
-    [[ -s $work/display ]] && break
-    sleep 0.1
-  done
-  [[ -s $work/display ]] || abort "Xvfb did not start: $(cat "$work/xvfb.err")"
-  DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
-  export DISPLAY
+  start_display "$screen_w" "$screen_h" "$work" ||
+    abort "Xvfb did not start: $(cat "$work/xvfb.err")"
 }
 
 # CPU clock ticks (user + system) that the program has used so far.
@@ -316,7 +330,7 @@ check_print_screen() {
   local files name printed_ms named_ms
   key Print
   printed_ms=$(now_ms)
-  await 10 picture_saved "$work/run"
+  await 20 picture_saved "$work/run"
   files=$(saved_pictures "$work/run")
   name=$(basename "$files")
   if [[ $(wc -l <<<"$files") -eq 1 && $name =~ ^canal-[0-9]{8}-[0-9]{6}\.png$ ]]; then
@@ -326,12 +340,12 @@ check_print_screen() {
     return
   fi
   check_saved_picture "$files" "PrintScreen in the menu" "$work/ref_menu.png"
-  if title | grep -qF "Збережено $name — canal"; then
+  if await 20 title_has "Збережено $name — canal"; then
     pass "the title names the saved picture first: $(title | sed 's/^[^=]*= //')"
   else
     fail "the title does not name the saved picture: $(title)"
   fi
-  if await 10 title_lacks "$name"; then
+  if await 20 title_lacks "$name"; then
     named_ms=$(($(now_ms) - printed_ms))
     if ((named_ms >= 2900)); then
       pass "the title named the picture for $named_ms ms, then no longer"
@@ -355,7 +369,7 @@ check_print_screen_keeps_files() {
   done
   touch -d '-1 hour' "$work"/run/canal-*.png
   key Print
-  await 10 picture_saved "$work/run"
+  await 20 picture_saved "$work/run"
   files=$(saved_pictures "$work/run")
   if [[ $(wc -l <<<"$files") -eq 1 && $(basename "$files") =~ ^canal-[0-9]{8}-[0-9]{6}-3\.png$ ]] &&
     [[ $(cat "$work"/run/canal-*-[0-9][0-9][0-9][0-9][0-9][0-9].png "$work"/run/canal-*-2.png |
@@ -391,23 +405,27 @@ toggle_pause() {
 
 # Paused by $1 ("key" or "click") at about 0.8 s of a low-flow demonstration: regulator 2, which
 # engages at 3200 ms of program time, stays black for 4 s of pause, the picture does not move, and
-# it engages the remaining program time after resuming the same way. The program time at the
-# pause is read back from the trace's end: the program time at SIGTERM less the real time since
-# resuming.
+# it engages after resuming, no sooner than the program time left. The checks are in program
+# time, so that a loaded machine, whose program falls behind the clock, passes them too: where
+# the run stood is read from the title, and the program time at SIGTERM from the trace's end;
+# from the pause to the end the program may have run no longer than the real time since
+# resuming. A pause that lets program time run adds its 4 s there.
 check_pause_freezes_program_time() {
-  local how=$1 t_pause t_resume t_engaged t_end end_ms at_pause waited expected colour
+  local how=$1 t_pause t_resume t_engaged t_end end_ms at_pause waited expected ran real colour
   mkdir -p "$work/pictures"
   launch --scale 1 --keys '\r20\r' --trace "$work/pause.trace" --capture-dir "$work/pictures"
   sleep 0.8
   toggle_pause "$how"
   t_pause=$(now_ms)
-  await 10 title_has "Пауза"
+  await 20 title_has "Пауза"
   shot "$work/paused_a.png"
   if title | grep -qE '= "Пауза на [0-9]+,[0-9] с проходу 1 — canal'; then
     pass "paused by $how: the title says first where the run stands: $(title | sed 's/^[^=]*= //')"
   else
     fail "paused by $how: the title does not say paused first: $(title)"
   fi
+  at_pause=$(title | sed -n 's/.*Пауза на \([0-9]*\),\([0-9]\) с.*/\1\2/p')
+  [[ -n $at_pause ]] && at_pause=$((10#$at_pause * 100))
   # The band under the picture: the caption in white, the pause and how to go on in yellow.
   if (($(band_pixels "$work/paused_a.png" 480 40 FFFFFF) > 200 &&
     $(band_pixels "$work/paused_a.png" 480 56 FFFF55) > 200)); then
@@ -434,16 +452,10 @@ check_pause_freezes_program_time() {
       "$(differing "$work/paused_a.png" "$work/paused_b.png") pixels moved"
   fi
   [[ $how == key ]] && check_print_screen_while_paused
-  toggle_pause "$how"
   t_resume=$(now_ms)
+  toggle_pause "$how"
   t_engaged=
-  for _ in $(seq 100); do
-    shot "$work/resumed.png"
-    if [[ $(regulator_2 "$work/resumed.png") == FF5555 ]]; then
-      t_engaged=$(now_ms)
-      break
-    fi
-  done
+  await 30 regulator_2_engaged "$work/resumed.png" && t_engaged=$(now_ms)
   t_end=$(now_ms)
   end_canal
   [[ -n $t_engaged ]] || {
@@ -451,23 +463,33 @@ check_pause_freezes_program_time() {
     return
   }
   end_ms=$(grep -o '"ms":[0-9]*,"event":"end"' "$work/pause.trace" | grep -o '[0-9]\+' | head -n 1)
-  at_pause=$((end_ms - (t_end - t_resume)))
   waited=$((t_engaged - t_resume))
-  expected=$((3200 - at_pause))
-  echo "  paused at about $at_pause ms of program time for $((t_resume - t_pause)) ms;" \
-    "regulator 2 engaged $waited ms after resuming (expected $expected ms)"
-  if ((at_pause >= 300 && at_pause <= 2500 && waited >= expected - 250 && waited <= expected + 300)); then
+  expected=$((3200 - ${at_pause:-0}))
+  ran=$((${end_ms:-0} - ${at_pause:-0}))
+  real=$((t_end - t_resume))
+  echo "  paused at $at_pause ms of program time for $((t_resume - t_pause)) ms; regulator 2" \
+    "engaged $waited ms after resuming (no sooner than $expected ms); from the pause to the" \
+    "end the program ran $ran ms in $real ms since resuming"
+  if [[ -n $at_pause && -n $end_ms ]] && ((at_pause >= 300 && at_pause <= 2500)) &&
+    ((waited >= expected - 250 && ran <= real + 300)); then
     pass "paused by $how: regulator 2 engaged $waited ms after resuming: program time stood still"
   else
-    fail "regulator 2 engaged $waited ms after resuming, paused at $at_pause ms (want about $expected)"
+    fail "paused by $how at $at_pause ms: regulator 2 engaged $waited ms after resuming (want" \
+      "$expected at least), the program ran $ran ms in the $real ms since resuming"
   fi
+}
+
+# True when regulator 2 is engaged (red) in a shot taken now into $1.
+regulator_2_engaged() {
+  shot "$1"
+  [[ $(regulator_2 "$1") == FF5555 ]]
 }
 
 # PrintScreen while paused, with --capture-dir: the picture goes there, and it is the screen.
 check_print_screen_while_paused() {
   local files
   key Print
-  await 10 picture_saved "$work/pictures"
+  await 20 picture_saved "$work/pictures"
   files=$(saved_pictures "$work/pictures")
   if [[ $(wc -l <<<"$files") -eq 1 && -n $files && -z $(saved_pictures "$work/run") ]]; then
     pass "PrintScreen while paused saved one picture in --capture-dir"
@@ -486,7 +508,7 @@ check_steps_while_paused() {
   launch --scale 1 --keys '\r20\r'
   sleep 1.5
   key Pause
-  await 10 title_has "Пауза"
+  await 20 title_has "Пауза"
   shot "$work/step_0.png"
   for step in space Right wheel; do
     if [[ $step == wheel ]]; then
@@ -494,7 +516,7 @@ check_steps_while_paused() {
     else
       key "$step"
     fi
-    await 10 shot_differs "$work/step_a.png" "$work/step_0.png"
+    await 20 shot_differs "$work/step_a.png" "$work/step_0.png"
     sleep 0.8  # and then nothing moves
     shot "$work/step_b.png"
     if ! same_picture "$work/step_0.png" "$work/step_a.png" &&
@@ -531,12 +553,12 @@ check_going_back() {
       "pixels differ from the headless frame; title: $(title)"
   fi
   key Print
-  await 10 picture_saved "$work/back_pictures"
+  await 20 picture_saved "$work/back_pictures"
   files=$(saved_pictures "$work/back_pictures")
   [[ -n $files ]] && check_saved_picture "$(head -n 1 <<<"$files")" \
     "PrintScreen after --start-at" "$work/ref_high_2200.png"
   key Left
-  if await 10 logical_differs "$work/back_left.png" "$work/ref_high_2200.png"; then
+  if await 20 logical_differs "$work/back_left.png" "$work/ref_high_2200.png"; then
     pass "Left stepped back to the frame before"
   else
     fail "Left left the picture as it was"
@@ -647,7 +669,7 @@ check_band_and_sharp_resize() {
     fail "with the band the window is $(geometry), not 640 x 520"
   fi
   xdotool windowsize --sync "$window" 1300 720
-  if await 10 shows_sharp_menu "$work/sharp.png" window 207 0 885 664 56; then
+  if await 20 shows_sharp_menu "$work/sharp.png" window 207 0 885 664 56; then
     pass "resized to 1300 x 720: the menu sharp-bilinear 885 x 664, the band under it"
     keep_shot "$work/sharp.png" window-1300x720-sharp.png
   else
@@ -684,7 +706,7 @@ check_band_follows_the_pass() {
   sleep 1
   shot "$work/band_a.png"
   convert "$work/band_a.png" -crop 640x40+0+480 +repage "$work/band_a.crop.png"
-  if await 10 band_changed "$work/band_b.png" "$work/band_a.crop.png" &&
+  if await 20 band_changed "$work/band_b.png" "$work/band_a.crop.png" &&
     (($(band_pixels "$work/band_b.png" 480 40 FFFFFF) > 200)); then
     pass "the band's caption changed with the step of the pass"
     keep_shot "$work/band_b.png" window-band.png
@@ -692,13 +714,13 @@ check_band_follows_the_pass() {
     fail "the band's caption did not change with the step"
   fi
   key F9
-  if await 10 shot_black_around "$work/no_band.png" 1 0 20; then
+  if await 20 shot_black_around "$work/no_band.png" 1 0 20; then
     pass "F9 hid the band: the picture centred in the window, black around it"
   else
     fail "F9 did not hide the band"
   fi
   key F9
-  if await 10 band_shows "$work/band_again.png" window 480 40 FFFFFF 200; then
+  if await 20 band_shows "$work/band_again.png" window 480 40 FFFFFF 200; then
     pass "F9 again showed the band"
   else
     fail "F9 again did not show the band"
@@ -714,7 +736,7 @@ check_fullscreen() {
   key x
   check_fullscreen_picture "--fullscreen" full-screen.png
   key Pause
-  if await 10 band_shows "$work/root_paused.png" root 1040 80 FFFF55 500; then
+  if await 20 band_shows "$work/root_paused.png" root 1040 80 FFFF55 500; then
     pass "paused in full screen: the band under the picture shows the pause mark"
     keep_shot "$work/root_paused.png" full-screen-paused.png
   else
@@ -722,7 +744,7 @@ check_fullscreen() {
   fi
   key Pause
   key alt+Return
-  if [[ $(geometry) == "1280x1040+160+80" ]] &&
+  if await 20 geometry_is "1280x1040+160+80" &&
     await_picture "$work/windowed.png" "$work/ref_menu.png" 2 0 0; then
     pass "Alt+Enter: back in a 1280 x 1040 window, the menu at scale 2, the band under it"
   else
@@ -735,7 +757,7 @@ check_fullscreen() {
 
 check_fullscreen_picture() {
   local root=$work/root.png
-  if await 10 geometry_is "${screen_w}x${screen_h}+0+0" &&
+  if await 20 geometry_is "${screen_w}x${screen_h}+0+0" &&
     await_picture "$root" "$work/ref_menu.png" 2 160 80 root &&
     black_around "$root" 2 160 80 80; then
     pass "$1: the window covers the display, the menu at scale 2 from (160, 80), the band" \
@@ -747,8 +769,6 @@ check_fullscreen_picture() {
   fi
 }
 
-# True once a window manager has announced itself on the root window.
-window_manager_runs() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
 # Under Openbox with PrintScreen bound to a tool of its own, as a stock desktop has it: the
 # program never gets PrintScreen, Ctrl+S saves the picture all the same, and F11 asks the window
@@ -763,9 +783,8 @@ check_under_a_window_manager() {
   </keyboard>
 </openbox_config>
 XML
-  openbox --config-file "$work/openbox.xml" >"$work/openbox.log" 2>&1 &
-  wm_pid=$!
-  await 10 window_manager_runs || abort "Openbox did not start: $(cat "$work/openbox.log")"
+  start_openbox "$work" --config-file "$work/openbox.xml" ||
+    abort "Openbox did not start: $(cat "$work/openbox.log")"
   launch --scale 1 --keys x
   await_picture "$work/wm.png" "$work/ref_menu.png" 1 0 0 || fail "under Openbox: no menu shown"
   touch "$work/ref_menu.png"
@@ -773,7 +792,7 @@ XML
   # reached the program would have saved one before it.
   key Print
   key ctrl+s
-  await 10 picture_saved "$work/run"
+  await 20 picture_saved "$work/run"
   files=$(saved_pictures "$work/run")
   if [[ $(wc -l <<<"$files") -gt 1 ]]; then
     fail "under Openbox: PrintScreen reached the program; the window manager does not hold it"
@@ -786,21 +805,20 @@ XML
   fi
   rm -f "$work"/run/canal-*.png
   key F11
-  if await 10 geometry_is "${screen_w}x${screen_h}+0+0"; then
+  if await 20 geometry_is "${screen_w}x${screen_h}+0+0"; then
     pass "under Openbox, F11 took the window full screen"
   else
     fail "under Openbox, F11: the window is $(geometry)"
   fi
   key F11
-  if await 10 geometry_is '640x520+*'; then
+  if await 20 geometry_is '640x520+*'; then
     pass "under Openbox, F11 again brought the window back to 640 x 520"
   else
     fail "under Openbox, F11 again: the window is $(geometry)"
   fi
   end_canal
-  kill -TERM "$wm_pid"
-  wait "$wm_pid" 2>/dev/null
-  wm_pid=
+  end_process "$openbox_pid"
+  openbox_pid=
 }
 
 # Full screen on a projector of 1024 x 768: the whole scale 1 would leave 37% of the height
@@ -812,7 +830,7 @@ check_projector_and_full_hd() {
   local files
   start_xvfb 1024 768
   launch --fullscreen --keys x
-  if await 10 shows_sharp_menu "$work/projector.png" root 40 0 944 708 60 &&
+  if await 20 shows_sharp_menu "$work/projector.png" root 40 0 944 708 60 &&
     [[ $(geometry) == "1024x768+0+0" ]]; then
     sharp_menu_at "$work/projector.png" 40 0 944 708 60
     pass "1024 x 768 full screen: the menu sharp-bilinear 944 x 708 (92% of the height)," \
@@ -823,14 +841,13 @@ check_projector_and_full_hd() {
   fi
   touch "$work/ref_menu.png"
   key ctrl+s
-  await 10 picture_saved "$work/run"
+  await 20 picture_saved "$work/run"
   files=$(saved_pictures "$work/run")
   [[ -n $files ]] && check_saved_picture "$files" "Ctrl+S at 1024 x 768" "$work/ref_menu.png" ||
     fail "Ctrl+S at 1024 x 768 saved nothing"
   rm -f "$work"/run/canal-*.png
   end_canal
-  kill -TERM "$xvfb_pid"
-  wait "$xvfb_pid" 2>/dev/null
+  end_process "$display_pid"
   start_xvfb 1920 1080
   launch --fullscreen --keys x
   if await_picture "$work/full_hd.png" "$work/ref_menu.png" 2 320 20 root &&
@@ -856,9 +873,9 @@ check_lost_display() {
   if [[ $how == window ]]; then
     xdotool windowkill "$window"
   else
-    kill -KILL "$xvfb_pid"
-    wait "$xvfb_pid" 2>/dev/null
-    xvfb_pid=
+    kill -KILL "$display_pid"
+    wait "$display_pid" 2>/dev/null
+    display_pid=
   fi
   await_end
   frames=$(identify "$gif" 2>"$work/identify.err" | wc -l)
@@ -923,7 +940,7 @@ check_failed_print_screen() {
   key x
   await_picture "$work/menu_gone.png" "$work/ref_menu.png" 1 0 0 || fail "the menu did not show"
   key Print
-  await 10 title_has "Не збережено"
+  await 20 title_has "Не збережено"
   if title | grep -qE "= \"Не збережено $work/gone/canal-[0-9]{8}-[0-9]{6}\.png: No such file or directory — "; then
     pass "the title names the picture not saved and why: $(title | sed 's/^[^=]*= //')"
   else
@@ -960,11 +977,7 @@ window_high_pass() {
     sleep 3
     kill -CONT "$canal_pid"
   fi
-  for _ in $(seq 300); do
-    kill -0 "$canal_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  await_end
+  await_end 60
   cp "$work/canal.err" "$work/$1.err"
 }
 

@@ -88,6 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   const auto& command = std::get<platform::CommandLine>(parsed);
+  // --help and --version end the reading: what came before them is not checked as a run's.
+  if (command.action != platform::CommandLine::Action::kRun) return 0;
   check_accepted(command);
   if (command.action == platform::CommandLine::Action::kRun && command.headless) {
     run_headless(command);

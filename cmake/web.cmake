@@ -15,8 +15,10 @@ add_executable(canal_web web/main.cpp platform/host/web_host.cpp
   platform/host/chapter_news.cpp)
 target_link_libraries(canal_web PRIVATE canal_program)
 set_target_properties(canal_web PROPERTIES OUTPUT_NAME canal)
+# A factory (createCanal) rather than one global program, so that a comparison runs one program
+# a picture, each with its own memory, from one compiled module.
 target_link_options(canal_web PRIVATE ${CANAL_WEB_LINK_OPTIONS} -sENVIRONMENT=web
-  -sEXPORTED_FUNCTIONS=_main,_canal_web_restart)
+  -sEXPORTED_FUNCTIONS=_main,_canal_web_restart -sMODULARIZE=1 -sEXPORT_NAME=createCanal)
 set_target_properties(canal_web PROPERTIES LINK_DEPENDS ${CANAL_WEB_NEVER_WAITS})
 
 # How fast the web build draws, under Node.js (bench/web_pass_bench.cpp); built when asked for.

@@ -27,7 +27,8 @@ import { join, resolve } from 'node:path';
 import { minify } from 'terser';
 
 // The page's scripts, in the order they run; the program's runtime comes after them.
-const PAGE_SCRIPTS = ['keys.js', 'layout.js', 'texts.js', 'moment.js', 'seek.js', 'page.js'];
+const PAGE_SCRIPTS = ['keys.js', 'layout.js', 'texts.js', 'moment.js', 'seek.js', 'compare.js',
+  'page.js'];
 const PICTURES = ['icon-192.png', 'icon-512.png', 'preview.png'];
 // What the service worker keeps besides the page itself and its hashed files.
 const KEPT_AS_NAMED = ['favicon.svg', 'manifest.webmanifest', 'icon-192.png', 'icon-512.png'];

@@ -18,6 +18,16 @@
     return q.length <= LONGEST_Q && /^[-+]?(\d+\.?\d*|\.\d+)$/.test(q) ? q : null;
   }
 
+  // The Q of a comparison, two or three of them, from a list a lecturer typed or a link holds:
+  // Q as qOf reads them but for the decimal comma, the list's separator (spaces and semicolons
+  // separate them too); null when the list is no such list.
+  function compareOf(text) {
+    const items = String(text ?? '').trim().split(/\s*[,;\s]\s*/);
+    if (items.length < 2 || items.length > 3) return null;
+    const qs = items.map(qOf);
+    return qs.includes(null) ? null : qs;
+  }
+
   // A whole number of milliseconds in 0..LATEST_MS; null for anything else.
   function msOf(text) {
     if (text === null || !/^\d+$/.test(text)) return null;
@@ -32,14 +42,14 @@
     return speed >= SLOWEST && speed <= FASTEST ? speed : null;
   }
 
-  // What an address's query asks for: q (text, as typed), t (ms), speed, lang; null for each one
-  // it lacks, and in `refused` the names of those it gives but the page cannot take. A lang the
+  // What an address's query asks for: q (text, as typed), compare (a list of Q), t (ms), speed,
+  // lang; null for each one it lacks, and in `refused` the names of those it gives but the page cannot take. A lang the
   // page has no texts for (the codes `languageCodes` lists) is refused too; without a list any
   // lang is taken.
   function momentOf(search, languageCodes = null) {
     const query = new URLSearchParams(search);
     const asked = {
-      q: qOf, t: msOf, speed: speedOf,
+      q: qOf, compare: compareOf, t: msOf, speed: speedOf,
       lang: (code) => (languageCodes === null || languageCodes.includes(code) ? code : null),
     };
     const moment = { refused: [] };
@@ -51,9 +61,9 @@
     return moment;
   }
 
-  // The address of a moment: `href` with q, t, speed and lang set from `moment` and every other
-  // part kept; a speed of 1 and the page's own language are left out.
-  function momentAddress(href, { q, t, speed, lang, ownLanguage }) {
+  // The address of a moment: `href` with q, compare (a list of Q), t, speed and lang set from
+  // `moment` and every other part kept; a speed of 1 and the page's own language are left out.
+  function momentAddress(href, { q, compare = null, t, speed, lang, ownLanguage }) {
     const url = new URL(href);
     url.hash = '';
     const set = (name, value) => {
@@ -61,9 +71,12 @@
       else url.searchParams.set(name, String(value));
     };
     set('q', q);
+    set('compare', compare === null ? null : compare.join(','));
     set('t', t === null || t === undefined ? null : Math.max(0, Math.round(t)));
     set('speed', speed === 1 ? null : speed);
     set('lang', lang === ownLanguage ? null : lang);
+    // A comma means itself in a query: the list of a comparison reads as typed.
+    url.search = url.search.replace(/%2C/gi, ',');
     return url.href;
   }
 
@@ -294,7 +307,7 @@
   }
 
   const api = {
-    qOf, momentOf, momentAddress, demonstrationKeys, oneByOne, mergeChapters, chapterBook,
+    qOf, compareOf, momentOf, momentAddress, demonstrationKeys, oneByOne, mergeChapters, chapterBook,
     spanOf, placeOf, timeAt, columnsOf, firstWhere, markNear, clockText, SLOWEST, FASTEST,
     LATEST_MS,
   };

@@ -1,9 +1,10 @@
 // The page around the program: the canvas it draws on, the keys and requests it reads, the
 // controls, the caption and the legend, what the page says when the run has ended, and the copy
 // it keeps for use without a network. The address may ask for a demonstration at once and a
-// moment of it (web/moment.js). Runs after keys.js, layout.js, texts.js, moment.js and seek.js
-// and before the program's runtime, which takes `Module` from here: scripts/build-web joins them
-// in that order.
+// moment of it (web/moment.js), or a comparison of two or three Q (web/compare.js). Runs after
+// keys.js, layout.js, texts.js, moment.js, seek.js and compare.js and before the program's
+// runtime, which makes a program of the options `Module` holds (createCanal) once the whole
+// script has run: scripts/build-web joins them in that order.
 var Module = (function () {
   'use strict';
 
@@ -11,7 +12,7 @@ var Module = (function () {
   const { pictureSize, snapToDevice, sharpFilter, sharpRegion, LEGEND, SCREEN_WIDTH,
     SCREEN_HEIGHT } = canalLayout;
   const { TEXTS, languages, languageOf } = canalTexts;
-  const { momentOf, momentAddress, demonstrationKeys } = canalMoment;
+  const { momentOf, momentAddress, demonstrationKeys, compareOf } = canalMoment;
 
   // Requests to the program's timeline, by name (platform/host/web_host.cpp).
   const PAUSE = 'pause';
@@ -57,6 +58,13 @@ var Module = (function () {
 
   // What the address asks for: a demonstration of Q at once, a moment of it, a speed, a language.
   const asked = momentOf(location.search, languages().map(({ code }) => code));
+  // A comparison of the Q the address lists, or null for one run; it has its own pictures and
+  // captions in the picture's room and takes the requests of the controls (web/compare.js).
+  const panels = byId('panels');
+  const comparison = asked.compare === null ? null : canalCompare.create({
+    qs: asked.compare, startAt: asked.t, box: panels, page: comparisonHooks() });
+  // Asks the program's timeline for `request`: the run's, or every run of the comparison.
+  const ask = (request) => (comparison ? comparison.request(request) : requests.push(request));
 
   const state = {
     language: languageOf(asked.lang, navigator.languages),
@@ -92,6 +100,10 @@ var Module = (function () {
   // Sizes and places the picture in its room (web/layout.js), on whole device pixels and exact
   // CSS lengths; in full screen, the caption's font and room too.
   function fit() {
+    if (comparison) {
+      fitComparison();
+      return;
+    }
     const ratio = window.devicePixelRatio || 1;
     const full = document.fullscreenElement === stage;
     let band = 0;
@@ -123,6 +135,31 @@ var Module = (function () {
     document.body.dataset.scale = size.whole ? 'whole' : 'fit';
     useFilter(size.whole ? null : size);
     fitCaption();
+  }
+
+  // The band under each picture of a comparison: its Q and the step its run is in, in four
+  // lines of the captions' font.
+  const COMPARISON_BAND_LINES = 4;
+  // Side by side the pictures touch, as the window's do: three 640 x 480 screens fill 1920
+  // pixels; one above another, the band is between them.
+  const COMPARISON_GAP = 0;
+
+  // Places the pictures of a comparison in the room: side by side, two above one or stacked,
+  // whichever gives each the largest picture; an upright phone stacks them at its width and
+  // lets the room scroll, saying so, where they do not fit.
+  function fitComparison() {
+    const font = parseFloat(getComputedStyle(panels).getPropertyValue('--band-font')) || 13;
+    const band = Math.ceil(COMPARISON_BAND_LINES * 1.35 * font) + 4;
+    const stacked = phoneUpright.matches && document.fullscreenElement !== stage;
+    const place = () => comparison.fit(room, { ratio: window.devicePixelRatio || 1, band,
+      gap: COMPARISON_GAP, least: stacked ? PHONE_LEAST_FILL : undefined, stacked,
+      placeInRoom });
+    const scrolls = place();
+    if (room.classList.contains('scrolls') !== scrolls) {
+      room.classList.toggle('scrolls', scrolls);
+      place(); // in the room its scroll bar leaves
+    }
+    setHidden(byId('compare-note'), !scrolls);
   }
 
   // Where the picture's edge goes in a room whose edge is at `origin` on the screen, about
@@ -172,6 +209,13 @@ var Module = (function () {
       element.title = t[element.dataset.tip];
     }
     byId('language').value = state.language;
+    if (comparison) {
+      const named = t.compareTitle(asked.compare);
+      document.title = `${named} · ${t.title}`;
+      byId('title').textContent = named;
+      byId('help').textContent = t.helpCompare;
+      comparison.applyTexts();
+    }
     for (const name of legend.querySelectorAll('.name')) {
       name.textContent = t.legendNames[LEGEND[Number(name.dataset.element)].name];
     }
@@ -204,7 +248,7 @@ var Module = (function () {
     }
     else url.searchParams.delete('lang');
     history.replaceState(null, '', url);
-    requests.push(languageRequest(state.language));
+    ask(languageRequest(state.language));
     applyTexts();
   }
 
@@ -376,7 +420,7 @@ var Module = (function () {
   // --- keys and requests -----------------------------------------------------------------
 
   function focusProgram() {
-    canvas.focus({ preventScroll: true });
+    (comparison ? panels : canvas).focus({ preventScroll: true });
   }
 
   function showKeypad(shown) {
@@ -400,20 +444,45 @@ var Module = (function () {
     const chapter = { PageUp: 'chapter:previous', PageDown: 'chapter:next' }[event.key];
     if (chapter && state.scene === 'demonstration' && !event.ctrlKey && !event.metaKey) {
       event.preventDefault();
-      if (!event.repeat) requests.push(chapter);
+      if (!event.repeat) ask(chapter);
       return;
     }
     if (press.fullscreen || press.page) {
       event.preventDefault();
       if (event.repeat) return;
       if (press.fullscreen) toggleFullscreen();
-      else if (press.page === 'pause') requests.push(PAUSE);
+      else if (press.page === 'pause') ask(PAUSE);
       else savePicture();
       return;
     }
     if (press.entries.length === 0) return;
     event.preventDefault(); // the program has the key: no scrolling, no browser action
     keys.push(...press.entries);
+  }
+
+  // The keys of a comparison's pictures. Its runs get no keys: those of the timeline move them
+  // all, as one run's keys move it (Space steps while paused and pauses while playing, as P
+  // and Pause do at any time).
+  const COMPARISON_MOVES = { ArrowRight: STEP, ArrowLeft: 'back', PageUp: 'chapter:previous',
+    PageDown: 'chapter:next', Home: 'home' };
+
+  function onComparisonKeyDown(event) {
+    const press = keyEntries({ key: event.key, code: event.code, ctrlKey: event.ctrlKey,
+      altKey: event.altKey, metaKey: event.metaKey,
+      altGraph: event.getModifierState && event.getModifierState('AltGraph') });
+    if (press.browser || event.ctrlKey || event.metaKey) return;
+    let action = null;
+    if (press.fullscreen) action = toggleFullscreen;
+    else if (press.page === 'picture') action = savePicture;
+    else if (press.page === 'pause' || event.key === 'p' || event.key === 'P') {
+      action = () => ask(PAUSE);
+    } else if (event.key === ' ') action = () => ask(state.paused ? STEP : PAUSE);
+    else if (COMPARISON_MOVES[event.key] && !event.altKey) {
+      action = () => ask(COMPARISON_MOVES[event.key]);
+    }
+    if (!action) return;
+    event.preventDefault();
+    if (!event.repeat || COMPARISON_MOVES[event.key] === STEP) action();
   }
 
   // Whether typing goes into `element`: a text field or an editable element, where a key is the
@@ -425,9 +494,10 @@ var Module = (function () {
   // The Pause key pauses and resumes wherever the focus is, as a player's does, but in a text
   // field; on the picture onKeyDown has it.
   function onPageKeyDown(event) {
-    if (event.key !== 'Pause' || event.target === canvas || takesText(event.target)) return;
+    if (event.key !== 'Pause' || event.target === canvas || event.target === panels ||
+      takesText(event.target)) return;
     event.preventDefault();
-    if (!event.repeat) requests.push(PAUSE);
+    if (!event.repeat) ask(PAUSE);
   }
 
   // A tap on the picture is a key press (TAP, web/keys.js); a click of a mouse only gives the
@@ -479,10 +549,11 @@ var Module = (function () {
       `${two(now.getHours())}${two(now.getMinutes())}${two(now.getSeconds())}.png`;
   }
 
-  // Downloads the 640 x 480 screen, as the canvas holds it, as a PNG.
+  // Downloads the 640 x 480 screen, as the canvas holds it, as a PNG; of a comparison, its
+  // screens side by side.
   function savePicture() {
     const name = pictureName();
-    canvas.toBlob((blob) => {
+    (comparison ? comparison.joinedCanvas() : canvas).toBlob((blob) => {
       if (!blob) return;
       const link = document.createElement('a');
       link.href = URL.createObjectURL(blob);
@@ -496,13 +567,19 @@ var Module = (function () {
   }
 
   function requestSpeed() {
-    requests.push(speedRequest(byId('speed').value));
+    ask(speedRequest(byId('speed').value));
   }
 
   // Starts the run again as it last started, from its beginning.
   function restart() {
     state.start.at = null;
-    restartRun();
+    if (!comparison) {
+      restartRun();
+      return;
+    }
+    const speed = byId('speed').value;
+    comparison.restart([languageRequest(state.language), ...(speed === '1' ? [] :
+      [speedRequest(speed)])]);
   }
 
   // Ends the run that is on, if any, and starts the next one as state.start says. One run at a
@@ -523,9 +600,28 @@ var Module = (function () {
   // so that reloading the page starts it again.
   function startDemonstration(q) {
     state.start = { q, at: null };
-    history.replaceState(null, '', momentAddress(location.href, { q, t: null,
-      speed: Number(byId('speed').value), lang: state.language, ownLanguage: languageOf(null) }));
+    const address = momentAddress(location.href, { q, t: null,
+      speed: Number(byId('speed').value), lang: state.language, ownLanguage: languageOf(null) });
+    if (comparison) {
+      location.assign(address); // a page of one run
+      return;
+    }
+    history.replaceState(null, '', address);
     restartRun();
+  }
+
+  // A comparison of the Q typed into the Compare field, on a page of its own.
+  function onCompare(event) {
+    event.preventDefault();
+    const field = byId('compare-value');
+    const qs = compareOf(field.value);
+    if (qs === null) {
+      say('badCompare', field.value.trim());
+      field.focus();
+      return;
+    }
+    location.assign(momentAddress(location.href, { q: null, compare: qs, t: null,
+      speed: Number(byId('speed').value), lang: state.language, ownLanguage: languageOf(null) }));
   }
 
   // The speed the address asks for, among the speeds the list offers (one more where it lacks it).
@@ -653,7 +749,17 @@ var Module = (function () {
 
   // --- wiring ----------------------------------------------------------------------------
 
+  function wireComparison() {
+    panels.addEventListener('keydown', onComparisonKeyDown);
+    // A tap on a picture pauses and goes on, as a player's does; a click gives it the keys.
+    panels.addEventListener('click', () => {
+      focusProgram();
+      if (state.pointer !== 'mouse') ask(PAUSE);
+    });
+  }
+
   function wire() {
+    if (comparison) wireComparison();
     canvas.addEventListener('keydown', onKeyDown);
     canvas.addEventListener('focus', () => {
       byId('focus-hint').hidden = true;
@@ -670,8 +776,8 @@ var Module = (function () {
       if (!event.target.closest('#ended')) focusProgram();
     });
     byId('keypad').addEventListener('click', onScreenKey);
-    byId('pause').addEventListener('click', onControl(() => requests.push(PAUSE)));
-    byId('step').addEventListener('click', onControl(() => requests.push(STEP)));
+    byId('pause').addEventListener('click', onControl(() => ask(PAUSE)));
+    byId('step').addEventListener('click', onControl(() => ask(STEP)));
     byId('picture').addEventListener('click', onControl(savePicture));
     byId('restart').addEventListener('click', onControl(restart));
     byId('again').addEventListener('click', onControl(restart));
@@ -682,6 +788,7 @@ var Module = (function () {
     byId('language').addEventListener('change', () => switchLanguage(byId('language').value));
     byId('about-button').addEventListener('click', () => byId('about').showModal());
     byId('speed').addEventListener('change', requestSpeed);
+    byId('compare-form').addEventListener('submit', onCompare);
     document.addEventListener('keydown', onPageKeyDown);
     wireMenu();
     window.addEventListener('resize', fit);
@@ -691,7 +798,7 @@ var Module = (function () {
 
   function createSeek() {
     seek = canalSeek.create({
-      request: (name) => requests.push(name),
+      request: (name) => ask(name),
       startDemonstration,
       startedQ: () => state.start.q,
       say,
@@ -700,15 +807,20 @@ var Module = (function () {
       ownLanguage: languageOf(null),
       speed: () => Number(byId('speed').value),
       focusProgram,
+      compared: () => asked.compare,
     });
   }
 
   function start() {
+    if (comparison) {
+      document.body.dataset.mode = 'compare';
+      panels.hidden = false;
+    }
     createSeek();
     buildLegend();
     buildLanguageList();
     takeAskedSpeed();
-    requests.push(languageRequest(state.language)); // for the first run
+    ask(languageRequest(state.language)); // for the first run
     if (byId('speed').value !== '1') requestSpeed();
     // Where the browser has no full screen the button stays, dimmed: nothing moves.
     byId('fullscreen').disabled = !document.fullscreenEnabled;
@@ -717,7 +829,7 @@ var Module = (function () {
     wire();
     fit();
     focusProgram();
-    byId('focus-hint').hidden = touch || document.activeElement === canvas;
+    byId('focus-hint').hidden = touch || comparison !== null || document.activeElement === canvas;
     say(asked.refused.length > 0 ? 'refused' : 'loading', asked.refused.join(', '));
     if (location.protocol === 'file:') {
       setTimeout(() => { if (!state.ready) explainFileUse(); }, FILE_WAIT_MS);
@@ -807,26 +919,52 @@ var Module = (function () {
     },
   };
 
+  // The options of a program's instance (createCanal): the page's run, or one of a comparison.
+  function programOptions() {
+    return {
+      print: (line) => console.log(line),
+      printErr: (line) => console.warn(line),
+      onRuntimeInitialized() {
+        if (state.ready) return; // a comparison's other runs
+        state.ready = true;
+        state.running = true;
+        document.body.dataset.state = 'running';
+        if (state.status && state.status[0] === 'loading') say(null);
+      },
+      instantiateWasm,
+      onAbort(what) {
+        if (location.protocol === 'file:' && !inlineProgram) {
+          explainFileUse();
+          return;
+        }
+        document.body.dataset.state = 'failed';
+        say('failed', what);
+      },
+    };
+  }
+
+  // What a comparison tells the page (web/compare.js): its first run's state and position
+  // stand for the comparison's, and the chapters of all its runs make the seek bar's.
+  function comparisonHooks() {
+    return {
+      module: programOptions,
+      text: () => text(),
+      leadIndicated: (paused, notice, scene) => canalPage.indicate(paused, notice, '', false, '',
+        scene),
+      leadPosition: (...where) => seek.position(...where),
+      chapters: (list, append) => seek.chapters(list, append),
+      ended: (status) => canalPage.ended(status),
+    };
+  }
+
   start();
 
-  return {
-    canalPage,
-    print: (line) => console.log(line),
-    printErr: (line) => console.warn(line),
-    onRuntimeInitialized() {
-      state.ready = true;
-      state.running = true;
-      document.body.dataset.state = 'running';
-      if (state.status && state.status[0] === 'loading') say(null);
-    },
-    instantiateWasm,
-    onAbort(what) {
-      if (location.protocol === 'file:' && !inlineProgram) {
-        explainFileUse();
-        return;
-      }
-      document.body.dataset.state = 'failed';
-      say('failed', what);
-    },
-  };
+  const options = { canalPage, ...programOptions() };
+  if (comparison) canalPage.comparison = () => comparison.shown();
+  // The runtime's factory is defined once the rest of the script has run.
+  Promise.resolve().then(() => {
+    if (comparison) comparison.start(createCanal);
+    else createCanal(options).catch(() => {}); // onAbort tells what failed
+  });
+  return options;
 })();

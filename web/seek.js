@@ -38,7 +38,7 @@ var canalSeek = (function () {
 
   // `page` gives: request(name), startDemonstration(q), startedQ() (the Q of the demonstration
   // the page started the run with, or null), say(name, argument), text(), language(),
-  // ownLanguage, speed() and focusProgram().
+  // ownLanguage, speed(), focusProgram() and compared() (the Q of a comparison, or null).
   function create(page) {
     const byId = (id) => document.getElementById(id);
     const section = byId('seek');
@@ -311,8 +311,10 @@ var canalSeek = (function () {
         page.say('linkNone');
         return;
       }
+      const compare = page.compared();
       const address = momentAddress(location.href, {
-        q, t: view.where.ms - view.where.demonstrationStart, speed: page.speed(),
+        q: compare ? null : q, compare, t: view.where.ms - view.where.demonstrationStart,
+        speed: page.speed(),
         lang: page.language(), ownLanguage: page.ownLanguage,
       });
       linkField.value = address;

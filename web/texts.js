@@ -35,6 +35,19 @@
       anotherQStart: 'Почати',
       anotherQTip: 'Одразу почати нову демонстрацію з цим Q',
       badQ: (typed) => `«${typed}» — не число: введіть Q, наприклад 20 або 26,5.`,
+      compare: 'Порівняти Q',
+      compareStart: 'Порівняти',
+      compareTip: 'Дві або три демонстрації поруч, на одному годиннику: наприклад 20, 26, 28',
+      badCompare: (typed) => `«${typed}» — не два і не три числа: введіть, наприклад, ` +
+        '20, 26, 28 (дробові — з крапкою).',
+      compareTitle: (qs) => `Порівняння Q = ${qs.join(' · ')}`,
+      compareRun: (n, q) => `${n}. Q = ${q}`,
+      comparison: 'Порівняння демонстрацій',
+      compareScroll: 'Інші малюнки — нижче: прокрутіть.',
+      helpCompare: 'Демонстрації йдуть на одному годиннику; кожна керується тими самими ' +
+        'кнопками. Pause, P або пропуск — пауза; під час паузи пропуск або → — кадр уперед ' +
+        'будь-якої з демонстрацій, ← — кадр назад, Page Up і Page Down — попередній і ' +
+        'наступний крок регулювання будь-якої з них, Home — початок проходу першої.',
       refused: (names) => `Адреса має хибні значення (${names}), їх не взято.`,
       picture: 'Зберегти малюнок',
       pictureShort: 'Зберегти',
@@ -152,6 +165,19 @@
       anotherQStart: 'Start',
       anotherQTip: 'Start a new demonstration with this Q at once',
       badQ: (typed) => `"${typed}" is not a number: type Q, for example 20 or 26.5.`,
+      compare: 'Compare Q',
+      compareStart: 'Compare',
+      compareTip: 'Two or three demonstrations side by side, on one clock: for example 20, 26, 28',
+      badCompare: (typed) => `"${typed}" is not two or three numbers: type, for example, ` +
+        '20, 26, 28.',
+      compareTitle: (qs) => `Compare Q = ${qs.join(' · ')}`,
+      compareRun: (n, q) => `${n}. Q = ${q}`,
+      comparison: 'Comparison of demonstrations',
+      compareScroll: 'The other pictures are below: scroll.',
+      helpCompare: 'The demonstrations run on one clock, and every control moves them all. ' +
+        'Pause, P or Space pauses; while paused, Space or → is a frame on of any of them, ' +
+        '← a frame back, Page Up and Page Down the previous and the next regulation step ' +
+        'of any of them, Home the start of the first one\'s pass.',
       refused: (names) => `The address has values the page cannot take (${names}); left out.`,
       picture: 'Save picture',
       pictureShort: 'Save',

@@ -19,7 +19,7 @@ import { decodeRgbaPng } from './png.mjs';
 import {
   CANVAS_EXPRESSION, VIEW_EXPRESSION, assertAllInView, assertWalkTimes, axeViolations,
   canvasPixels, captionsOfRuns, cutCaptionsExpression, differingPixels, expectedPicture,
-  findOnPath, menuShown, tapControl, tapsWalk, titleShown, until, walkStates,
+  firefoxOptions, menuShown, tapControl, tapsWalk, titleShown, until, walkStates,
 } from './walk.mjs';
 import { assertOpensOnEngagement } from './moment.mjs';
 
@@ -47,14 +47,7 @@ async function screenshot(page, name) {
 test('the page in Firefox', async (t) => {
   const server = await serve(BUILD);
   const profile = mkdtempSync(join(tmpdir(), 'canal-firefox-'));
-  const browser = await puppeteer.launch({
-    browser: 'firefox',
-    executablePath: findOnPath(['firefox-esr', 'firefox']),
-    headless: true,
-    userDataDir: profile,
-    // In Ukrainian, the page's own language (the page follows the browser's).
-    extraPrefsFirefox: { 'intl.accept_languages': 'uk-UA, uk', 'intl.locale.requested': 'uk-UA' },
-  });
+  const browser = await puppeteer.launch(firefoxOptions(profile));
   try {
     const page = await browser.newPage();
     const errors = [];

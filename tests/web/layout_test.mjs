@@ -300,3 +300,27 @@ for (const element of LEGEND) {
     }
   });
 }
+
+// The comparison's pictures (web/compare.js): the arrangement that gives each the largest
+// picture, its band under it, in the room the page gives them.
+test('a comparison stands side by side, two above one or stacked, by the room', () => {
+  const { arrangement } = createRequire(import.meta.url)('../../web/compare.js');
+  const band = 75;
+  const cases = [
+    // count, room width x height, ratio, stacked: columns x rows, picture width
+    [3, 1920, 740, 1, false, [3, 1], 640], // a desktop: three at scale 1
+    [3, 1024, 490, 1, false, [3, 1], 341], // a projector's page: a row, fitted
+    [3, 768, 780, 1, false, [2, 2], 384], // a tablet upright: two above one
+    [2, 1024, 700, 1, false, [2, 1], 512],
+    [2, 500, 1200, 2, false, [1, 2], 500], // tall and narrow: one above the other
+    [3, 390, 560, 3, true, [1, 3], 389], // an upright phone: stacked at its width, fitted
+  ];
+  for (const [count, width, height, ratio, stacked, shape, pictureWidth] of cases) {
+    const { columns, rows, size } = arrangement(count, { width, height, band, gap: 0, ratio,
+      least: stacked ? 0.9 : undefined, stacked });
+    const what = `${count} in ${width} x ${height}`;
+    assert.deepEqual([columns, rows], shape, what);
+    assert.equal(Math.round(size.width), pictureWidth, what);
+    assert.ok(stacked || rows * (size.height + band) <= height, `${what}: fits its room`);
+  }
+});

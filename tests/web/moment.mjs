@@ -65,18 +65,21 @@ export function headless(keys, someTimes) {
 // The program times of the trace's events of `event` ("step", "pass").
 export const timesOf = (trace, event) => trace.filter((e) => e.event === event).map((e) => e.ms);
 
-// An expression that gives the canvas as a picture.
-export const CANVAS_PICTURE = `(() => {
+// An expression that gives the pictures of the canvases `canvases` (an expression for an array
+// of them), in their order.
+export const canvasPictures = (canvases) => `${canvases}.map((canvas) => {
   const palette = ${JSON.stringify(PALETTE)};
-  const data = document.getElementById('screen').getContext('2d')
-    .getImageData(0, 0, 640, 480).data;
+  const data = canvas.getContext('2d').getImageData(0, 0, 640, 480).data;
   let picture = '';
   for (let i = 0; i < data.length; i += 4) {
     const index = palette.indexOf((data[i] << 16) | (data[i + 1] << 8) | data[i + 2]);
     picture += index < 0 ? '?' : index.toString(16);
   }
   return picture;
-})()`;
+})`;
+
+// An expression that gives the canvas as a picture.
+export const CANVAS_PICTURE = `${canvasPictures("[document.getElementById('screen')]")}[0]`;
 
 // Fails with `what` unless the two pictures are the same, saying how many pixels differ and
 // where the first is.

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { createRequire } from 'node:module';
 
 const {
-  qOf, momentOf, momentAddress, demonstrationKeys, oneByOne, mergeChapters, chapterBook, spanOf,
+  qOf, compareOf, momentOf, momentAddress, demonstrationKeys, oneByOne, mergeChapters, chapterBook, spanOf,
   placeOf, timeAt, columnsOf, markNear, clockText,
 } = createRequire(import.meta.url)('../../web/moment.js');
 
@@ -30,8 +30,13 @@ test('an address asks for Q, a time, a speed and a language; the page refuses wh
     ['?t=2.5&speed=0.1', { q: null, t: null, speed: null, lang: null, refused: ['t', 'speed'] }],
     ['?t=86400001', { q: null, t: null, speed: null, lang: null, refused: ['t'] }],
     ['?speed=16&q=%2026,5', { q: '26.5', t: null, speed: 16, lang: null, refused: [] }],
+    ['?compare=20,26,28&t=3200', { compare: ['20', '26', '28'], q: null, t: 3200, speed: null,
+      lang: null, refused: [] }],
+    ['?compare=20', { q: null, t: null, speed: null, lang: null, refused: ['compare'] }],
   ];
-  for (const [search, moment] of cases) assert.deepEqual(momentOf(search), moment, search);
+  for (const [search, moment] of cases) {
+    assert.deepEqual(momentOf(search), { compare: null, ...moment }, search);
+  }
   // Against the languages the page has: one it lacks is named like the other values.
   const codes = ['uk', 'en'];
   const languageCases = [
@@ -60,6 +65,21 @@ test('the link to a moment keeps the rest of the address and reads back as the s
     const back = momentOf(new URL(link).search);
     assert.deepEqual([back.q, back.t, back.refused], [moment.q, Math.round(moment.t), []]);
   }
+});
+
+test('a comparison is of two or three Q, separated by commas, spaces or semicolons', () => {
+  const cases = [
+    ['20,26,28', ['20', '26', '28']], [' 20, 26.5 ', ['20', '26.5']], ['20 28', ['20', '28']],
+    ['20;26; 28', ['20', '26', '28']], ['20', null], ['20,26,28,29', null], ['20,,26', null],
+    ['20,x', null], ['', null], [null, null], ['20,26,', null],
+  ];
+  for (const [typed, qs] of cases) {
+    assert.deepEqual(compareOf(typed), qs, `typed ${JSON.stringify(typed)}`);
+  }
+  const link = momentAddress('https://example.org/canal/?q=20', { q: null,
+    compare: ['20', '26', '28'], t: 3200, speed: 1, lang: 'uk', ownLanguage: 'uk' });
+  assert.equal(link, 'https://example.org/canal/?compare=20,26,28&t=3200');
+  assert.deepEqual(momentOf(new URL(link).search).compare, ['20', '26', '28']);
 });
 
 test('a demonstration at once is Enter, Q typed and Enter, one PC key code a character', () => {

@@ -29,18 +29,19 @@ const everything = () => ['sw.js', ...keptFiles(BUILD).map((name) => (name === '
 // The limits stand just above today's sizes, so that any growth is a decision; the checkpoints
 // that make going back and opening at a moment cost the same at any length of run took some
 // 25 KB of canal.wasm, and the marks and chapters of repeated passes kept as one (opening a day
-// in as fast as a minute in) some 8 KB more.
+// in as fast as a minute in) some 8 KB more; the comparison (?compare=, a program a picture,
+// so that the runtime is a factory) some 10 KB of script and 3.5 KB of brotli.
 test('each file and all the page loads stay within their limits', () => {
   const limits = [
     ['canal.wasm', bytes(join(BUILD, builtFile(BUILD, 'wasm'))), 191_000],
-    ["Emscripten's canal.js", bytes(RUNTIME), 41_000],
+    ["Emscripten's canal.js", bytes(RUNTIME), 42_000],
     ['the served script (the page\'s and the runtime, minified)',
-      bytes(join(BUILD, builtFile(BUILD, 'js'))), 64_000],
-    ['canal.html, the page in one file', bytes(join(BUILD, 'canal.html')), 339_000],
-    // 80 KB until the checkpoints (some 7 KB), the seek bar on canvases (1.2 KB) and the
-    // repeated passes kept as one (1.7 KB).
+      bytes(join(BUILD, builtFile(BUILD, 'js'))), 76_000],
+    ['canal.html, the page in one file', bytes(join(BUILD, 'canal.html')), 354_000],
+    // 80 KB until the checkpoints (some 7 KB), the seek bar on canvases (1.2 KB), the
+    // repeated passes kept as one (1.7 KB) and the comparison (3.5 KB).
     ['all the page loads, brotli', everything().reduce((sum, name) => sum + sent(name), 0),
-      91_000],
+      96_000],
   ];
   const over = limits.filter(([, size, limit]) => size >= limit)
     .map(([what, size, limit]) => `${what}: ${size} bytes, the limit ${limit}`);

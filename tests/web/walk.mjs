@@ -81,6 +81,16 @@ export async function count(driver, rect, colour) {
 }
 
 // Polls `condition` until it holds; fails with `what` after `timeoutMs`. Returns the time taken.
+// The options of a headless Firefox (puppeteer-core) on the profile folder `profile`, in
+// Ukrainian, the page's own language (the page follows the browser's).
+export const firefoxOptions = (profile) => ({
+  browser: 'firefox',
+  executablePath: findOnPath(['firefox-esr', 'firefox']),
+  headless: true,
+  userDataDir: profile,
+  extraPrefsFirefox: { 'intl.accept_languages': 'uk-UA, uk', 'intl.locale.requested': 'uk-UA' },
+});
+
 export async function until(what, condition, timeoutMs, pollMs = 25) {
   const start = Date.now();
   while (!(await condition())) {

@@ -12,7 +12,9 @@
 // Usage: node bench/page_play_bench.mjs [build-dir ...]   (default build-web)
 //   ROUNDS (default 1) repeats the whole set; MEASURE_MS (default 10000); SPEED (default 1);
 //   THROTTLE (comma-separated rates, default 1,4) and MOMENTS (comma-separated program times in
-//   ms, default 5000,3600000,28800000) choose fewer.
+//   ms, default 5000,3600000,28800000) choose fewer; COMPARE (a list of Q, such as 20,26,28)
+//   measures that comparison (?compare=...&t=MS) instead of one run, and with COMPARE=both
+//   each moment is measured as one run of Q = 20 and as the comparison 20,26,28, in turn.
 import { createRequire } from 'node:module';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -35,6 +37,9 @@ const MEASURE_MS = Number(process.env.MEASURE_MS ?? 10000);
 const ROUNDS = Number(process.env.ROUNDS ?? 1);
 const SPEED = Number(process.env.SPEED ?? 1);
 const OPEN_TIMEOUT_MS = 180000;
+// What is played: one run of Q = 20, or a comparison.
+const QUERIES = process.env.COMPARE === 'both' ? ['q=20', 'compare=20,26,28']
+  : [process.env.COMPARE ? `compare=${process.env.COMPARE}` : 'q=20'];
 
 const builds = process.argv.length > 2 ? process.argv.slice(2) : [join(ROOT, 'build-web')];
 
@@ -85,14 +90,15 @@ const browser = await chromium.launch({
 });
 try {
   console.log(`main-thread time per second of real time, ${MEASURE_MS / 1000} s of play at ` +
-    `speed ${SPEED} measured after ${SETTLE_MS / 1000} s (?q=20&t=...)`);
+    `speed ${SPEED} measured after ${SETTLE_MS / 1000} s (?${QUERIES.join(', ?')}&t=...)`);
   for (let round = 1; round <= ROUNDS; ++round) {
     for (const throttle of THROTTLES) {
       for (const [name, ms] of MOMENTS) {
-        for (const [i, server] of servers.entries()) {
+        for (const [i, server] of servers.entries()) for (const query of QUERIES) {
           const speed = SPEED === 1 ? '' : `&speed=${SPEED}`;
-          const load = await playingLoad(browser, `${server.url}?q=20&t=${ms}${speed}`, throttle);
-          console.log(`${builds[i]}: CPU ${throttle}x, after ${name}: ` +
+          const load = await playingLoad(browser, `${server.url}?${query}&t=${ms}${speed}`,
+            throttle);
+          console.log(`${builds[i]} ?${query}: CPU ${throttle}x, after ${name}: ` +
             `${load.msPerSecond.toFixed(1)} ms/s (played ${load.played.toFixed(1)} s of ` +
             `program time; ${load.elements} elements in the seek bar)`);
         }

@@ -99,6 +99,7 @@
         taken: [], // answers due once the program has done what it took
         asked: [], // answers due once it has taken what is queued
         where: null, paused: false, caption: '', ended: false, status: 0,
+        steps: new Map(), // the steps it told, by time, pass and caption (runs but the first)
         module: null,
       };
     }
@@ -177,9 +178,17 @@
         },
         chapters(list, append) {
           // The first run's passes and steps as told; the others' steps join them, so that a
-          // step of any run is a mark of the bar.
-          if (run.index === 0) page.chapters(list, append);
-          else page.chapters(oneByOne(list).filter((c) => c.kind === 'step'), true);
+          // step of any run is a mark of the bar. A whole list of the first run may stand for
+          // another demonstration than what the bar knew, which it then forgets: the others'
+          // steps are told again after it.
+          if (run.index === 0) {
+            page.chapters(list, append);
+            if (!append) for (const other of runs.slice(1)) tellSteps(other.steps);
+            return;
+          }
+          const steps = oneByOne(list).filter((chapter) => chapter.kind === 'step');
+          for (const step of steps) run.steps.set(`${step.ms}:${step.pass}:${step.caption}`, step);
+          tellSteps(steps);
         },
         ended(status) {
           run.ended = true;
@@ -193,6 +202,11 @@
           }
         },
       };
+    }
+
+    function tellSteps(steps) {
+      const list = [...steps.values()];
+      if (list.length > 0) page.chapters(list, true);
     }
 
     function showCaption(run) {
@@ -226,18 +240,13 @@
       const name = request.split(':')[0];
       const runsNow = live();
       if (runsNow.length === 0) return;
-      let targets = runsNow;
-      if (name === 'pause') {
-        // Pause and go on are one request: each run that is not as the first run will be is
-        // told it.
-        const pausing = !runsNow[0].paused;
-        targets = runsNow.filter((run) => run.paused !== pausing);
-        if (!pausing) {
-          await askAll(targets, request);
-          return;
-        }
-      }
+      // Pause and go on are one request: each run that is not as the first run will be is told
+      // it; going on, they meet nowhere.
+      const pausing = !runsNow[0].paused;
+      const targets = name === 'pause' ? runsNow.filter((run) => run.paused !== pausing)
+        : runsNow;
       await askAll(targets, request);
+      if (name === 'pause' && !pausing) return;
       const meeting = MEETING[name === 'chapter' ? request : name];
       const times = live().filter((run) => run.where).map((run) => run.where.ms);
       if (meeting && times.length > 0) await meetAt(meeting(times));
@@ -297,7 +306,7 @@
       const again = () => {
         for (const run of runs) {
           Object.assign(run, { ended: false, status: 0, where: null, paused: false, caption: '',
-            queue: [], taken: [], asked: [] });
+            queue: [], taken: [], asked: [], steps: new Map() });
         }
         moving = false;
         started = false;

@@ -74,6 +74,12 @@ async function assertPicturesAt(driver, ms, what) {
   });
 }
 
+// The first pass start or regulation step of the run of `q` after program time `ms`.
+function markAfter(q, ms) {
+  const { trace } = headless(`\\r${q}\\r`, [ms + 5000]);
+  return trace.find((e) => (e.event === 'pass' || e.event === 'step') && e.ms > ms).ms;
+}
+
 // The checks every browser and size share, on `driver` (run(expression), tap(selector),
 // press(key), go(url), shot(name)) at the page `url`; `shape` is the arrangement the size
 // asks for: 'row' (side by side), 'stacked'.
@@ -82,6 +88,13 @@ async function comparisonChecks(t, driver, url, shape) {
     await driver.go(`${url}?compare=20,26,28&t=3200`);
     assert.equal(await standingStill(driver, 'paused at 3200 ms'), 3200);
     await assertPicturesAt(driver, 3200, 'opened');
+    // The bar's ticks are the steps of all the runs.
+    const ticks = await driver.run('Module.canalPage.seekBar().steps.map((step) => step.ms)');
+    for (const q of QS) {
+      const steps = headless(`\\r${q}\\r`, [3200]).trace
+        .filter((e) => e.event === 'step').map((e) => e.ms);
+      assert.ok(steps.every((ms) => ticks.includes(ms)), `the steps of Q = ${q} among ${ticks}`);
+    }
     const layout = await driver.run(LAYOUT);
     assert.match(layout.title, /20 · 26 · 28/);
     const [a, b, c] = layout.pictures;
@@ -101,7 +114,8 @@ async function comparisonChecks(t, driver, url, shape) {
     async () => {
       await driver.press('#panels', 'PageDown');
       const chapter = await standingStill(driver, 'Page Down from 3200 ms', 3200);
-      assert.ok(chapter > 3200, `${chapter}`);
+      // The next start of a pass or a step of any of the runs: a step of one is a stop for all.
+      assert.equal(chapter, Math.min(...QS.map((q) => markAfter(q, 3200))));
       await assertPicturesAt(driver, chapter, 'Page Down');
       await driver.press('#seek-track', 'ArrowRight');
       const along = await standingStill(driver, 'a second along the bar', chapter);

@@ -88,6 +88,15 @@ test('served by nginx with the README\'s server block', async (t) => {
         await until('the dialog closed', () => page.evaluate(
           () => !document.getElementById('about').open), 2000);
       });
+
+    // A program instance a run, from the one compiled program, under the same policy.
+    await t.test('a comparison runs under it', async () => {
+      await page.goto(`${server.url}?compare=20,28&t=3200`);
+      await until('both runs paused at 3200 ms', () => page.evaluate(() => {
+        const shown = Module.canalPage.comparison();
+        return shown.started && shown.runs.every((run) => run.paused && run.where?.ms === 3200);
+      }), TITLE_MS);
+    });
     assert.deepEqual(problems, []);
     await context.close();
   } finally {

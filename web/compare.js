@@ -89,7 +89,7 @@
       panel.append(picture, caption);
       box.append(panel);
       return {
-        q, index, panel, picture, canvas, view, name, state, step,
+        q, index, panel, picture, canvas, view, band: caption, name, state, step,
         context: canvas.getContext('2d', { alpha: false }),
         viewContext: view.getContext('2d', { alpha: false }),
         pixels: new Uint8ClampedArray(SCREEN_WIDTH * SCREEN_HEIGHT * 4).fill(255),
@@ -212,15 +212,35 @@
     function showCaption(run) {
       const t = page.text();
       // The program's caption names the class and Q; before it has one, the page does.
-      setText(run.name, run.caption ? '' : t.compareRun(run.index + 1, run.q));
-      setText(run.state, run.paused ? t.paused : '');
-      setText(run.step, run.caption);
-      const label = `${t.screen} ${run.index + 1}: Q = ${run.q}${run.caption ? `. ${run.caption}` : ''}`;
-      if (run.canvas.getAttribute('aria-label') !== label) run.canvas.setAttribute('aria-label', label);
+      const changed = [setText(run.name, run.caption ? '' : t.compareRun(run.index + 1, run.q)),
+        setText(run.state, run.paused ? t.paused : ''), setText(run.step, run.caption)];
+      if (changed.includes(true)) fitBand(run);
+      const label = `${t.screen} ${run.index + 1}: Q = ${run.q}` +
+        (run.caption ? `. ${run.caption}` : '');
+      if (run.canvas.getAttribute('aria-label') !== label) {
+        run.canvas.setAttribute('aria-label', label);
+      }
     }
 
+    // Writes `value` into `element`; true when it changed.
     function setText(element, value) {
-      if (element.textContent !== value) element.textContent = value;
+      if (element.textContent === value) return false;
+      element.textContent = value;
+      return true;
+    }
+
+    // The smallest font a band's caption is written in to fit it; below it the caption is cut.
+    const SMALLEST_BAND_FONT = 10;
+
+    // Fits the run's caption into its band, at the band's font or smaller.
+    function fitBand(run) {
+      const { band } = run;
+      band.style.fontSize = '';
+      let font = parseFloat(getComputedStyle(band).fontSize);
+      while (band.scrollHeight > band.clientHeight && font > SMALLEST_BAND_FONT) {
+        font -= 1;
+        band.style.fontSize = `${font}px`;
+      }
     }
 
     // --- moves of all the runs ------------------------------------------------------------
@@ -364,6 +384,7 @@
           height: `${size.height}px` });
         run.panel.style.setProperty('--band', `${band}px`);
         useFilter(run, size.whole ? null : size);
+        fitBand(run);
       });
       box.style.height = `${Math.max(roomBox.height, top0 + usedHeight)}px`;
       box.dataset.scale = size.whole ? 'whole' : 'fit';

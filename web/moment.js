@@ -43,9 +43,9 @@
   }
 
   // What an address's query asks for: q (text, as typed), compare (a list of Q), t (ms), speed,
-  // lang; null for each one it lacks, and in `refused` the names of those it gives but the page cannot take. A lang the
-  // page has no texts for (the codes `languageCodes` lists) is refused too; without a list any
-  // lang is taken.
+  // lang; null for each one it lacks, and in `refused` the names of those it gives but the page
+  // cannot take. A lang the page has no texts for (the codes `languageCodes` lists) is refused
+  // too; without a list any lang is taken.
   function momentOf(search, languageCodes = null) {
     const query = new URLSearchParams(search);
     const asked = {
@@ -307,9 +307,9 @@
   }
 
   const api = {
-    qOf, compareOf, momentOf, momentAddress, demonstrationKeys, oneByOne, mergeChapters, chapterBook,
-    spanOf, placeOf, timeAt, columnsOf, firstWhere, markNear, clockText, SLOWEST, FASTEST,
-    LATEST_MS,
+    qOf, compareOf, momentOf, momentAddress, demonstrationKeys, oneByOne, mergeChapters,
+    chapterBook, spanOf, placeOf, timeAt, columnsOf, firstWhere, markNear, clockText, SLOWEST,
+    FASTEST, LATEST_MS,
   };
   if (typeof module === 'object' && module.exports) module.exports = api;
   else root.canalMoment = api;

@@ -179,6 +179,49 @@ test('the comparison in Chromium', async (t) => {
   }
 });
 
+// Screens between the phone and the desktop: the arrangement that gives each picture the most
+// room, all in view without scrolling, nothing for axe.
+const ARRANGED = [
+  { name: 'tablet-upright', width: 820, height: 1180, ratio: 2, rows: [2, 1] },
+  { name: 'projector', width: 1024, height: 768, ratio: 1, rows: [3] },
+  { name: 'laptop', width: 1366, height: 768, ratio: 1, rows: [3] },
+];
+
+test('the comparison on a tablet, a projector and a laptop', async (t) => {
+  const server = await serve(BUILD);
+  const browser = await chromium.launch({ executablePath: findOnPath(['chromium',
+    'chromium-browser']), headless: true, args: ['--disable-gpu'] });
+  try {
+    for (const size of ARRANGED) {
+      await t.test(`${size.name}, ${size.width} x ${size.height}: rows of ${size.rows}`,
+        async () => {
+          const context = await browser.newContext({ locale: 'uk-UA', deviceScaleFactor: size.ratio,
+            viewport: { width: size.width, height: size.height } });
+          const { page, problems } = await watchedPage(context);
+          const driver = { run: (expression) => page.evaluate(expression) };
+          await page.goto(`${server.url}?compare=20,26,28&t=3200`);
+          await standingStill(driver, 'paused at 3200 ms');
+          const layout = await driver.run(LAYOUT);
+          const rows = [...new Set(layout.pictures.map((p) => p.y))].map((y) =>
+            layout.pictures.filter((p) => p.y === y).length);
+          assert.deepEqual(rows, size.rows, JSON.stringify(layout));
+          assert.equal(layout.scrolls, false);
+          for (const p of layout.pictures) {
+            assert.ok(p.x >= 0 && p.y >= 0 && p.x + p.width <= size.width + 0.5 &&
+              p.y + p.height <= size.height + 0.5, `in view: ${JSON.stringify(p)}`);
+          }
+          assert.deepEqual(await axeViolations(driver), []);
+          await shots('chromium-compare')(page)(size.name);
+          assert.deepEqual(problems, []);
+          await context.close();
+        });
+    }
+  } finally {
+    await browser.close();
+    await server.close();
+  }
+});
+
 // What the desktop adds: a pause while playing, Link to this moment, the Compare field and
 // three pictures at scale 1.
 async function desktopChecks(t, page, driver, url) {

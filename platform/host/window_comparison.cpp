@@ -4,9 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <clocale>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +17,7 @@
 #include "platform/host/window_fullscreen.h"
 #include "platform/host/window_host_x11.h"
 #include "platform/host/window_painter.h"
+#include "platform/host/window_sdl_start.h"
 #include "platform/host/window_signal_waker.h"
 
 namespace platform {
@@ -28,20 +26,6 @@ namespace {
 // The lines each picture's band keeps room for at first: its caption (two lines where it is
 // long) and the state of the comparison. Where the captions need more, every band grows alike.
 constexpr int kBandLines = 3;
-
-bool is_real_driver(const char* driver) {
-  return driver != nullptr && std::strcmp(driver, "offscreen") != 0 &&
-         std::strcmp(driver, "dummy") != 0;
-}
-
-// Xlib sets the window's UTF-8 name only under a UTF-8 locale.
-void use_utf8_locale() {
-  const char* ctype = std::setlocale(LC_CTYPE, "");
-  const std::string name = ctype != nullptr ? ctype : "";
-  if (name.find("UTF-8") == std::string::npos && name.find("utf8") == std::string::npos) {
-    std::setlocale(LC_CTYPE, "C.UTF-8");
-  }
-}
 
 // One picture of the comparison: where it is drawn, its band, and what was last shown of it.
 struct Panel {
@@ -56,13 +40,7 @@ class SdlComparisonWindow : public ComparisonDisplay {
  public:
   static std::unique_ptr<SdlComparisonWindow> open(const WindowDisplayOptions& options,
                                                    int pictures) {
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (std::getenv("SDL_VIDEODRIVER") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
-      SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-    }
-    use_utf8_locale();
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return nullptr;
+    if (!start_sdl_video()) return nullptr;
     std::unique_ptr<SdlComparisonWindow> window(new SdlComparisonWindow(options, pictures));
     if (!window->create(options)) return nullptr;
     return window;

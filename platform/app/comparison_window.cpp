@@ -79,10 +79,32 @@ struct Run {
   CaptionWatch captions;
 };
 
+// The rows, the whole width, where `now` differs from `before`; empty where it does not.
+Rect rows_differing(const Framebuffer& now, const Framebuffer& before) {
+  const auto same_row = [&](int y) {
+    return std::memcmp(now.row(y), before.row(y), kScreenWidth) == 0;
+  };
+  int top = 0;
+  while (top < kScreenHeight && same_row(top))
+    ++top;
+  if (top == kScreenHeight) return {};
+  int bottom = kScreenHeight - 1;
+  while (same_row(bottom))
+    --bottom;
+  return {0, top, kScreenWidth - 1, bottom};
+}
+
+Rect joined(Rect area, const Rect& more) {
+  if (more.empty()) return area;
+  area.add(more.top, more.left, more.right);
+  area.add(more.bottom, more.left, more.right);
+  return area;
+}
+
 // What the runs show, as the clock's thread hands it to the window's.
 struct Shown {
   explicit Shown(std::size_t runs)
-      : screens(runs), versions(runs, 0), changed(runs, true), captions(runs) {
+      : screens(runs), versions(runs, 0), changed(runs, Rect::whole_screen()), captions(runs) {
     for (const Framebuffer& screen : screens)
       pointers.push_back(&screen);
   }
@@ -90,7 +112,8 @@ struct Shown {
   std::vector<Framebuffer> screens;
   std::vector<const Framebuffer*> pointers;
   std::vector<std::uint64_t> versions;  // grows with every new picture of a screen
-  std::vector<bool> changed;            // which screens the last look brought anew
+  // Where each screen may differ from what the look before brought (empty: nowhere).
+  std::vector<Rect> changed;
   std::vector<std::string> captions;
   std::uint64_t from_ms = 0;   // the program time the screens stand from
   std::uint64_t frame_ms = 0;  // where the picture shown began: the last change of any screen
@@ -110,6 +133,8 @@ class LiveGate {
         has_frame_(runs, false),
         frame_revisions_(runs),
         unpublished_(runs, false),
+        unpublished_areas_(runs),
+        untaken_areas_(runs, Rect::whole_screen()),
         display_(display) {}
 
   // On the clock's thread, with every run asleep.
@@ -190,9 +215,10 @@ class LiveGate {
               .waiting_for = waiting_for_};
     if (news.screens) {
       for (std::size_t i = 0; i < into.screens.size(); ++i) {
-        into.changed[i] = into.versions[i] != shown_.versions[i];
-        if (!into.changed[i]) continue;
-        into.screens[i] = shown_.screens[i];
+        into.changed[i] = {};
+        if (into.versions[i] == shown_.versions[i]) continue;
+        into.changed[i] = std::exchange(untaken_areas_[i], {});
+        into.screens[i].copy_from(shown_.screens[i], into.changed[i]);
         into.versions[i] = shown_.versions[i];
       }
       into.captions = shown_.captions;
@@ -216,17 +242,18 @@ class LiveGate {
     stepped_to_ = ms;
   }
   // Where the picture of any run last changed: a change of a screen's revision, then of its
-  // pixels. Only the screens whose revision moved are looked at.
+  // pixels. Only the screens whose revision moved are looked at, and only the rows that
+  // changed are copied.
   void note_frame(std::uint64_t from_ms, Panels screens) {
     for (std::size_t i = 0; i < screens.size(); ++i) {
       const std::uint64_t revision = screens[i]->revision();
       if (frame_revisions_[i] == revision) continue;
       frame_revisions_[i] = revision;
-      if (has_frame_[i] &&
-          std::memcmp(frames_[i].data(), screens[i]->data(), kScreenWidth * kScreenHeight) == 0) {
-        continue;
-      }
-      frames_[i] = *screens[i];
+      const Rect changed =
+          has_frame_[i] ? rows_differing(*screens[i], frames_[i]) : Rect::whole_screen();
+      if (changed.empty()) continue;
+      frames_[i].copy_from(*screens[i], changed);
+      unpublished_areas_[i] = joined(unpublished_areas_[i], changed);
       has_frame_[i] = true;
       unpublished_[i] = true;
       frame_ms_ = from_ms;
@@ -247,9 +274,12 @@ class LiveGate {
   void publish(std::uint64_t from_ms, const std::vector<std::unique_ptr<Run>>& runs) {
     for (std::size_t i = 0; i < frames_.size(); ++i) {
       if (!unpublished_[i] && published_) continue;
-      shown_.screens[i] = frames_[i];
+      const Rect area = published_ ? unpublished_areas_[i] : Rect::whole_screen();
+      shown_.screens[i].copy_from(frames_[i], area);
+      untaken_areas_[i] = joined(untaken_areas_[i], area);
       ++shown_.versions[i];
       unpublished_[i] = false;
+      unpublished_areas_[i] = {};
     }
     shown_.chapters.clear();
     for (std::size_t i = 0; i < runs.size(); ++i) {
@@ -279,11 +309,14 @@ class LiveGate {
   std::uint64_t chapter_after_ = 0;
   std::optional<std::uint64_t> go_back_to_;
   // The screens as they last changed, with the revisions looked at, and which of them the
-  // window has not been given yet.
+  // window has not been given yet, with where they differ from what it was given
+  // (unpublished_areas_ from shown_, untaken_areas_ of shown_ from what the window took).
   std::vector<Framebuffer> frames_;
   std::vector<bool> has_frame_;
   std::vector<std::optional<std::uint64_t>> frame_revisions_;
   std::vector<bool> unpublished_;
+  std::vector<Rect> unpublished_areas_;
+  std::vector<Rect> untaken_areas_;
   std::uint64_t frame_ms_ = 0;
   std::optional<std::uint64_t> stepped_to_;
   bool closing_ = false;

@@ -8,6 +8,9 @@
 #  - Page Down, Page Up, Left and Home go to moments whose headless pictures the window shows;
 #  - Ctrl+S saves the whole comparison as one picture (1920 x 480) equal to that snapshot;
 #  - Esc ends the comparison with status 0, and so does closing the window;
+#  - opened some passes in, ←, Page Up and Home go back from each run's checkpoints to the
+#    headless pictures, the whole window as one opened at that moment, a step back to where the
+#    frame before began;
 #  - at 1024 x 768 three stand two above one, two side by side, sharp-bilinear, each close to
 #    its headless picture brought to its size and closer to it than to another moment's, and
 #    Ctrl+S saves exactly the headless comparison of the moment.
@@ -125,21 +128,22 @@ title_seconds() { title | sed -n 's/.*Paused at \([0-9.]*\) s.*/\1/p'; }
 title_moved_from() { [[ -n $(title_seconds) && $(title_seconds) != "$1" ]]; }
 
 # Presses key $1 (named $2) while paused; the comparison must stand at another moment, paused,
-# on the headless pictures of it.
+# on the headless pictures of it. That moment in $moved_ms; false when it does not.
 check_move() {
-  local before at
+  local before
   before=$(title_seconds)
   key "$1"
   if ! await_seconds 20 title_moved_from "$before"; then
     fail "$2 from $before s: the title still says $(title)"
-    return
+    return 1
   fi
-  at=$(paused_ms)
-  reference 20,26,28 "$at" "$work/ref-move.png"
+  moved_ms=$(paused_ms)
+  reference 20,26,28 "$moved_ms" "$work/ref-move.png"
   if await_seconds 10 shows_exactly "$work/move.png" "$work/ref-move.png"; then
-    pass "$2 from $before s to $at ms: the headless pictures of that moment"
+    pass "$2 from $before s to $moved_ms ms: the headless pictures of that moment"
   else
-    fail "$2 from $before s to $at ms: $(differing "$work/move.png.cut.png" "$work/ref-move.png") pixels off"
+    fail "$2 from $before s to $moved_ms ms: $(differing "$work/move.png.cut.png" "$work/ref-move.png") pixels off"
+    return 1
   fi
 }
 
@@ -238,6 +242,63 @@ check_full_hd() {
   fi
 }
 
+# ---- going back from checkpoints
+
+# True when the headless comparisons at $1 and at $2 ms are the same pictures.
+same_moment() {
+  reference 20,26,28 "$1" "$work/same-a.png"
+  reference 20,26,28 "$2" "$work/same-b.png"
+  [[ $(differing "$work/same-a.png" "$work/same-b.png") == 0 ]]
+}
+
+# Opened some passes in, the window goes back by taking each run up from its last checkpoint
+# before the moment: after ←, Page Up and Home each moment shows the headless pictures, and the
+# whole window (bands and title too) is what a window opened at that moment shows; a second ←
+# stands where the frame before began (its picture is that of the moment before the first ←'s,
+# and the moment before it shows another).
+check_going_back_from_checkpoints() {
+  start_xvfb 1920 1080
+  local at=$((45000 + RANDOM % 20000)) key m previous= i=0 moments=()
+  launch --compare 20,26,28 --start-at "$at"
+  await_seconds 20 is_paused || { fail "--start-at $at: never paused: $(title)"; return; }
+  reference 20,26,28 "$at" "$work/ref-gb.png"
+  await_seconds 10 shows_exactly "$work/gb.png" "$work/ref-gb.png" ||
+    { fail "--start-at $at: not the headless pictures"; return; }
+  for key in Left Left Prior Left Home; do
+    check_move "$key" "$key, some passes in," || continue
+    m=$moved_ms
+    if [[ $key == Left && -n $previous ]]; then
+      if same_moment "$m" $((previous - 1)) && ! same_moment $((m - 1)) "$m"; then
+        pass "← from $previous to $m ms: where the frame before began"
+      else
+        fail "← from $previous to $m ms: not where the frame before $previous ms began"
+      fi
+    fi
+    [[ $key == Left ]] && previous=$m || previous=
+    i=$((i + 1))
+    import -window "$window" "$work/back-$i.png" 2>/dev/null
+    moments+=("$m")
+  done
+  key_escape
+  await_end
+  for ((i = 1; i <= ${#moments[@]}; i++)); do
+    m=${moments[i - 1]}
+    launch --compare 20,26,28 --start-at "$m"
+    reference 20,26,28 "$m" "$work/ref-gb.png"
+    if await_seconds 20 is_paused && await_seconds 10 shows_exactly "$work/gb.png" "$work/ref-gb.png" &&
+      import -window "$window" "$work/opened-$i.png" 2>/dev/null &&
+      [[ $(differing "$work/back-$i.png" "$work/opened-$i.png") == 0 ]]; then
+      pass "gone back from $at ms to $m ms: the whole window is the one opened there"
+    else
+      fail "gone back from $at ms to $m ms: $(differing "$work/back-$i.png" "$work/opened-$i.png") pixels of the window differ from the one opened there"
+      keep_shot "$work/back-$i.png" "gone-back-$m.png"
+      keep_shot "$work/opened-$i.png" "opened-$m.png"
+    fi
+    key_escape
+    await_end
+  done
+}
+
 # ---- 1024 x 768
 
 # PSNR of the picture of shot $1 at ($2, $3), $4 x $5, against picture $6 brought to that size.
@@ -303,6 +364,7 @@ check_projector() {
 }
 
 check_full_hd
+check_going_back_from_checkpoints
 check_projector
 
 if ((failures > 0)); then

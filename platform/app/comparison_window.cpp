@@ -526,7 +526,9 @@ class ComparisonWindow {
         capture_folder_(std::move(capture_folder)),
         err_(err),
         clock_(command.speed, command.start_at_ms),
-        shown_(command.compare.size()) {}
+        shown_(command.compare.size()),
+        // Opened at a moment, the runs are on their way there until their first pictures come.
+        going_back_(command.start_at_ms.has_value()) {}
 
   // Runs until the person ends the comparison or the runs end.
   void run(const std::function<bool()>& runs_ended) {
@@ -697,7 +699,7 @@ class ComparisonWindow {
   WindowClock clock_;
   Shown shown_;
   bool stepping_back_ = false;  // the frame gone back to is shown from where it began
-  bool going_back_ = false;     // fresh runs are on their way to the moment gone back to
+  bool going_back_;             // fresh runs are on their way to the moment gone back to
   std::string title_;
   std::string notice_;
   std::optional<std::chrono::steady_clock::time_point> notice_until_;

@@ -261,9 +261,14 @@ check_going_back_from_checkpoints() {
   local at=$((45000 + RANDOM % 20000)) key m previous= i=0 moments=()
   launch --compare 20,26,28 --start-at "$at"
   await_seconds 20 is_paused || { fail "--start-at $at: never paused: $(title)"; return; }
+  # The title says paused only once the runs have got there: the pictures are shown by then.
   reference 20,26,28 "$at" "$work/ref-gb.png"
-  await_seconds 10 shows_exactly "$work/gb.png" "$work/ref-gb.png" ||
-    { fail "--start-at $at: not the headless pictures"; return; }
+  if shows_exactly "$work/gb.png" "$work/ref-gb.png"; then
+    pass "--start-at $at: paused, as the title says, on the headless pictures"
+  else
+    fail "--start-at $at: the title says paused, but the pictures are not yet the headless ones"
+    return
+  fi
   for key in Left Left Prior Left Home; do
     check_move "$key" "$key, some passes in," || continue
     m=$moved_ms

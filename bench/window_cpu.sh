@@ -20,61 +20,13 @@ seconds=${SECONDS_PER_SCALE:-20}
 scales=${SCALES:-1 2 3}
 screens=${SCREENS:-1024x768 1366x768 1920x1080}
 
-[[ -x $canal ]] || { echo "no program at $canal (build the release preset)" >&2; exit 1; }
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "needs $tool" >&2; exit 1; }
-done
-
-work=$(mktemp -d)
-xvfb_pid=
-canal_pid=
-cleanup() {
-  [[ -n $canal_pid ]] && kill -KILL "$canal_pid" 2>/dev/null
-  [[ -n $xvfb_pid ]] && kill -TERM "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# Starts an X server with a screen of $1 (W x H) in place of the one before; sets DISPLAY.
-start_display() {
-  if [[ -n $xvfb_pid ]]; then
-    kill -TERM "$xvfb_pid"
-    wait "$xvfb_pid" 2>/dev/null || true
-  fi
-  rm -f "$work/display"
-  Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
-  xvfb_pid=$!
-  for _ in $(seq 100); do
-    [[ -s $work/display ]] && break
-    sleep 0.1
-  done
-  [[ -s $work/display ]] || { echo "Xvfb did not start: $(cat "$work/xvfb.err")" >&2; exit 1; }
-  export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
-}
-
-# Nanoseconds that process $1 has run on a CPU so far.
-cpu_ns() { awk '{ print $1 }' "/proc/$1/schedstat"; }
+source "$root/bench/window_measure.sh"
 
 # Plays the pass in the window made with the arguments after the label $1; prints one line.
 measure() {
   local label=$1
   shift
-  SDL_RENDER_DRIVER=software CANAL_DISPLAY_STATS=1 \
-    "$canal" "$@" --keys '\r20\r' >/dev/null 2>"$work/canal.err" &
-  canal_pid=$!
-  timeout 20 xdotool search --sync --pid "$canal_pid" --class '^canal$' >/dev/null
-  sleep 1
-  canal_before=$(cpu_ns "$canal_pid")
-  xvfb_before=$(cpu_ns "$xvfb_pid")
-  start=$(date +%s%N)
-  sleep "$seconds"
-  canal_after=$(cpu_ns "$canal_pid")
-  xvfb_after=$(cpu_ns "$xvfb_pid")
-  end=$(date +%s%N)
-  kill -TERM "$canal_pid"
-  wait "$canal_pid" || true
-  canal_pid=
+  CANAL_DISPLAY_STATS=1 measure_play "$@" --keys '\r20\r'
   # canal: pushed P pictures to the display, B bytes in R rectangles; W whole window, WB bytes;
   # the others OB bytes for CB that changed; the band BB bytes; the first at F ms; woke N times
   # in T ms
@@ -82,12 +34,10 @@ measure() {
     's/^canal: pushed \([0-9]*\) pictures to the display, \([0-9]*\) bytes .* the others \([0-9]*\) bytes for \([0-9]*\) that changed; the band \([0-9]*\) bytes;.* woke \([0-9]*\) times in \([0-9]*\) ms$/\1 \2 \3 \4 \5 \6 \7/p' \
     "$work/canal.err")
   [[ -n ${run_ms:-} ]] || { echo "no display figures from canal: $(cat "$work/canal.err")" >&2; exit 1; }
-  awk -v s="$label" -v c=$((canal_after - canal_before)) -v x=$((xvfb_after - xvfb_before)) \
-    -v wall=$((end - start)) -v b="$bytes" -v p="$pictures" -v w="$wakes" -v ms="$run_ms" \
-    -v o="$others" -v ch="$changed" -v band="$band" \
-    'BEGIN { printf "%-16s %9.2f%% %9.2f%% %12.0f %11.1f %9.1f %16.2f %12.0f\n", s,
-             100 * c / wall, 100 * x / wall, b * 1000 / ms, p * 1000 / ms, w * 1000 / ms, o / ch,
-             band * 1000 / ms }'
+  awk -v s="$label" -v c="$canal_share" -v x="$xvfb_share" -v b="$bytes" -v p="$pictures" \
+    -v w="$wakes" -v ms="$run_ms" -v o="$others" -v ch="$changed" -v band="$band" \
+    'BEGIN { printf "%-16s %9.2f%% %9.2f%% %12.0f %11.1f %9.1f %16.2f %12.0f\n", s, c, x,
+             b * 1000 / ms, p * 1000 / ms, w * 1000 / ms, o / ch, band * 1000 / ms }'
 }
 
 printf '%-16s %10s %10s %12s %11s %9s %16s %12s\n' window "canal CPU" "Xvfb CPU" "bytes/s" \

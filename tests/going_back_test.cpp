@@ -21,6 +21,7 @@
 #include "platform/core/pc_keys.h"
 #include "platform/run/session.h"
 #include "platform/run/terminal.h"
+#include "platform/run/virtual_host.h"
 #include "src/driver/driver.h"
 #include "tests/fake_live_host.h"
 #include "tests/harness.h"
@@ -198,6 +199,37 @@ TEST(GoingBack, OverALongRunEveryMomentComesBackExactly) {
   const auto& played_on = host.stops.back();
   EXPECT_EQ(played_on.position.at_ms, 899900u + 7050);
   EXPECT_TRUE(same(played_on.picture, headless_screen_at(kScript, played_on.position.at_ms)));
+}
+
+// A run on a host that is not live keeps checkpoints only when it asks, and keeping them
+// changes nothing of it; a fresh run that takes up any of them stands, there and later, exactly
+// as the run from the start does: what the window of a comparison goes back by.
+TEST(GoingBack, AHeadlessRunThatAsksKeepsCheckpointsToTakeUp) {
+  constexpr std::string_view kScript = "\\r28\\r";
+  constexpr std::uint64_t kUntil = 60000;
+  NoTerminal terminal;
+  VirtualHost plain_host;
+  Session plain(plain_host, {.script = keys_from(kScript), .until_ms = kUntil}, terminal);
+  plain.run(canal::main);
+  EXPECT_EQ(plain.timeline().checkpoints().size(), 0u);
+  VirtualHost keeping_host;
+  Session keeping(keeping_host,
+                  {.script = keys_from(kScript), .until_ms = kUntil, .keep_checkpoints = true},
+                  terminal);
+  keeping.run(canal::main);
+  EXPECT_TRUE(same(keeping.machine().screen, plain.machine().screen));
+  const auto checkpoints = keeping.timeline().checkpoints().all();
+  ASSERT_GE(checkpoints.size(), 3u);
+  for (const Checkpoint& from : checkpoints) {
+    for (const std::uint64_t later : {from.at_ms, from.at_ms + 1700, from.at_ms + 9100}) {
+      VirtualHost host;
+      Session resumed(host, {.script = keys_from(kScript), .until_ms = later, .resume_from = &from},
+                      terminal);
+      resumed.run(canal::main);
+      EXPECT_TRUE(same(resumed.machine().screen, headless_screen_at(kScript, later)))
+          << "taken up at " << from.at_ms << ", at " << later;
+    }
+  }
 }
 
 // Random ways through a long run of three demonstrations: seeks anywhere, steps on and back,

@@ -50,7 +50,7 @@ done
 # files that the program opens at run time) and its key test, Emscripten to the web host and the
 # page's entry point.
 system_rules='
-SDL2/        platform/host/window_display.cpp platform/host/window_comparison.cpp platform/host/window_events.cpp platform/host/window_events.h platform/host/window_painter.cpp platform/host/window_painter.h platform/host/window_fullscreen.cpp platform/host/window_fullscreen.h platform/host/window_signal_waker.cpp platform/host/window_host_keys.cpp platform/host/window_host_x11.cpp tests/window_keys_test.cpp
+SDL2/        platform/host/window_display.cpp platform/host/window_comparison.cpp platform/host/window_events.cpp platform/host/window_events.h platform/host/window_painter.cpp platform/host/window_painter.h platform/host/window_fullscreen.cpp platform/host/window_fullscreen.h platform/host/window_signal_waker.cpp platform/host/window_sdl_start.cpp platform/host/window_host_keys.cpp platform/host/window_host_x11.cpp tests/window_keys_test.cpp
 X11/         platform/host/window_host_x11.cpp
 emscripten   platform/host/web_host.cpp web/main.cpp
 '

@@ -46,6 +46,19 @@ TEST(SharedClock, RunsTheLanesInTheirOrderAndMovesOnlyWhenAllSleep) {
                                       "clock 200-300", "0 ends @300", "2 ends @300"}));
 }
 
+// A lane that takes up its run later (a session resumed at 250) reads that time on its host's
+// clock from the start and has its first turn only when the clock gets there; the others run
+// and move the clock as they would.
+TEST(SharedClock, ALaneStartedLaterRunsFirstWhenTheClockGetsThere) {
+  SharedClock clock(2);
+  clock.start_lane_at(1, 250);
+  Log log;
+  run_lanes(clock, {{100, 300}, {400}}, log);
+  EXPECT_EQ(log.events, (std::vector<std::string>{"0@0", "clock 0-100", "0@100", "clock 100-250",
+                                                  "1@250", "clock 250-300", "0 ends @300",
+                                                  "clock 300-400", "1 ends @400"}));
+}
+
 TEST(SharedClock, AFailingLaneIsThrownOnceEveryLaneHasEnded) {
   SharedClock clock(2);
   bool other_ended = false;

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <functional>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -17,6 +19,7 @@
 #include <ostream>
 #include <sstream>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/app/panels.h"
@@ -25,6 +28,7 @@
 #include "platform/host/shared_clock.h"
 #include "platform/host/window_host.h"
 #include "platform/run/captions.h"
+#include "platform/run/checkpoint.h"
 #include "platform/run/end_signals.h"
 #include "platform/run/session.h"
 #include "platform/run/stream_terminal.h"
@@ -42,12 +46,55 @@ struct GoBack {
   std::uint64_t ms;
 };
 
-// What a run's picture shows, from its narrations, as a single run's band says it.
+// A pass start where the run's timeline kept a checkpoint: what the run's band said just
+// before the pass began, and when its picture last changed before then.
+struct PassStart {
+  std::uint64_t at_ms;
+  Captions captions;
+  std::uint64_t last_change_ms;
+};
+
+// What a run of the comparison has told of itself, kept from one set of runs to the next when
+// the window goes back, so that the next takes the run up from a checkpoint instead of playing
+// it from the start: its checkpoints, the pass starts at them, and the starts of its passes and
+// steps. A run's keys are its script alone, so all of it holds whatever moment is gone back to.
+struct RunMemory {
+  std::vector<Checkpoint> checkpoints;  // in time order
+  std::vector<PassStart> pass_starts;   // at checkpoints, in time order
+  std::vector<std::uint64_t> chapters;  // in time order
+  // The last checkpoint at or before `ms` with its pass start; nothing when there is none.
+  std::optional<std::pair<const Checkpoint*, const PassStart*>> take_up_point(
+      std::uint64_t ms) const {
+    for (auto pass = pass_starts.rbegin(); pass != pass_starts.rend(); ++pass) {
+      if (pass->at_ms > ms) continue;
+      const auto checkpoint =
+          std::find_if(checkpoints.begin(), checkpoints.end(),
+                       [&](const Checkpoint& c) { return c.at_ms == pass->at_ms; });
+      if (checkpoint != checkpoints.end()) return std::pair(&*checkpoint, &*pass);
+    }
+    return std::nullopt;
+  }
+};
+
+// What a run's picture shows, from its narrations, as a single run's band says it; and the
+// pass starts where the run's timeline keeps a checkpoint.
 class CaptionWatch : public ScreenObserver {
  public:
-  explicit CaptionWatch(const std::string& language) { captions_.set_language(language); }
+  CaptionWatch(const std::string& language, const Timeline& timeline,
+               std::function<std::uint64_t()> last_change_ms)
+      : timeline_(timeline), last_change_ms_(std::move(last_change_ms)) {
+    captions_.set_language(language);
+  }
+  // The run takes up its program at `from`: the band says what it said there, and the chapters
+  // before it are the run's.
+  void take_up(const PassStart& from, const std::vector<std::uint64_t>& chapters) {
+    captions_ = from.captions;
+    chapters_.assign(chapters.begin(),
+                     std::lower_bound(chapters.begin(), chapters.end(), from.at_ms));
+  }
   void on_advance(std::uint64_t, std::uint64_t, const Framebuffer&) override {}
   void on_narration(std::uint64_t at_ms, const Narration& narration) override {
+    if (narration.kind == Narration::Kind::kPass) note_pass_start(at_ms);
     captions_.take(narration, at_ms);
     if (narration.kind == Narration::Kind::kPass) pass_start_ms_ = at_ms;
     const bool chapter =
@@ -59,19 +106,42 @@ class CaptionWatch : public ScreenObserver {
   // The starts of the passes and regulation steps so far, in time order.
   const std::vector<std::uint64_t>& chapters() const { return chapters_; }
   std::uint64_t pass_start_ms() const { return pass_start_ms_; }
+  // At the checkpoints the timeline keeps, in time order.
+  const std::vector<PassStart>& pass_starts() const { return pass_starts_; }
 
  private:
+  // The checkpoint of a pass is kept just before the pass is told (resume_point). Only the
+  // pass starts of checkpoints still kept are, as the timeline thins them.
+  void note_pass_start(std::uint64_t at_ms) {
+    const auto kept = timeline_.checkpoints().all();
+    const auto at_checkpoint = [&](std::uint64_t ms) {
+      return std::any_of(kept.begin(), kept.end(),
+                         [&](const Checkpoint& c) { return c.at_ms == ms; });
+    };
+    std::erase_if(pass_starts_, [&](const PassStart& pass) { return !at_checkpoint(pass.at_ms); });
+    if (at_checkpoint(at_ms)) pass_starts_.push_back({at_ms, captions_, last_change_ms_()});
+  }
+
+  const Timeline& timeline_;
+  std::function<std::uint64_t()> last_change_ms_;
   Captions captions_;
   std::vector<std::uint64_t> chapters_;
   std::uint64_t pass_start_ms_ = 0;
+  std::vector<PassStart> pass_starts_;
 };
 
+// One run of the comparison, from the start or taken up at a checkpoint (`from`).
 struct Run {
   Run(Host& host, std::string_view q, const std::string& language, std::ostream& out,
-      std::istream& in)
+      std::istream& in, const Checkpoint* from, std::function<std::uint64_t()> last_change_ms)
       : console(out, in),
-        session(host, {.script = demonstration_keys(q), .until_ms = kNoLimitMs}, console),
-        captions(language) {
+        session(host,
+                {.script = demonstration_keys(q),
+                 .until_ms = kNoLimitMs,
+                 .resume_from = from,
+                 .keep_checkpoints = true},
+                console),
+        captions(language, session.timeline(), std::move(last_change_ms)) {
     session.add_observer(captions);
   }
   StreamTerminal console;
@@ -79,10 +149,64 @@ struct Run {
   CaptionWatch captions;
 };
 
+// The memory `before` with what `run` has told since, bounded as a run's own checkpoints are.
+RunMemory remembered(const RunMemory& before, const Run& run) {
+  const auto by_time = [](const auto& a, const auto& b) { return a.at_ms < b.at_ms; };
+  const auto same_time = [](const auto& a, const auto& b) { return a.at_ms == b.at_ms; };
+  std::vector<Checkpoint> all(before.checkpoints);
+  const auto told = run.session.timeline().checkpoints().all();
+  all.insert(all.end(), told.begin(), told.end());
+  std::stable_sort(all.begin(), all.end(), by_time);
+  all.erase(std::unique(all.begin(), all.end(), same_time), all.end());
+  Checkpoints bounded;
+  for (const Checkpoint& checkpoint : all)
+    bounded.add(checkpoint);
+  RunMemory memory;
+  memory.checkpoints.assign(bounded.all().begin(), bounded.all().end());
+  std::vector<PassStart> passes(before.pass_starts);
+  passes.insert(passes.end(), run.captions.pass_starts().begin(), run.captions.pass_starts().end());
+  std::stable_sort(passes.begin(), passes.end(), by_time);
+  passes.erase(std::unique(passes.begin(), passes.end(), same_time), passes.end());
+  for (PassStart& pass : passes) {
+    if (bounded.last_at_or_before(pass.at_ms) != nullptr &&
+        bounded.last_at_or_before(pass.at_ms)->at_ms == pass.at_ms) {
+      memory.pass_starts.push_back(std::move(pass));
+    }
+  }
+  const auto& chapters = run.captions.chapters();
+  std::set_union(before.chapters.begin(), before.chapters.end(), chapters.begin(), chapters.end(),
+                 std::back_inserter(memory.chapters));
+  memory.chapters.erase(std::unique(memory.chapters.begin(), memory.chapters.end()),
+                        memory.chapters.end());
+  return memory;
+}
+
+// The rows, the whole width, where `now` differs from `before`; empty where it does not.
+Rect rows_differing(const Framebuffer& now, const Framebuffer& before) {
+  const auto same_row = [&](int y) {
+    return std::memcmp(now.row(y), before.row(y), kScreenWidth) == 0;
+  };
+  int top = 0;
+  while (top < kScreenHeight && same_row(top))
+    ++top;
+  if (top == kScreenHeight) return {};
+  int bottom = kScreenHeight - 1;
+  while (same_row(bottom))
+    --bottom;
+  return {0, top, kScreenWidth - 1, bottom};
+}
+
+Rect joined(Rect area, const Rect& more) {
+  if (more.empty()) return area;
+  area.add(more.top, more.left, more.right);
+  area.add(more.bottom, more.left, more.right);
+  return area;
+}
+
 // What the runs show, as the clock's thread hands it to the window's.
 struct Shown {
   explicit Shown(std::size_t runs)
-      : screens(runs), versions(runs, 0), changed(runs, true), captions(runs) {
+      : screens(runs), versions(runs, 0), changed(runs, Rect::whole_screen()), captions(runs) {
     for (const Framebuffer& screen : screens)
       pointers.push_back(&screen);
   }
@@ -90,7 +214,8 @@ struct Shown {
   std::vector<Framebuffer> screens;
   std::vector<const Framebuffer*> pointers;
   std::vector<std::uint64_t> versions;  // grows with every new picture of a screen
-  std::vector<bool> changed;            // which screens the last look brought anew
+  // Where each screen may differ from what the look before brought (empty: nowhere).
+  std::vector<Rect> changed;
   std::vector<std::string> captions;
   std::uint64_t from_ms = 0;   // the program time the screens stand from
   std::uint64_t frame_ms = 0;  // where the picture shown began: the last change of any screen
@@ -109,7 +234,10 @@ class LiveGate {
         frames_(runs),
         has_frame_(runs, false),
         frame_revisions_(runs),
+        last_changes_ms_(runs, 0),
         unpublished_(runs, false),
+        unpublished_areas_(runs),
+        untaken_areas_(runs, Rect::whole_screen()),
         display_(display) {}
 
   // On the clock's thread, with every run asleep.
@@ -163,14 +291,32 @@ class LiveGate {
     seeking_chapter_ = false;
     changed_.notify_all();
   }
+  // How a fresh run starts: from the start, or taken up at a checkpoint, its picture then as it
+  // stood before the checkpoint, which it last changed at `last_change_ms`.
+  struct Start {
+    bool taken_up = false;
+    std::uint64_t last_change_ms = 0;
+  };
   // On the clock's thread, before fresh runs start: they run unseen to `ms`.
-  void start_over(std::uint64_t ms) {
+  void start_over(std::uint64_t ms, Panels screens, const std::vector<Start>& starts) {
     const std::lock_guard lock(mutex_);
     allowed_ms_ = ms;
     published_ = false;
-    std::fill(frame_revisions_.begin(), frame_revisions_.end(), std::nullopt);
-    std::fill(has_frame_.begin(), has_frame_.end(), false);
     frame_ms_ = 0;
+    for (std::size_t i = 0; i < screens.size(); ++i) {
+      has_frame_[i] = starts[i].taken_up;
+      frame_revisions_[i] = std::nullopt;
+      last_changes_ms_[i] = starts[i].last_change_ms;
+      if (!starts[i].taken_up) continue;
+      frames_[i] = *screens[i];
+      frame_revisions_[i] = screens[i]->revision();
+      frame_ms_ = std::max(frame_ms_, starts[i].last_change_ms);
+    }
+  }
+  // When the picture of run `run` last changed, as far as the clock has moved.
+  std::uint64_t last_change_ms(std::size_t run) {
+    const std::lock_guard lock(mutex_);
+    return last_changes_ms_[run];
   }
   void close() {
     const std::lock_guard lock(mutex_);
@@ -190,9 +336,10 @@ class LiveGate {
               .waiting_for = waiting_for_};
     if (news.screens) {
       for (std::size_t i = 0; i < into.screens.size(); ++i) {
-        into.changed[i] = into.versions[i] != shown_.versions[i];
-        if (!into.changed[i]) continue;
-        into.screens[i] = shown_.screens[i];
+        into.changed[i] = {};
+        if (into.versions[i] == shown_.versions[i]) continue;
+        into.changed[i] = std::exchange(untaken_areas_[i], {});
+        into.screens[i].copy_from(shown_.screens[i], into.changed[i]);
         into.versions[i] = shown_.versions[i];
       }
       into.captions = shown_.captions;
@@ -216,20 +363,23 @@ class LiveGate {
     stepped_to_ = ms;
   }
   // Where the picture of any run last changed: a change of a screen's revision, then of its
-  // pixels. Only the screens whose revision moved are looked at.
+  // pixels. Only the screens whose revision moved are looked at, and only the rows that
+  // changed are copied.
   void note_frame(std::uint64_t from_ms, Panels screens) {
     for (std::size_t i = 0; i < screens.size(); ++i) {
       const std::uint64_t revision = screens[i]->revision();
       if (frame_revisions_[i] == revision) continue;
       frame_revisions_[i] = revision;
-      if (has_frame_[i] &&
-          std::memcmp(frames_[i].data(), screens[i]->data(), kScreenWidth * kScreenHeight) == 0) {
-        continue;
-      }
-      frames_[i] = *screens[i];
+      const Rect changed =
+          has_frame_[i] ? rows_differing(*screens[i], frames_[i]) : Rect::whole_screen();
+      if (changed.empty()) continue;
+      frames_[i].copy_from(*screens[i], changed);
+      unpublished_areas_[i] = joined(unpublished_areas_[i], changed);
       has_frame_[i] = true;
       unpublished_[i] = true;
-      frame_ms_ = from_ms;
+      last_changes_ms_[i] = from_ms;
+      // A run taken up later may have changed its picture last before the others began.
+      frame_ms_ = std::max(frame_ms_, from_ms);
     }
   }
   bool any_unpublished() const {
@@ -247,9 +397,12 @@ class LiveGate {
   void publish(std::uint64_t from_ms, const std::vector<std::unique_ptr<Run>>& runs) {
     for (std::size_t i = 0; i < frames_.size(); ++i) {
       if (!unpublished_[i] && published_) continue;
-      shown_.screens[i] = frames_[i];
+      const Rect area = published_ ? unpublished_areas_[i] : Rect::whole_screen();
+      shown_.screens[i].copy_from(frames_[i], area);
+      untaken_areas_[i] = joined(untaken_areas_[i], area);
       ++shown_.versions[i];
       unpublished_[i] = false;
+      unpublished_areas_[i] = {};
     }
     shown_.chapters.clear();
     for (std::size_t i = 0; i < runs.size(); ++i) {
@@ -279,11 +432,15 @@ class LiveGate {
   std::uint64_t chapter_after_ = 0;
   std::optional<std::uint64_t> go_back_to_;
   // The screens as they last changed, with the revisions looked at, and which of them the
-  // window has not been given yet.
+  // window has not been given yet, with where they differ from what it was given
+  // (unpublished_areas_ from shown_, untaken_areas_ of shown_ from what the window took).
   std::vector<Framebuffer> frames_;
   std::vector<bool> has_frame_;
   std::vector<std::optional<std::uint64_t>> frame_revisions_;
+  std::vector<std::uint64_t> last_changes_ms_;  // of each run's picture
   std::vector<bool> unpublished_;
+  std::vector<Rect> unpublished_areas_;
+  std::vector<Rect> untaken_areas_;
   std::uint64_t frame_ms_ = 0;
   std::optional<std::uint64_t> stepped_to_;
   bool closing_ = false;
@@ -369,7 +526,9 @@ class ComparisonWindow {
         capture_folder_(std::move(capture_folder)),
         err_(err),
         clock_(command.speed, command.start_at_ms),
-        shown_(command.compare.size()) {}
+        shown_(command.compare.size()),
+        // Opened at a moment, the runs are on their way there until their first pictures come.
+        going_back_(command.start_at_ms.has_value()) {}
 
   // Runs until the person ends the comparison or the runs end.
   void run(const std::function<bool()>& runs_ended) {
@@ -382,10 +541,8 @@ class ComparisonWindow {
       if (!clock_.paused()) gate_.allow(clock_.now_ms());
       const LiveGate::News news = gate_.take_news(shown_);
       if (news.stepped_to) clock_.pause_at(*news.stepped_to);
-      if (news.screens && std::exchange(stepping_back_, false)) {
-        clock_.pause_at(shown_.frame_ms);
-      }
       if (news.screens) going_back_ = false;
+      if (news.screens && std::exchange(stepping_back_, false)) stand_where_the_frame_began();
       if (news.screens) display_.present(shown_.panels(), shown_.changed);
       // The title and the bands change only with the pictures, the person's input or a notice.
       if (news.screens || news.stepped_to || !input.events().empty() || notice_until_ ||
@@ -474,6 +631,17 @@ class ComparisonWindow {
     stepping_back_ = true;
     go_back(frame - 1);
   }
+  // The runs of a step back stand in the frame before, where they found where it began; when
+  // they stand later than that, they go back once more to stand just there, so that the bands
+  // and the chapters are those of that moment (a run may have begun a step or a pass since that
+  // changed no picture).
+  void stand_where_the_frame_began() {
+    if (shown_.frame_ms < shown_.from_ms) {
+      go_back(shown_.frame_ms);
+    } else {
+      clock_.pause_at(shown_.frame_ms);
+    }
+  }
   // To the last start of a pass or step of any run before now (a little before: a second press
   // at a start goes on to the one before it).
   void chapter_back() {
@@ -531,29 +699,53 @@ class ComparisonWindow {
   WindowClock clock_;
   Shown shown_;
   bool stepping_back_ = false;  // the frame gone back to is shown from where it began
-  bool going_back_ = false;     // fresh runs are on their way to the moment gone back to
+  bool going_back_;             // fresh runs are on their way to the moment gone back to
   std::string title_;
   std::string notice_;
   std::optional<std::chrono::steady_clock::time_point> notice_until_;
 };
 
-// Fresh runs of the comparison on a clock of their own, through `gate`: unseen up to `open_at`.
+// Fresh runs of the comparison on a clock of their own, through `gate`: unseen up to `open_at`,
+// each from the start or from its last checkpoint before then that `memory` holds. Whichever way
+// they end, `memory` takes what they have told.
 void play_runs(const CommandLine& command, void (*program)(), const std::string& language,
-               std::ostream& out, std::istream& in, LiveGate& gate, std::uint64_t open_at) {
+               std::ostream& out, std::istream& in, LiveGate& gate, std::uint64_t open_at,
+               std::vector<RunMemory>& memory) {
   SharedClock clock(static_cast<int>(command.compare.size()));
   std::vector<std::unique_ptr<Run>> runs;
+  std::vector<LiveGate::Start> starts;
   for (std::size_t i = 0; i < command.compare.size(); ++i) {
+    const auto from = memory[i].take_up_point(open_at);
+    if (from) clock.start_lane_at(static_cast<int>(i), from->first->at_ms);
     runs.push_back(std::make_unique<Run>(clock.host(static_cast<int>(i)), command.compare[i],
-                                         language, out, in));
+                                         language, out, in, from ? from->first : nullptr,
+                                         [&gate, i] { return gate.last_change_ms(i); }));
+    if (from) runs.back()->captions.take_up(*from->second, memory[i].chapters);
+    starts.push_back(
+        {.taken_up = from.has_value(), .last_change_ms = from ? from->second->last_change_ms : 0});
   }
   std::vector<const Framebuffer*> screens;
   for (const auto& run : runs)
     screens.push_back(&run->session.machine().screen);
-  gate.start_over(open_at);
-  clock.run([&](int lane) { runs[static_cast<std::size_t>(lane)]->session.run(program); },
-            [&](std::uint64_t from_ms, std::uint64_t to_ms) {
-              gate.moved(from_ms, to_ms, screens, runs);
-            });
+  gate.start_over(open_at, screens, starts);
+  // The runs take up checkpoints of `memory`: it changes only once they are gone.
+  const auto remember = [&] {
+    std::vector<RunMemory> next;
+    for (std::size_t i = 0; i < runs.size(); ++i)
+      next.push_back(remembered(memory[i], *runs[i]));
+    runs.clear();
+    memory = std::move(next);
+  };
+  try {
+    clock.run([&](int lane) { runs[static_cast<std::size_t>(lane)]->session.run(program); },
+              [&](std::uint64_t from_ms, std::uint64_t to_ms) {
+                gate.moved(from_ms, to_ms, screens, runs);
+              });
+  } catch (...) {
+    remember();
+    throw;
+  }
+  remember();
 }
 
 }  // namespace
@@ -595,10 +787,11 @@ int run_comparison_window(const CommandLine& command, void (*program)(), std::os
   std::exception_ptr failure;
   std::thread runner([&] {
     std::uint64_t open_at = command.start_at_ms.value_or(0);
+    std::vector<RunMemory> memory(command.compare.size());
     for (bool again = true; again;) {
       again = false;
       try {
-        play_runs(command, program, language, out, in, gate, open_at);
+        play_runs(command, program, language, out, in, gate, open_at, memory);
       } catch (const WindowClosed&) {
       } catch (const GoBack& back) {
         open_at = back.ms;

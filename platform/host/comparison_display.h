@@ -19,10 +19,11 @@ class ComparisonDisplay {
   virtual ~ComparisonDisplay() = default;
 
   // Shows the screens, left to right in the order of the comparison; each stays as given until
-  // the next call. Only what changed since the last call goes to the display, of the screens
-  // marked in `changed` (the others are as last given).
+  // the next call. Only what changed since the last call goes to the display: each screen
+  // differs from the one last given at most within its area of `changed` (an empty area: it is
+  // as last given).
   virtual void present(std::span<const Framebuffer* const> screens,
-                       const std::vector<bool>& changed) = 0;
+                       std::span<const Rect> changed) = 0;
   // Appends the keys and requests that have arrived to `input`, without blocking.
   virtual void collect(HostInput& input) = 0;
   // Waits for `timeout_ms` (without end when nothing), or less when an event, an end signal or

@@ -1,5 +1,6 @@
 #include "platform/host/shared_clock.h"
 
+#include <algorithm>
 #include <thread>
 #include <utility>
 
@@ -20,6 +21,9 @@ class SharedClock::LaneHost : public VirtualHost {
  public:
   LaneHost(SharedClock& clock, int lane) : clock_(clock), lane_(lane) {}
 
+  void start_at(std::uint64_t ms) { start_ms_ = ms; }
+  std::uint64_t clock_ms() override { return std::max(start_ms_, VirtualHost::clock_ms()); }
+
   void sleep_until(std::optional<std::uint64_t> clock_ms) override {
     if (!clock_ms) return;  // as a headless host: nothing is due, the run stops
     clock_.sleep_lane(lane_, *clock_ms);
@@ -29,6 +33,7 @@ class SharedClock::LaneHost : public VirtualHost {
  private:
   SharedClock& clock_;
   int lane_;
+  std::uint64_t start_ms_ = 0;
 };
 
 SharedClock::SharedClock(int lanes) : lanes_(static_cast<std::size_t>(lanes)) {
@@ -40,6 +45,12 @@ SharedClock::SharedClock(int lanes) : lanes_(static_cast<std::size_t>(lanes)) {
 }
 
 SharedClock::~SharedClock() = default;
+
+void SharedClock::start_lane_at(int lane, std::uint64_t ms) {
+  Lane& started = lanes_.at(static_cast<std::size_t>(lane));
+  started.host->start_at(ms);
+  started.wake_ms = ms;
+}
 
 Host& SharedClock::host(int lane) {
   return *lanes_.at(static_cast<std::size_t>(lane)).host;

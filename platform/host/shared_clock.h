@@ -48,6 +48,11 @@ class SharedClock {
 
   // The host of lane `lane` (0 first), to run its session on.
   Host& host(int lane);
+  // Before run, and before the lane's session is made: lane `lane` takes up its run at program
+  // time `ms` (a session that resumes a checkpoint of then), not at 0. Its host's clock reads
+  // `ms` from the start, and the lane has its first turn when the clock reaches `ms`, so that
+  // its picture stands as it was before `ms` until then.
+  void start_lane_at(int lane, std::uint64_t ms);
   int lanes() const { return static_cast<int>(lanes_.size()); }
 
   // Runs `lane_body(i)` for every lane i, each on a thread of its own, as the class says, until

@@ -4,9 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <clocale>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +17,7 @@
 #include "platform/host/window_fullscreen.h"
 #include "platform/host/window_host_x11.h"
 #include "platform/host/window_painter.h"
+#include "platform/host/window_sdl_start.h"
 #include "platform/host/window_signal_waker.h"
 
 namespace platform {
@@ -28,20 +26,6 @@ namespace {
 // The lines each picture's band keeps room for at first: its caption (two lines where it is
 // long) and the state of the comparison. Where the captions need more, every band grows alike.
 constexpr int kBandLines = 3;
-
-bool is_real_driver(const char* driver) {
-  return driver != nullptr && std::strcmp(driver, "offscreen") != 0 &&
-         std::strcmp(driver, "dummy") != 0;
-}
-
-// Xlib sets the window's UTF-8 name only under a UTF-8 locale.
-void use_utf8_locale() {
-  const char* ctype = std::setlocale(LC_CTYPE, "");
-  const std::string name = ctype != nullptr ? ctype : "";
-  if (name.find("UTF-8") == std::string::npos && name.find("utf8") == std::string::npos) {
-    std::setlocale(LC_CTYPE, "C.UTF-8");
-  }
-}
 
 // One picture of the comparison: where it is drawn, its band, and what was last shown of it.
 struct Panel {
@@ -56,13 +40,7 @@ class SdlComparisonWindow : public ComparisonDisplay {
  public:
   static std::unique_ptr<SdlComparisonWindow> open(const WindowDisplayOptions& options,
                                                    int pictures) {
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (std::getenv("SDL_VIDEODRIVER") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
-      SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-    }
-    use_utf8_locale();
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return nullptr;
+    if (!start_sdl_video()) return nullptr;
     std::unique_ptr<SdlComparisonWindow> window(new SdlComparisonWindow(options, pictures));
     if (!window->create(options)) return nullptr;
     return window;
@@ -77,8 +55,7 @@ class SdlComparisonWindow : public ComparisonDisplay {
   SdlComparisonWindow(const SdlComparisonWindow&) = delete;
   SdlComparisonWindow& operator=(const SdlComparisonWindow&) = delete;
 
-  void present(std::span<const Framebuffer* const> screens,
-               const std::vector<bool>& changed) override;
+  void present(std::span<const Framebuffer* const> screens, std::span<const Rect> changed) override;
   void collect(HostInput& input) override;
   void wait(std::optional<int> timeout_ms) override;
   void wake() override {
@@ -98,6 +75,7 @@ class SdlComparisonWindow : public ComparisonDisplay {
   bool create(const WindowDisplayOptions& options);
   int band_lines() const { return panels_.front()->band.shown() ? kBandLines : 0; }
   PictureArrangement arrangement_for(const SDL_Surface* surface);
+  PictureArrangement arrange_anew(const SDL_Surface* surface);
   void redraw_all(SDL_Surface* surface);
   SDL_Rect draw_band(SDL_Surface* surface, Panel& panel, bool whole);
 
@@ -108,14 +86,37 @@ class SdlComparisonWindow : public ComparisonDisplay {
   WindowEvents events_;
   std::vector<std::unique_ptr<Panel>> panels_;
   PictureArrangement arrangement_;
+  // What the arrangement depends on: the surface's size, full screen and the bands' texts and
+  // showing (texts_version_ grows with every change of them).
+  struct ArrangedFor {
+    int width = 0;
+    int height = 0;
+    bool fullscreen = false;
+    std::uint64_t texts_version = 0;
+    bool operator==(const ArrangedFor&) const = default;
+  };
+  std::optional<ArrangedFor> arranged_for_;
+  PictureArrangement arranged_;
+  std::uint64_t texts_version_ = 0;
   std::vector<const Framebuffer*> screens_;  // the screens last presented
   std::uint32_t wake_event_ = static_cast<std::uint32_t>(-1);
   bool needs_full_redraw_ = true;
 };
 
-// The arrangement of the surface as it is, with room in every band for the lines the longest
-// caption needs. More lines shrink the letters' room, which may ask for more again: a few rounds.
+// The arrangement of the surface as it is: worked out anew only when what it depends on has
+// changed, not for every picture.
 PictureArrangement SdlComparisonWindow::arrangement_for(const SDL_Surface* surface) {
+  const ArrangedFor now{surface->w, surface->h, fullscreen_->on(), texts_version_};
+  if (arranged_for_ != now) {
+    arranged_ = arrange_anew(surface);
+    arranged_for_ = now;
+  }
+  return arranged_;
+}
+
+// The arrangement of the surface, with room in every band for the lines the longest caption
+// needs. More lines shrink the letters' room, which may ask for more again: a few rounds.
+PictureArrangement SdlComparisonWindow::arrange_anew(const SDL_Surface* surface) {
   const auto arranged = [&](int lines) {
     return arrange_pictures(surface->w, surface->h, static_cast<int>(panels_.size()), filter_,
                             lines);
@@ -176,24 +177,28 @@ bool SdlComparisonWindow::create(const WindowDisplayOptions& options) {
 }
 
 void SdlComparisonWindow::present(std::span<const Framebuffer* const> screens,
-                                  const std::vector<bool>& changed_screens) {
+                                  std::span<const Rect> changed_areas) {
   screens_.assign(screens.begin(), screens.end());
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  if (surface == nullptr || screens_.size() != panels_.size()) return;
+  if (surface == nullptr || screens_.size() != panels_.size() ||
+      changed_areas.size() != panels_.size()) {
+    needs_full_redraw_ = true;  // what is shown of each screen is no longer known
+    return;
+  }
   if (needs_full_redraw_ || arrangement_for(surface) != arrangement_) {
     redraw_all(surface);
     return;
   }
   std::vector<SDL_Rect> areas;
   for (std::size_t i = 0; i < panels_.size(); ++i) {
-    if (i < changed_screens.size() && !changed_screens[i]) continue;
+    if (changed_areas[i].empty()) continue;
     Panel& panel = *panels_[i];
-    const Region changed = Region::difference(*screens_[i], panel.shown);
+    const Region changed = Region::difference(*screens_[i], panel.shown, changed_areas[i]);
     for (const Rect& part : changed.rects()) {
       const SDL_Rect area = panel.painter.draw_picture(surface, *screens_[i], part);
       if (area.w > 0 && area.h > 0) areas.push_back(area);
     }
-    panel.shown = *screens_[i];
+    panel.shown.copy_from(*screens_[i], changed_areas[i]);
   }
   if (!areas.empty()) {
     SDL_UpdateWindowSurfaceRects(window_, areas.data(), static_cast<int>(areas.size()));
@@ -241,6 +246,7 @@ void SdlComparisonWindow::set_bands(const std::vector<BandText>& texts) {
     changed[i] = panels_[i]->band.set_text(text);
     any = any || changed[i];
   }
+  if (any) ++texts_version_;
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (!any || needs_full_redraw_ || surface == nullptr) return;
   if (arrangement_for(surface) != arrangement_) {
@@ -277,6 +283,7 @@ void SdlComparisonWindow::collect(HostInput& input) {
   if (requests.band_toggles % 2 != 0) {
     for (auto& panel : panels_)
       panel->band.toggle();
+    ++texts_version_;
   }
   if (requests.redraw || requests.fullscreen_toggles > 0 || requests.leave_fullscreen ||
       requests.band_toggles > 0) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/run/captions.h"
@@ -59,6 +60,8 @@ class Checkpoints {
   // future.
   void forget_after(std::uint64_t ms);
   std::size_t size() const { return kept_.size(); }
+  // Every one kept, in time order.
+  std::span<const Checkpoint> all() const { return kept_; }
   const MachineSnapshot* last_machine() const {
     return kept_.empty() ? nullptr : kept_.back().machine.get();
   }

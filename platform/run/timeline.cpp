@@ -61,6 +61,7 @@ Timeline::Timeline(Host& host, TimelineOptions options)
               options.start_at_ms && host.is_live() ? options.start_at_ms : std::nullopt,
               options.resume_from),
       live_(host.is_live()),
+      keep_checkpoints_(live_ || options.keep_checkpoints),
       limit_ms_(options.until_ms.value_or(live_ ? UINT64_MAX
                                                 : replay_.last_script_ms() + kRunAfterLastKeyMs)),
       limit_asked_(options.until_ms.has_value()),
@@ -94,7 +95,7 @@ void Timeline::resume_at(const Checkpoint& checkpoint) {
 }
 
 void Timeline::at_pass_start(const Machine& m, const ProgramAtPass& at) {
-  if (!live_) return;
+  if (!keep_checkpoints_) return;
   const std::uint64_t now = now_ms();
   if (replay_.wants_checkpoint(now)) {
     replay_.keep({.at_ms = now,

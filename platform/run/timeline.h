@@ -44,6 +44,10 @@ struct TimelineOptions {
   // A checkpoint of another run with the same script and typed keys, that this run takes up
   // instead of starting the program (a run replayed aside from there); it must outlive the run.
   const Checkpoint* resume_from = nullptr;
+  // A run whose host is not live keeps checkpoints as a live run does (checkpoints()), for
+  // whoever starts fresh runs of it from them (the window of a comparison, whose runs are not
+  // live). It changes nothing of what the run does.
+  bool keep_checkpoints = false;
 };
 
 // Why the timeline ended a run that the program had not ended.
@@ -138,6 +142,8 @@ class Timeline {
   const Checkpoint* begin_replay(std::uint64_t to_ms);
   // The checkpoint a run replayed aside takes up (TimelineOptions::resume_from), if any.
   const Checkpoint* resumed_from() const { return replay_.resumed_from(); }
+  // The checkpoints kept so far: a live run's, or one's that asked for them.
+  const Checkpoints& checkpoints() const { return replay_.checkpoints(); }
   // A pass starts, the program on machine `m` as `at` says (resume_point): a live run keeps a
   // checkpoint there now and then, to go back; on its way to a moment it may go on from a later
   // pass (throws TakingUp) where the passes repeat.
@@ -249,6 +255,7 @@ class Timeline {
   PictureSaver save_picture_;
   std::function<void()> program_;
   const bool live_;
+  const bool keep_checkpoints_;  // live_ or asked for
   std::uint64_t limit_ms_;
   bool limit_asked_;  // limit_ms_ is the time the run was asked to run to
   ProgramClock clock_;

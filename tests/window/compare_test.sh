@@ -8,10 +8,13 @@
 #  - Page Down, Page Up, Left and Home go to moments whose headless pictures the window shows;
 #  - Ctrl+S saves the whole comparison as one picture (1920 x 480) equal to that snapshot;
 #  - Esc ends the comparison with status 0, and so does closing the window;
+#  - opened some passes in, ←, Page Up and Home go back from each run's checkpoints to the
+#    headless pictures, the whole window as one opened at that moment, a step back to where the
+#    frame before began;
 #  - at 1024 x 768 three stand two above one, two side by side, sharp-bilinear, each close to
 #    its headless picture brought to its size and closer to it than to another moment's, and
 #    Ctrl+S saves exactly the headless comparison of the moment.
-# Needs Xvfb, xdotool, xprop, xwininfo and ImageMagick (import, convert, compare).
+# Needs Xvfb, xdpyinfo, xdotool, xprop, xwininfo and ImageMagick (import, convert, compare).
 # COMPARE_TEST_SHOTS=DIR keeps the screenshots there.
 # Usage: compare_test.sh PATH-TO-CANAL
 set -u
@@ -19,14 +22,14 @@ set -u
 canal=$(realpath "${1:?usage: compare_test.sh PATH-TO-CANAL}")
 work=$(mktemp -d)
 shots=${COMPARE_TEST_SHOTS:-}
-xvfb_pid=
 canal_pid=
 window=
 failures=0
+source "$(dirname "${BASH_SOURCE[0]}")/display.sh"
 
 cleanup() {
   [[ -n $canal_pid ]] && kill -KILL "$canal_pid" 2>/dev/null
-  [[ -n $xvfb_pid ]] && kill -TERM "$xvfb_pid" 2>/dev/null
+  [[ -n $display_pid ]] && kill -TERM "$display_pid" 2>/dev/null
   wait 2>/dev/null
   rm -rf "$work"
 }
@@ -43,60 +46,25 @@ abort() {
   exit 1
 }
 
-for tool in Xvfb xdotool xprop xwininfo import convert compare; do
-  command -v "$tool" >/dev/null || abort "$tool is not installed"
+for tool in Xvfb xdpyinfo xdotool xprop xwininfo import convert compare; do
+  type -P "$tool" >/dev/null || abort "$tool is not installed"
 done
-
-now_ms() { date +%s%3N; }
-
-# Runs "${@:2}" until it succeeds, for $1 seconds at most.
-await() {
-  local deadline=$(($(now_ms) + $1 * 1000))
-  shift
-  until "$@"; do
-    (($(now_ms) < deadline)) || return 1
-    sleep 0.05
-  done
-}
 
 keep_shot() { [[ -n $shots ]] && mkdir -p "$shots" && cp "$1" "$shots/$2"; }
 
-# Starts Xvfb on a display number of its own choosing, its screen $1 x $2; sets DISPLAY.
+# Starts Xvfb, its screen $1 x $2, in place of the one before; sets DISPLAY.
 start_xvfb() {
-  if [[ -n $xvfb_pid ]]; then
-    kill -TERM "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
+  if [[ -n $display_pid ]]; then
+    end_process "$display_pid"
+    display_pid=
   fi
-  rm -f "$work/display"
-  Xvfb -displayfd 3 -screen 0 "${1}x${2}x24" -nolisten tcp 3>"$work/display" \
-    2>"$work/xvfb.err" &
-  xvfb_pid=$!
-  for _ in $(seq 100); do
-    [[ -s $work/display ]] && break
-    sleep 0.1
-  done
-  [[ -s $work/display ]] || abort "Xvfb did not start: $(cat "$work/xvfb.err")"
-  DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
-  export DISPLAY
-  # The server takes clients once it answers one.
-  await 10 xprop -root _NET_SUPPORTED >/dev/null 2>&1 ||
-    await 10 xwininfo -root >/dev/null 2>&1 || abort "Xvfb on $DISPLAY answers no client"
+  start_display "$1" "$2" "$work" || abort "Xvfb did not start: $(cat "$work/xvfb.err")"
 }
 
 # Starts canal with the arguments given, in English, and waits for its window.
 launch() {
-  mkdir -p "$work/run"
-  (cd "$work/run" && ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
-    exec env -u SDL_VIDEODRIVER -u LC_ALL -u LC_MESSAGES LANG=C.UTF-8 \
-    "$canal" --lang en "$@") >"$work/canal.out" 2>"$work/canal.err" &
-  canal_pid=$!
-  window=
-  for _ in $(seq 400); do
-    window=$(xdotool search --pid "$canal_pid" --class '^canal$' 2>/dev/null | head -n 1)
-    [[ -n $window ]] && break
-    sleep 0.05
-  done
-  [[ -n $window ]] || abort "no window of class canal appeared for: canal $*"
+  start_program "$work/run" env -u SDL_VIDEODRIVER -u LC_ALL -u LC_MESSAGES LANG=C.UTF-8 \
+    "$canal" --lang en "$@" || abort "no window of class canal appeared for: canal $*"
 }
 
 key() { xdotool key --window "$window" "$@"; }
@@ -160,21 +128,22 @@ title_seconds() { title | sed -n 's/.*Paused at \([0-9.]*\) s.*/\1/p'; }
 title_moved_from() { [[ -n $(title_seconds) && $(title_seconds) != "$1" ]]; }
 
 # Presses key $1 (named $2) while paused; the comparison must stand at another moment, paused,
-# on the headless pictures of it.
+# on the headless pictures of it. That moment in $moved_ms; false when it does not.
 check_move() {
-  local before at
+  local before
   before=$(title_seconds)
   key "$1"
-  if ! await 20 title_moved_from "$before"; then
+  if ! await_seconds 20 title_moved_from "$before"; then
     fail "$2 from $before s: the title still says $(title)"
-    return
+    return 1
   fi
-  at=$(paused_ms)
-  reference 20,26,28 "$at" "$work/ref-move.png"
-  if await 10 shows_exactly "$work/move.png" "$work/ref-move.png"; then
-    pass "$2 from $before s to $at ms: the headless pictures of that moment"
+  moved_ms=$(paused_ms)
+  reference 20,26,28 "$moved_ms" "$work/ref-move.png"
+  if await_seconds 10 shows_exactly "$work/move.png" "$work/ref-move.png"; then
+    pass "$2 from $before s to $moved_ms ms: the headless pictures of that moment"
   else
-    fail "$2 from $before s to $at ms: $(differing "$work/move.png.cut.png" "$work/ref-move.png") pixels off"
+    fail "$2 from $before s to $moved_ms ms: $(differing "$work/move.png.cut.png" "$work/ref-move.png") pixels off"
+    return 1
   fi
 }
 
@@ -184,13 +153,13 @@ check_full_hd() {
   for i in 1 2 3; do
     at=$((RANDOM % 30000))
     launch --compare "$list" --start-at "$at"
-    if ! await 20 is_paused; then
+    if ! await_seconds 20 is_paused; then
       fail "--start-at $at: the title never says paused: $(title)"
       continue
     fi
     reference "$list" "$at" "$work/ref-$at.png"
     geometry=$(xwininfo -id "$window" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
-    if [[ $(paused_ms) == "$at" ]] && await 10 shows_exactly "$work/open-$at.png" "$work/ref-$at.png"; then
+    if [[ $(paused_ms) == "$at" ]] && await_seconds 10 shows_exactly "$work/open-$at.png" "$work/ref-$at.png"; then
       pass "1920 x 1080, --start-at $at: window $geometry, the three pictures side by side are the headless ones"
       keep_shot "$work/open-$at.png" compare-1920x1080-$at.png
     else
@@ -201,13 +170,13 @@ check_full_hd() {
 
   # Play, then pause: the title names the moment, the pictures are its.
   key Pause
-  await 10 is_playing || fail "Pause did not go on: $(title)"
+  await_seconds 10 is_playing || fail "Pause did not go on: $(title)"
   sleep 1.5
   key Pause
-  if await 10 is_paused; then
+  if await_seconds 10 is_paused; then
     at=$(paused_ms)
     reference "$list" "$at" "$work/ref-paused.png"
-    if await 10 shows_exactly "$work/paused.png" "$work/ref-paused.png"; then
+    if await_seconds 10 shows_exactly "$work/paused.png" "$work/ref-paused.png"; then
       pass "paused after playing, at $at ms: the pictures are the headless ones"
     else
       fail "paused after playing, at $at ms: $(differing "$work/paused.png.cut.png" "$work/ref-paused.png") pixels off"
@@ -219,10 +188,10 @@ check_full_hd() {
   # A step goes on to the next frame of any run.
   local before=$at
   key space
-  if await 10 bash -c "t=\$(xprop -id $window _NET_WM_NAME | sed -n 's/.*Paused at \([0-9.]*\) s.*/\1/p'); [[ -n \$t && \$t != $(awk -v m="$before" 'BEGIN { printf "%g", m / 1000 }') ]]"; then
+  if await_seconds 10 bash -c "t=\$(xprop -id $window _NET_WM_NAME | sed -n 's/.*Paused at \([0-9.]*\) s.*/\1/p'); [[ -n \$t && \$t != $(awk -v m="$before" 'BEGIN { printf "%g", m / 1000 }') ]]"; then
     at=$(paused_ms)
     reference "$list" "$at" "$work/ref-step.png"
-    if ((at > before)) && await 10 shows_exactly "$work/step.png" "$work/ref-step.png" &&
+    if ((at > before)) && await_seconds 10 shows_exactly "$work/step.png" "$work/ref-step.png" &&
       [[ $(differing "$work/ref-step.png" "$work/ref-paused.png") != 0 ]]; then
       pass "Space steps from $before to $at ms, a new picture, the headless one"
     else
@@ -234,7 +203,7 @@ check_full_hd() {
 
   # Ctrl+S: one picture of the whole comparison.
   key ctrl+s
-  if await 10 bash -c "ls '$work/run'/canal-*.png >/dev/null 2>&1"; then
+  if await_seconds 10 bash -c "ls '$work/run'/canal-*.png >/dev/null 2>&1"; then
     local saved
     saved=$(find "$work/run" -maxdepth 1 -name 'canal-*.png' | head -n 1)
     if [[ $(differing "$saved" "$work/ref-step.png") == 0 ]]; then
@@ -263,7 +232,7 @@ check_full_hd() {
   fi
 
   launch --compare 20,28
-  await 10 is_playing || fail "--compare 20,28 does not play: $(title)"
+  await_seconds 10 is_playing || fail "--compare 20,28 does not play: $(title)"
   xdotool windowclose "$window" 2>/dev/null
   await_end
   if [[ $ended_status == 0 ]]; then
@@ -271,6 +240,68 @@ check_full_hd() {
   else
     fail "closing the window: status $ended_status"
   fi
+}
+
+# ---- going back from checkpoints
+
+# True when the headless comparisons at $1 and at $2 ms are the same pictures.
+same_moment() {
+  reference 20,26,28 "$1" "$work/same-a.png"
+  reference 20,26,28 "$2" "$work/same-b.png"
+  [[ $(differing "$work/same-a.png" "$work/same-b.png") == 0 ]]
+}
+
+# Opened some passes in, the window goes back by taking each run up from its last checkpoint
+# before the moment: after ←, Page Up and Home each moment shows the headless pictures, and the
+# whole window (bands and title too) is what a window opened at that moment shows; a second ←
+# stands where the frame before began (its picture is that of the moment before the first ←'s,
+# and the moment before it shows another).
+check_going_back_from_checkpoints() {
+  start_xvfb 1920 1080
+  local at=$((45000 + RANDOM % 20000)) key m previous= i=0 moments=()
+  launch --compare 20,26,28 --start-at "$at"
+  await_seconds 20 is_paused || { fail "--start-at $at: never paused: $(title)"; return; }
+  # The title says paused only once the runs have got there: the pictures are shown by then.
+  reference 20,26,28 "$at" "$work/ref-gb.png"
+  if shows_exactly "$work/gb.png" "$work/ref-gb.png"; then
+    pass "--start-at $at: paused, as the title says, on the headless pictures"
+  else
+    fail "--start-at $at: the title says paused, but the pictures are not yet the headless ones"
+    return
+  fi
+  for key in Left Left Prior Left Home; do
+    check_move "$key" "$key, some passes in," || continue
+    m=$moved_ms
+    if [[ $key == Left && -n $previous ]]; then
+      if same_moment "$m" $((previous - 1)) && ! same_moment $((m - 1)) "$m"; then
+        pass "← from $previous to $m ms: where the frame before began"
+      else
+        fail "← from $previous to $m ms: not where the frame before $previous ms began"
+      fi
+    fi
+    [[ $key == Left ]] && previous=$m || previous=
+    i=$((i + 1))
+    import -window "$window" "$work/back-$i.png" 2>/dev/null
+    moments+=("$m")
+  done
+  key_escape
+  await_end
+  for ((i = 1; i <= ${#moments[@]}; i++)); do
+    m=${moments[i - 1]}
+    launch --compare 20,26,28 --start-at "$m"
+    reference 20,26,28 "$m" "$work/ref-gb.png"
+    if await_seconds 20 is_paused && await_seconds 10 shows_exactly "$work/gb.png" "$work/ref-gb.png" &&
+      import -window "$window" "$work/opened-$i.png" 2>/dev/null &&
+      [[ $(differing "$work/back-$i.png" "$work/opened-$i.png") == 0 ]]; then
+      pass "gone back from $at ms to $m ms: the whole window is the one opened there"
+    else
+      fail "gone back from $at ms to $m ms: $(differing "$work/back-$i.png" "$work/opened-$i.png") pixels of the window differ from the one opened there"
+      keep_shot "$work/back-$i.png" "gone-back-$m.png"
+      keep_shot "$work/opened-$i.png" "opened-$m.png"
+    fi
+    key_escape
+    await_end
+  done
 }
 
 # ---- 1024 x 768
@@ -290,7 +321,7 @@ likelier() { awk -v a="$1" -v b="$2" 'BEGIN { exit !((a == "inf" || a > 20) && (
 check_projector_case() {
   local list=$1 at=$2 places=$3 size=$4 other=$5 i=0 place ok=1 near far unlike=0
   launch --compare "$list" --start-at "$at"
-  await 20 is_paused || { fail "1024 x 768 --compare $list: never paused: $(title)"; return; }
+  await_seconds 20 is_paused || { fail "1024 x 768 --compare $list: never paused: $(title)"; return; }
   reference "$list" "$at" "$work/p-ref.png"
   reference "$list" "$other" "$work/p-other.png"
   sleep 0.5
@@ -309,7 +340,7 @@ check_projector_case() {
   # What the window shows scaled is exactly the headless comparison: Ctrl+S saves it unscaled.
   rm -f "$work/run"/canal-*.png
   key ctrl+s
-  if await 10 bash -c "ls '$work/run'/canal-*.png >/dev/null 2>&1"; then
+  if await_seconds 10 bash -c "ls '$work/run'/canal-*.png >/dev/null 2>&1"; then
     local saved
     saved=$(find "$work/run" -maxdepth 1 -name 'canal-*.png' | head -n 1)
     [[ $(differing "$saved" "$work/p-ref.png") == 0 ]] || { echo "  Ctrl+S: $(differing "$saved" "$work/p-ref.png") pixels off"; ok=0; }
@@ -338,6 +369,7 @@ check_projector() {
 }
 
 check_full_hd
+check_going_back_from_checkpoints
 check_projector
 
 if ((failures > 0)); then

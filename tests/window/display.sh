@@ -10,6 +10,10 @@
 # when three starts failed.
 # display_answers: true when the X server of $DISPLAY answers.
 # await_seconds SECONDS COMMAND...: runs COMMAND until it succeeds, for SECONDS at most.
+# start_program DIR COMMAND...: runs COMMAND (the program) in folder DIR, its output in
+# $work/canal.out and $work/canal.err, and waits for its window of class canal; its process in
+# $canal_pid, the window in $window. A start that the X server refused is tried again, three
+# starts in all. False when no window appeared; the program has ended then.
 
 display_pid=
 openbox_pid=
@@ -104,4 +108,30 @@ import() { x_client command import "$@"; }
 # the server refused its connection, and a new start of the program may well get one.
 display_refused_program() {
   grep -q "no display for the window" "$1" 2>/dev/null && await_seconds 5 display_answers
+}
+
+# True once the running program has a window of class canal (in $window), or has ended.
+window_shows_or_program_ended() {
+  window=$(xdotool search --pid "$canal_pid" --class '^canal$' 2>/dev/null | head -n 1)
+  [[ -n $window ]] || ! kill -0 "$canal_pid" 2>/dev/null
+}
+
+start_program() {
+  local dir=$1 attempt
+  shift
+  mkdir -p "$dir"
+  for attempt in 1 2 3; do
+    (cd "$dir" && ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" exec "$@") \
+      >"$work/canal.out" 2>"$work/canal.err" &
+    canal_pid=$!
+    window=
+    await_seconds 30 window_shows_or_program_ended
+    [[ -n $window ]] && return 0
+    end_process "$canal_pid"
+    wait "$canal_pid" 2>/dev/null
+    canal_pid=
+    display_refused_program "$work/canal.err" || break
+    echo "  the X server refused start $attempt of $*: $(cat "$work/canal.err")"
+  done
+  return 1
 }

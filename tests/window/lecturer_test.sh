@@ -65,29 +65,10 @@ start_window_manager() {
   start_openbox "$work" || abort "openbox did not start: $(cat "$work/openbox.log")"
 }
 
-# Starts canal in ${run_dir:-$work/run} with the arguments given and waits for its window. A
-# start that the X server refused is tried again, three starts in all.
+# Starts canal in ${run_dir:-$work/run} with the arguments given and waits for its window.
 launch() {
-  local dir=${run_dir:-$work/run} attempt
-  mkdir -p "$dir"
-  for attempt in 1 2 3; do
-    (cd "$dir" && ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
-      exec env -u SDL_VIDEODRIVER "$canal" "$@") >"$work/canal.out" 2>"$work/canal.err" &
-    canal_pid=$!
-    window=
-    await_seconds 30 window_shows_or_program_ended
-    [[ -n $window ]] && return
-    await_end
-    display_refused_program "$work/canal.err" || break
-    echo "  the X server refused start $attempt of canal $*: $(cat "$work/canal.err")"
-  done
-  abort "no window of class canal appeared for: canal $*"
-}
-
-# True once the running program has a window of class canal (in $window), or has ended.
-window_shows_or_program_ended() {
-  window=$(xdotool search --pid "$canal_pid" --class '^canal$' 2>/dev/null | head -n 1)
-  [[ -n $window ]] || ! kill -0 "$canal_pid" 2>/dev/null
+  start_program "${run_dir:-$work/run}" env -u SDL_VIDEODRIVER "$canal" "$@" ||
+    abort "no window of class canal appeared for: canal $*"
 }
 
 title() { xprop -id "$window" _NET_WM_NAME 2>/dev/null; }

@@ -11,7 +11,7 @@
   'use strict';
 
   const inNode = typeof module === 'object' && module.exports;
-  const { pictureSize, sharpFilter, sharpRegion, SCREEN_WIDTH, SCREEN_HEIGHT } =
+  const { pictureSize, screenView, SCREEN_WIDTH, SCREEN_HEIGHT } =
     inNode ? require('./layout.js') : root.canalLayout;
   const { demonstrationKeys, oneByOne } = inNode ? require('./moment.js') : root.canalMoment;
 
@@ -89,11 +89,8 @@
       panel.append(picture, caption);
       box.append(panel);
       return {
-        q, index, panel, picture, canvas, view, band: caption, name, state, step,
-        context: canvas.getContext('2d', { alpha: false }),
-        viewContext: view.getContext('2d', { alpha: false }),
-        pixels: new Uint8ClampedArray(SCREEN_WIDTH * SCREEN_HEIGHT * 4).fill(255),
-        filter: null, filtered: null,
+        q, index, panel, picture, canvas, band: caption, name, state, step,
+        screen: screenView(canvas, view),
         queue: [], // requests for the program, oldest first
         endWait: null, // ends the program's wait, while it waits
         taken: [], // answers due once the program has done what it took
@@ -122,25 +119,10 @@
       for (const answer of due) answer();
     }
 
-    function refilter(run, left, top, width, height) {
-      if (!run.filter) return;
-      const written = sharpRegion(run.filter, run.pixels, run.filtered.data, left, top, width,
-        height);
-      if (written) run.viewContext.putImageData(run.filtered, 0, 0, ...written);
-    }
-
     function canalPageOf(run) {
       return {
         hasScreen: () => true,
-        show(rgba, left, top, width, height) {
-          const pixels = new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length);
-          run.context.putImageData(new ImageData(pixels, width, height), left, top);
-          for (let row = 0; row < height; ++row) {
-            run.pixels.set(pixels.subarray(row * width * 4, (row + 1) * width * 4),
-              ((top + row) * SCREEN_WIDTH + left) * 4);
-          }
-          refilter(run, left, top, width, height);
-        },
+        show: (...part) => run.screen.show(...part),
         countChanged() {},
         takeInput() {
           if (run.queue.length === 0) return null;
@@ -383,28 +365,12 @@
         Object.assign(run.picture.style, { width: `${size.width}px`,
           height: `${size.height}px` });
         run.panel.style.setProperty('--band', `${band}px`);
-        useFilter(run, size.whole ? null : size);
+        run.screen.fit(size.whole ? null : size);
         fitBand(run);
       });
       box.style.height = `${Math.max(roomBox.height, top0 + usedHeight)}px`;
       box.dataset.scale = size.whole ? 'whole' : 'fit';
       return usedHeight > roomBox.height + 0.5;
-    }
-
-    function useFilter(run, size) {
-      run.view.hidden = size === null;
-      if (size === null) {
-        run.filter = null;
-        run.filtered = null;
-        return;
-      }
-      if (run.filter && run.filter.width === size.deviceWidth &&
-        run.filter.height === size.deviceHeight) return;
-      run.filter = sharpFilter(size.deviceWidth, size.deviceHeight);
-      run.view.width = size.deviceWidth;
-      run.view.height = size.deviceHeight;
-      run.filtered = run.viewContext.createImageData(size.deviceWidth, size.deviceHeight);
-      refilter(run, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
     }
 
     // The runs' screens side by side, 640 wide each, as one canvas (a saved picture).

@@ -189,11 +189,58 @@
     { name: 'ground', at: [320, 420], anchor: 'center' },
   ];
 
+  // The program's screen on `canvas` (640 x 480), with a copy of its pixels, and on `view`
+  // through the sharp-bilinear filter while the picture is fitted rather than whole.
+  // show(rgba, left, top, width, height) draws a part of the screen the program shows (rgba a
+  // Uint8Array of its pixels); fit(size) takes the size pictureSize gave, or null for a whole
+  // factor, which needs no filter (the canvas is enlarged nearest-pixel).
+  function screenView(canvas, view) {
+    const context = canvas.getContext('2d', { alpha: false });
+    const viewContext = view.getContext('2d', { alpha: false });
+    const screen = new Uint8ClampedArray(SCREEN_WIDTH * SCREEN_HEIGHT * 4).fill(255);
+    let filter = null; // the filter of the fitted picture; null when whole
+    let filtered = null; // its output, as ImageData
+
+    function refilter(left, top, width, height) {
+      if (!filter) return;
+      const written = sharpRegion(filter, screen, filtered.data, left, top, width, height);
+      if (written) viewContext.putImageData(filtered, 0, 0, ...written);
+    }
+
+    return {
+      show(rgba, left, top, width, height) {
+        const pixels = new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length);
+        context.putImageData(new ImageData(pixels, width, height), left, top);
+        for (let row = 0; row < height; ++row) {
+          screen.set(pixels.subarray(row * width * 4, (row + 1) * width * 4),
+            ((top + row) * SCREEN_WIDTH + left) * 4);
+        }
+        refilter(left, top, width, height);
+      },
+      fit(size) {
+        view.hidden = size === null;
+        if (size === null) {
+          filter = null;
+          filtered = null;
+          return;
+        }
+        if (filter && filter.width === size.deviceWidth && filter.height === size.deviceHeight) {
+          return;
+        }
+        filter = sharpFilter(size.deviceWidth, size.deviceHeight);
+        view.width = size.deviceWidth;
+        view.height = size.deviceHeight;
+        filtered = viewContext.createImageData(size.deviceWidth, size.deviceHeight);
+        refilter(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
+      },
+    };
+  }
+
   // The element of the legend called `name`.
   const legendElement = (name) => LEGEND.find((element) => element.name === name);
 
-  const api = { pictureSize, snapToDevice, sharpAxis, sharpFilter, sharpRegion, LEGEND,
-    legendElement, SCREEN_WIDTH, SCREEN_HEIGHT };
+  const api = { pictureSize, snapToDevice, sharpAxis, sharpFilter, sharpRegion, screenView,
+    LEGEND, legendElement, SCREEN_WIDTH, SCREEN_HEIGHT };
   if (typeof module === 'object' && module.exports) module.exports = api;
   else root.canalLayout = api;
 })(this);

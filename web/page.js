@@ -9,7 +9,7 @@ var Module = (function () {
   'use strict';
 
   const { keyEntries, screenKeyEntries, EntryQueue, TAP } = canalKeys;
-  const { pictureSize, snapToDevice, sharpFilter, sharpRegion, LEGEND, SCREEN_WIDTH,
+  const { pictureSize, snapToDevice, screenView, LEGEND, SCREEN_WIDTH,
     SCREEN_HEIGHT } = canalLayout;
   const { TEXTS, languages, languageOf } = canalTexts;
   const { momentOf, momentAddress, demonstrationKeys, compareOf } = canalMoment;
@@ -34,15 +34,11 @@ var Module = (function () {
   const stage = byId('stage');
   const room = byId('room');
   const frame = byId('frame');
-  const view = byId('view'); // the fitted picture, filtered, in device pixels
-  const viewContext = view.getContext('2d', { alpha: false });
-  const screenPixels = new Uint8ClampedArray(SCREEN_WIDTH * SCREEN_HEIGHT * 4).fill(255);
-  let filter = null; // the sharp-bilinear filter of the fitted picture; null when whole
-  let filtered = null; // its output, as ImageData
+  // The program's screen, and the fitted picture, filtered, in device pixels (#view).
+  const screen = screenView(canvas, byId('view'));
   // Whether the device has no keyboard to speak of: the help speaks of taps, not keys.
   const touch = window.matchMedia('(pointer: coarse)').matches;
   const legend = byId('legend');
-  const context = canvas.getContext('2d', { alpha: false });
   // The program's wait for input (waitForInput), while it waits: ends it.
   let endWait = null;
   const wakeProgram = () => { if (endWait) endWait(); };
@@ -133,7 +129,7 @@ var Module = (function () {
     frame.style.top = `${top}px`;
     frame.style.setProperty('--px', `${size.width / SCREEN_WIDTH}px`);
     document.body.dataset.scale = size.whole ? 'whole' : 'fit';
-    useFilter(size.whole ? null : size);
+    screen.fit(size.whole ? null : size);
     fitCaption();
   }
 
@@ -168,29 +164,6 @@ var Module = (function () {
   function placeInRoom(origin, offset, ratio) {
     const at = snapToDevice(origin + offset, ratio) - origin;
     return at >= 0 ? at : Math.ceil(origin * ratio - 1e-6) / ratio - origin;
-  }
-
-  // Draws a fitted picture through the sharp-bilinear filter into `view`, at its size in
-  // device pixels; a whole factor needs none (the canvas is enlarged nearest-pixel).
-  function useFilter(size) {
-    view.hidden = size === null;
-    if (size === null) {
-      filter = null;
-      filtered = null;
-      return;
-    }
-    if (filter && filter.width === size.deviceWidth && filter.height === size.deviceHeight) return;
-    filter = sharpFilter(size.deviceWidth, size.deviceHeight);
-    view.width = size.deviceWidth;
-    view.height = size.deviceHeight;
-    filtered = viewContext.createImageData(size.deviceWidth, size.deviceHeight);
-    refilter(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
-  }
-
-  function refilter(left, top, width, height) {
-    if (!filter) return;
-    const written = sharpRegion(filter, screenPixels, filtered.data, left, top, width, height);
-    if (written) viewContext.putImageData(filtered, 0, 0, ...written);
   }
 
   // --- the texts -------------------------------------------------------------------------
@@ -841,15 +814,9 @@ var Module = (function () {
   const canalPage = {
     hasScreen: () => canvas !== null,
     show(rgba, left, top, width, height) {
-      const pixels = new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length);
-      context.putImageData(new ImageData(pixels, width, height), left, top);
+      screen.show(rgba, left, top, width, height);
       shown.calls += 1;
       shown.pixels += width * height;
-      for (let row = 0; row < height; ++row) {
-        screenPixels.set(pixels.subarray(row * width * 4, (row + 1) * width * 4),
-          ((top + row) * SCREEN_WIDTH + left) * 4);
-      }
-      refilter(left, top, width, height);
     },
     countChanged(pixels) { shown.changed += pixels; },
     shown,

@@ -3,7 +3,6 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
-#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -265,18 +264,9 @@ void SdlComparisonWindow::set_bands(const std::vector<BandText>& texts) {
 }
 
 void SdlComparisonWindow::collect(HostInput& input) {
-  SDL_PumpEvents();
-  std::array<SDL_Event, 16> events;
-  int count = 0;
   WindowRequests requests;
-  while ((count = SDL_PeepEvents(events.data(), static_cast<int>(events.size()), SDL_GETEVENT,
-                                 SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0) {
-    for (int i = 0; i < count; ++i) {
-      events_.handle(events[static_cast<std::size_t>(i)],
-                     arrangement_.fits.empty() ? PictureFit{} : arrangement_.fits.front(),
-                     fullscreen_->on(), input, requests);
-    }
-  }
+  events_.handle_queued(arrangement_.fits.empty() ? PictureFit{} : arrangement_.fits.front(),
+                        fullscreen_->on(), input, requests);
   if (x11::window_gone()) input.control(HostControl::Kind::kEnd);
   if (requests.fullscreen_toggles % 2 != 0) fullscreen_->set(!fullscreen_->on());
   if (requests.leave_fullscreen) fullscreen_->set(false);

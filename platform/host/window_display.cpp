@@ -6,7 +6,6 @@
 
 #include <SDL2/SDL.h>
 
-#include <array>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -203,20 +202,9 @@ void SdlWindow::count_changed(const SDL_Surface* surface, const Region& changed)
       static_cast<double>(bytes_of(surface, 1, 1) * changed.pixels()) * scale * scale);
 }
 
-// SDL_PollEvent stops at a mark it leaves behind the events of its last look, so an event
-// that came since would wait for the next call; peeking takes every event there is.
 void SdlWindow::collect(HostInput& input) {
-  SDL_PumpEvents();
-  std::array<SDL_Event, 16> events;
-  int count = 0;
   WindowRequests requests;
-  while ((count = SDL_PeepEvents(events.data(), static_cast<int>(events.size()), SDL_GETEVENT,
-                                 SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0) {
-    for (int i = 0; i < count; ++i) {
-      events_.handle(events[static_cast<std::size_t>(i)], painter_.fit(), fullscreen_->on(), input,
-                     requests);
-    }
-  }
+  events_.handle_queued(painter_.fit(), fullscreen_->on(), input, requests);
   // Another client destroyed the window: as closed.
   if (x11::window_gone()) input.control(HostControl::Kind::kEnd);
   act_on(requests);

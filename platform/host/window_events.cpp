@@ -1,5 +1,6 @@
 #include "platform/host/window_events.h"
 
+#include <array>
 #include <utility>
 
 #include "platform/host/window_host_keys.h"
@@ -19,6 +20,20 @@ KeyModifiers modifiers_of(std::uint16_t mod) {
 }
 
 }  // namespace
+
+// SDL_PollEvent stops at a mark it leaves behind the events of its last look, so an event
+// that came since would wait for the next call; peeking takes every event there is.
+void WindowEvents::handle_queued(const PictureFit& fit, bool fullscreen, HostInput& input,
+                                 WindowRequests& requests) {
+  SDL_PumpEvents();
+  std::array<SDL_Event, 16> events;
+  int count = 0;
+  while ((count = SDL_PeepEvents(events.data(), static_cast<int>(events.size()), SDL_GETEVENT,
+                                 SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0) {
+    for (int i = 0; i < count; ++i)
+      handle(events[static_cast<std::size_t>(i)], fit, fullscreen, input, requests);
+  }
+}
 
 void WindowEvents::handle(const SDL_Event& event, const PictureFit& fit, bool fullscreen,
                           HostInput& input, WindowRequests& requests) {

@@ -33,6 +33,9 @@ class WindowEvents {
   // Handles one event; `fit` is where the picture is drawn, `fullscreen` whether it is.
   void handle(const SDL_Event& event, const PictureFit& fit, bool fullscreen, HostInput& input,
               WindowRequests& requests);
+  // Handles every event SDL has queued, as handle() does.
+  void handle_queued(const PictureFit& fit, bool fullscreen, HostInput& input,
+                     WindowRequests& requests);
 
  private:
   void handle_window_event(const SDL_WindowEvent& event, HostInput& input,

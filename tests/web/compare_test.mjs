@@ -141,6 +141,10 @@ const shots = (prefix) => (page) => async (name) => {
   await page.screenshot({ path: join(SHOTS, `${prefix}-${name}.png`) });
 };
 
+const launchChromium = () => chromium.launch({
+  executablePath: findOnPath(['chromium', 'chromium-browser']), headless: true,
+  args: ['--disable-gpu'] });
+
 const SIZES = [
   { name: 'desktop', width: 1920, height: 969, ratio: 1, touch: false, shape: 'row' },
   { name: 'phone-upright', width: 390, height: 844, ratio: 3, touch: true, shape: 'stacked' },
@@ -149,8 +153,7 @@ const SIZES = [
 
 test('the comparison in Chromium', async (t) => {
   const server = await serve(BUILD);
-  const browser = await chromium.launch({ executablePath: findOnPath(['chromium',
-    'chromium-browser']), headless: true, args: ['--disable-gpu'] });
+  const browser = await launchChromium();
   try {
     for (const size of SIZES) {
       await t.test(`${size.name}, ${size.width} x ${size.height}`, async (st) => {
@@ -189,8 +192,7 @@ const ARRANGED = [
 
 test('the comparison on a tablet, a projector and a laptop', async (t) => {
   const server = await serve(BUILD);
-  const browser = await chromium.launch({ executablePath: findOnPath(['chromium',
-    'chromium-browser']), headless: true, args: ['--disable-gpu'] });
+  const browser = await launchChromium();
   try {
     for (const size of ARRANGED) {
       await t.test(`${size.name}, ${size.width} x ${size.height}: rows of ${size.rows}`,

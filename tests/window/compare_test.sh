@@ -35,17 +35,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-pass() { echo "PASS: $*"; }
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-abort() {
-  fail "$*"
-  [[ -s $work/canal.err ]] && sed 's/^/  canal stderr: /' "$work/canal.err"
-  exit 1
-}
-
 for tool in Xvfb xdpyinfo xdotool xprop xwininfo import convert compare; do
   type -P "$tool" >/dev/null || abort "$tool is not installed"
 done

@@ -14,9 +14,22 @@
 # $work/canal.out and $work/canal.err, and waits for its window of class canal; its process in
 # $canal_pid, the window in $window. A start that the X server refused is tried again, three
 # starts in all. False when no window appeared; the program has ended then.
+# pass TEXT, fail TEXT (counted in $failures), abort TEXT: a check's outcome; abort ends the
+# test at once, with the program's errors from $work/canal.err, where later checks depend on it.
 
 display_pid=
 openbox_pid=
+
+pass() { echo "PASS: $*"; }
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+abort() {
+  fail "$*"
+  [[ -s $work/canal.err ]] && sed 's/^/  canal stderr: /' "$work/canal.err"
+  exit 1
+}
 
 await_seconds() {
   local deadline=$((SECONDS + $1))

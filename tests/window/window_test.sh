@@ -53,18 +53,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-pass() { echo "PASS: $*"; }
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-# Ends the test at once: later checks depend on this one.
-abort() {
-  fail "$*"
-  [[ -s $work/canal.err ]] && sed 's/^/  canal stderr: /' "$work/canal.err"
-  exit 1
-}
-
 for tool in Xvfb openbox xdotool xprop xwininfo import convert compare identify; do
   type -P "$tool" >/dev/null || abort "$tool is not installed"
 done
